@@ -1,0 +1,132 @@
+// The process-wide state of the converter and the routines that read the
+// guide and write the pages, one character (or one run of plain text) at a
+// time.
+//
+// The guide is read through a fixed buffer that is refilled in blocks; a page
+// is written through a fixed buffer that is flushed in blocks. Both buffers
+// live for the whole run, so nothing is allocated per character.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Size of the keyword and label buffers: a word holds at most 255 bytes and
+// its terminating zero.
+constexpr int tailleMot = 256;
+
+// Returned by the raw readers at the end of the guide.
+constexpr int finDuGuide = -1;
+
+// The guide; opened by main, closed at the end of the run or by sortie.
+extern std::FILE* fichierAmigaGuide;
+// The page of the node being converted; null outside nodes.
+extern std::FILE* fichierHTML;
+// Line feeds consumed from the guide so far.
+extern std::int32_t ligneCourante;
+// The word that a reader has just read.
+extern char motClef[tailleMot];
+// The quoted label of a link.
+extern char chaine[tailleMot];
+// The output prefix, verbatim from the command line; never null.
+extern const char* repertoire;
+
+constexpr const char* messageErreurLecture = "Pagesmith error: read error.\n";
+constexpr const char* messageErreurEcriture = "Pagesmith error: write error.\n";
+
+// Prints the message (when given) followed by a line feed, closes both
+// streams (an open page without its closing text) and ends the process with
+// status 1.
+[[noreturn]] void sortie(const char* message);
+
+// --- Reading -------------------------------------------------------------
+
+constexpr std::size_t tailleTamponGuide = 64 * 1024;
+extern unsigned char tamponGuide[tailleTamponGuide];
+extern std::size_t positionGuide;
+extern std::size_t finTamponGuide;
+
+// Refills the guide buffer and returns its first byte, or finDuGuide at the
+// end of the guide. A failed read is the read error.
+int remplitTamponGuide();
+
+// The next byte of the guide, or finDuGuide; counts nothing.
+inline int litOctet() {
+    if (positionGuide < finTamponGuide) {
+        return tamponGuide[positionGuide++];
+    }
+    return remplitTamponGuide();
+}
+
+// Gives back the byte that litOctet has just returned (never finDuGuide).
+inline void repousseOctet() {
+    --positionGuide;
+}
+
+// The next character of the guide; the end of the guide is the read error.
+// Counts a line feed.
+inline int litChar() {
+    const int c = litOctet();
+    if (c == finDuGuide) {
+        sortie(messageErreurLecture);
+    }
+    if (c == '\n') {
+        ++ligneCourante;
+    }
+    return c;
+}
+
+// Skips blanks, tabs and line feeds, then gives back the next byte.
+void sauteEspace();
+// Skips blanks and tabs, then gives back the next byte (a line feed too).
+void sauteEspaceTabulations();
+
+// Returned by a word reader whose word was cut at the 255-byte limit.
+constexpr int limiteAtteinte = -2;
+
+// The word readers fill motClef from the given index and return the
+// character that ended the word (consumed, not stored), limiteAtteinte, or
+// finDuGuide where the end of the guide is allowed to end the word.
+
+// Up to a blank, tab, line feed or carriage return. With finPermise, the end
+// of the guide ends the word as a blank would, instead of being the read
+// error.
+int litMotClefJusquaUnEspace(int debut, bool finPermise = false);
+// Up to a blank outside double quotes, or a tab, line feed or carriage
+// return; the quotes are dropped. Node names.
+int litMotClefJusquaUnEspaceEnSautantLesGuillemets(int debut);
+// The same rule, for node titles.
+int litMotClefEntreGuillemets(int debut);
+// Up to the closing brace.
+int litMotClefJusquaUneParenthese(int debut);
+// An optional double-quoted string, into chaine.
+void litChaine();
+
+// --- Writing -------------------------------------------------------------
+
+constexpr std::size_t tailleTamponPage = 64 * 1024;
+extern char tamponPage[tailleTamponPage];
+extern std::size_t remplissagePage;
+
+// Writes the page buffer to the page; a failure is the write error.
+void videTamponPage();
+
+// Writes a text, a character or a block to the open page; does nothing when
+// no page is open. A failed write is the write error.
+void ecritChaine(const char* texte);
+void ecritBloc(const char* debut, std::size_t longueur);
+inline void ecritChar(char c) {
+    if (fichierHTML == nullptr) {
+        return;
+    }
+    if (remplissagePage == tailleTamponPage) {
+        videTamponPage();
+    }
+    tamponPage[remplissagePage++] = c;
+}
+
+// Flushes and closes the open page; a failure is the write error.
+void fermePage();
+// Flushes and closes the open page, ignoring failures (used on the way out of
+// a run that already failed).
+void abandonnePage();

@@ -1,0 +1,78 @@
+// Failures of the system around the converter: pages that cannot be written
+// or created, guides that cannot be read. Pages closed before the fault stay
+// complete on disk.
+#include "harness.h"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pagesmith_test {
+namespace {
+
+const std::string kWriteError = fatal("Pagesmith error: write error.\n");
+
+std::string cantCreate(const std::string& path) {
+    return fatal("Pagesmith error: Can't create file " + path + " \n");
+}
+
+const std::string kFirst = "@node A\nsmall\n@endnode\n";
+const std::string kFirstPage = page("A", "small\n");
+const std::string kLong(200, 'L');
+const std::string kHuge(100000, 'H');
+
+Conditions limitedTo(long bytes) {
+    return {nullptr, bytes, false};
+}
+
+Conditions asNobody(std::function<void()> setup) {
+    return {std::move(setup), -1, true};
+}
+
+const Case kFaultCases[] = {
+    // The page fills past the limit while its text is written.
+    {"PageWriteFails",
+     kFirst + "@node B\n" + kHuge + "\n@endnode\n",
+     {"%G"},
+     writing("A.html") + writing("B.html") + kWriteError,
+     1,
+     {{"A.html", kFirstPage}, {"B.html", (pageHead("B") + kHuge).substr(0, 70000)}},
+     limitedTo(70000)},
+    // Only the closing text of the page no longer fits.
+    {"ClosingWriteFails",
+     kFirst + "@node B\n" + kLong + "\n@endnode\n",
+     {"%G"},
+     writing("A.html") + writing("B.html") + kWriteError,
+     1,
+     {{"A.html", kFirstPage},
+      {"B.html", (page("B", kLong + "\n")).substr(0, pageHead("B").size() + kLong.size() + 5)}},
+     limitedTo(static_cast<long>(pageHead("B").size() + kLong.size() + 5))},
+    // A page left open at the end of the guide is still written out whole or
+    // reported.
+    {"ClosingAnOpenPageAtTheEndFails",
+     kFirst + "@node B\n" + kLong,
+     {"%G"},
+     writing("A.html") + writing("B.html") + kWriteError,
+     1,
+     {{"A.html", kFirstPage}, {"B.html", (pageHead("B") + kLong).substr(0, kFirstPage.size())}},
+     limitedTo(static_cast<long>(kFirstPage.size()))},
+    {"OutputFolderMissing", kFirst, {"%G", "nowhere/"}, cantCreate("nowhere/A.html"), 1, {}, {}},
+    {"OutputFolderReadOnly",
+     kFirst,
+     {"%G", "ro/"},
+     cantCreate("ro/A.html"),
+     1,
+     {{"ro/", ""}},
+     asNobody([] { mkdir("ro", 0555); })},
+    {"GuideWithoutReadPermission",
+     kFirst,
+     {"%G"},
+     "Pagesmith error: can't open file in.guide\n",
+     1,
+     {},
+     asNobody([] { chmod("in.guide", 0); })},
+};
+
+INSTANTIATE_TEST_SUITE_P(Faults, CaseTest, ::testing::ValuesIn(kFaultCases), CaseName());
+
+} // namespace
+} // namespace pagesmith_test

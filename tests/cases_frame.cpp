@@ -1,0 +1,92 @@
+// The command line, the conversion loop, backslash escapes, the end of the
+// guide and the exit statuses.
+#include "harness.h"
+
+#include <sys/stat.h>
+
+namespace pagesmith_test {
+namespace {
+
+using namespace std::string_literals;
+
+const std::string kUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
+const std::string kReadError = fatal("Pagesmith error: read error.\n");
+const std::string kSmall = "@node Main\nhi\n@endnode\n";
+
+const Case kFrameCases[] = {
+    {"EmptyGuide", "", {"%G"}, "", 0, {}, {}},
+    {"TextWithoutNodesCreatesNothing", "just text\n\\@ and more\n", {"%G"}, "", 0, {}, {}},
+    {"NoArgumentIsUsage", kSmall, {}, kUsage, 2, {}, {}},
+    {"ThreeArgumentsIsUsage", kSmall, {"%G", "out/", "extra"}, kUsage, 2, {}, {}},
+    {"EmptyPrefixIsNoPrefix",
+     kSmall,
+     {"%G", ""},
+     writing("Main.html"),
+     0,
+     {{"Main.html", page("Main", "hi\n")}},
+     {}},
+    {"PrefixIsVerbatimWithSlash",
+     kSmall,
+     {"%G", "out/"},
+     writing("out/Main.html"),
+     0,
+     {{"out/", ""}, {"out/Main.html", page("Main", "hi\n")}},
+     {[] { mkdir("out", 0755); }}},
+    {"PrefixIsVerbatimWithoutSlash",
+     kSmall,
+     {"%G", "out"},
+     writing("outMain.html"),
+     0,
+     {{"outMain.html", page("Main", "hi\n")}},
+     {}},
+    {"MissingGuide",
+     kSmall,
+     {"missing.guide"},
+     "Pagesmith error: can't open file missing.guide\n",
+     1,
+     {},
+     {}},
+    {"GuideThatIsAFolderIsAReadError", "", {"adir"}, kReadError, 1, {{"adir/", ""}}, {[] {
+         mkdir("adir", 0755);
+     }}},
+    {"BackslashEscapes",
+     "@node M\na\\@b \\\\ c\\\nd\\{\n@endnode\n",
+     {"%G"},
+     writing("M.html"),
+     0,
+     {{"M.html", page("M", "a@b \\ c\nd{\n")}},
+     {}},
+    {"LastByteBackslashIsAReadError",
+     "@node M\nx\\",
+     {"%G"},
+     writing("M.html") + kReadError,
+     1,
+     {{"M.html", pageHead("M") + "x"}},
+     {}},
+    {"TextOutsideNodesIsDropped",
+     "before\n@node A\nin A\n@endnode\nbetween\n@node B\nin B\n@endnode\nafter\n",
+     {"%G"},
+     writing("A.html") + writing("B.html"),
+     0,
+     {{"A.html", page("A", "in A\n")}, {"B.html", page("B", "in B\n")}},
+     {}},
+    {"GuideEndingInsideANodeLeavesThePageWithoutItsEnd",
+     "@node M\ntext\n",
+     {"%G"},
+     writing("M.html"),
+     0,
+     {{"M.html", pageHead("M") + "text\n"}},
+     {}},
+    {"BytesAreCopiedAsTheyAre",
+     "@node M\n<b>&amp;\r\n\xff\x01\0z\n@endnode\n"s,
+     {"%G"},
+     writing("M.html"),
+     0,
+     {{"M.html", page("M", "<b>&amp;\r\n\xff\x01\0z\n"s)}},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Frame, CaseTest, ::testing::ValuesIn(kFrameCases), CaseName());
+
+} // namespace
+} // namespace pagesmith_test

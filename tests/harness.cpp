@@ -1,0 +1,293 @@
+#include "harness.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace pagesmith_test {
+
+const char* const kBanner = "Pagesmith v1.0e - hypertext guides into web pages\n";
+const char* const kPageTail = "</PRE>\n</BODY>\n</HTML>\n";
+
+namespace {
+
+constexpr const char* kGuideName = "in.guide";
+// A run that has not ended by then is killed by SIGALRM and so fails.
+constexpr unsigned kSecondsPerRun = 60;
+
+void listTree(const std::string& root, const std::string& relative, std::vector<File>& out) {
+    const std::string folder = relative.empty() ? root : root + "/" + relative;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir)) {
+        const std::string name = entry->d_name;
+        if (name == "." || name == "..") {
+            continue;
+        }
+        const std::string rel = relative.empty() ? name : relative + "/" + name;
+        struct stat info {};
+        if (lstat((root + "/" + rel).c_str(), &info) != 0) {
+            continue;
+        }
+        if (S_ISDIR(info.st_mode)) {
+            out.push_back({rel + "/", ""});
+            listTree(root, rel, out);
+        } else if (S_ISREG(info.st_mode)) {
+            out.push_back({rel, readFile(root + "/" + rel)});
+        } else {
+            out.push_back({rel + " (not a regular file)", ""});
+        }
+    }
+    closedir(dir);
+}
+
+std::vector<File> listFiles(const std::string& root) {
+    std::vector<File> files;
+    listTree(root, "", files);
+    std::sort(files.begin(), files.end(),
+              [](const File& a, const File& b) { return a.path < b.path; });
+    return files;
+}
+
+} // namespace
+
+const char* binaryPath() {
+    const char* fromEnv = std::getenv("PAGESMITH_BINARY");
+    return fromEnv != nullptr ? fromEnv : PAGESMITH_BINARY;
+}
+
+std::string makeTempFolder() {
+    const char* base = std::getenv("TMPDIR");
+    std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/pagesmith-test-XXXXXX";
+    std::vector<char> buffer(pattern.begin(), pattern.end());
+    buffer.push_back('\0');
+    if (mkdtemp(buffer.data()) == nullptr) {
+        ADD_FAILURE() << "mkdtemp: " << std::strerror(errno);
+        return "/nonexistent";
+    }
+    chmod(buffer.data(), 0755);
+    return buffer.data();
+}
+
+void removeTree(const std::string& folder) {
+    DIR* dir = opendir(folder.c_str());
+    if (dir != nullptr) {
+        chmod(folder.c_str(), 0755);
+        while (const dirent* entry = readdir(dir)) {
+            const std::string name = entry->d_name;
+            if (name == "." || name == "..") {
+                continue;
+            }
+            const std::string path = folder + "/" + name;
+            struct stat info {};
+            if (lstat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
+                removeTree(path);
+            } else {
+                unlink(path.c_str());
+            }
+        }
+        closedir(dir);
+    }
+    rmdir(folder.c_str());
+}
+
+void writeFile(const std::string& path, const std::string& bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+std::string readFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream all;
+    all << in.rdbuf();
+    return all.str();
+}
+
+// Reads both pipes until the child has closed them. Pipes rather than files,
+// so that a file-size limit set on the child does not cut its console output.
+static void drain(int outFd, int errFd, Outcome& outcome) {
+    pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
+    std::string* sinks[2] = {&outcome.out, &outcome.err};
+    int open = 2;
+    char buffer[65536];
+    while (open > 0) {
+        if (poll(fds, 2, -1) < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            break;
+        }
+        for (int i = 0; i < 2; ++i) {
+            if (fds[i].fd < 0 || fds[i].revents == 0) {
+                continue;
+            }
+            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            if (n > 0) {
+                sinks[i]->append(buffer, static_cast<std::size_t>(n));
+            } else if (n == 0 || errno != EINTR) {
+                close(fds[i].fd);
+                fds[i].fd = -1;
+                --open;
+            }
+        }
+    }
+}
+
+Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
+              const Conditions& conditions) {
+    Outcome outcome;
+    std::vector<std::string> words{"pagesmith"};
+    words.insert(words.end(), args.begin(), args.end());
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
+
+    // A user without privileges may not reach the build tree: give it a copy.
+    std::string binary = binaryPath();
+    std::string copyFolder;
+    if (conditions.asNobody && geteuid() == 0) {
+        copyFolder = makeTempFolder();
+        binary = copyFolder + "/pagesmith";
+        writeFile(binary, readFile(binaryPath()));
+        chmod(binary.c_str(), 0755);
+    }
+
+    int outPipe[2];
+    int errPipe[2];
+    if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return outcome;
+    }
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child == 0) {
+        const int in = open("/dev/null", O_RDONLY);
+        if (in < 0 || chdir(folder.c_str()) != 0) {
+            _exit(126);
+        }
+        dup2(in, 0);
+        dup2(outPipe[1], 1);
+        dup2(errPipe[1], 2);
+        close(outPipe[0]);
+        close(errPipe[0]);
+        close(outPipe[1]);
+        close(errPipe[1]);
+        if (conditions.fileSizeLimit >= 0) {
+            std::signal(SIGXFSZ, SIG_IGN);
+            const rlimit limit{static_cast<rlim_t>(conditions.fileSizeLimit),
+                               static_cast<rlim_t>(conditions.fileSizeLimit)};
+            setrlimit(RLIMIT_FSIZE, &limit);
+        }
+        if (conditions.asNobody && geteuid() == 0) {
+            if (setgroups(0, nullptr) != 0 || setgid(65534) != 0 || setuid(65534) != 0) {
+                _exit(125);
+            }
+        }
+        alarm(kSecondsPerRun);
+        execv(binary.c_str(), argv.data());
+        _exit(127);
+    }
+    close(outPipe[1]);
+    close(errPipe[1]);
+    drain(outPipe[0], errPipe[0], outcome);
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child) {
+        outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    }
+    if (!copyFolder.empty()) {
+        removeTree(copyFolder);
+    }
+
+    for (File& f : listFiles(folder)) {
+        if (f.path != kGuideName) {
+            outcome.files.push_back(std::move(f));
+        }
+    }
+    return outcome;
+}
+
+std::string pageHead(const std::string& title) {
+    return "<HTML>\n<HEAD>\n<TITLE> " + title +
+           " </TITLE>\n</HEAD>\n<BODY>\n<PRE>\n<FONT size=4 color=#000000>";
+}
+
+std::string page(const std::string& title, const std::string& body) {
+    return pageHead(title) + body + kPageTail;
+}
+
+std::string writing(const std::string& path) {
+    return "Writing " + path + "\n";
+}
+
+std::string fatal(const std::string& message) {
+    return message + "\n";
+}
+
+static std::string describe(const std::vector<File>& files) {
+    std::string text;
+    for (const File& f : files) {
+        text += f.path + "\n";
+    }
+    return text;
+}
+
+void checkCase(const Case& c) {
+    const std::string folder = makeTempFolder();
+    writeFile(folder + "/" + kGuideName, c.guide);
+    if (c.conditions.setup) {
+        std::vector<char> here(4096);
+        ASSERT_NE(getcwd(here.data(), here.size()), nullptr);
+        ASSERT_EQ(chdir(folder.c_str()), 0);
+        c.conditions.setup();
+        ASSERT_EQ(chdir(here.data()), 0);
+    }
+    std::vector<std::string> args = c.args;
+    for (std::string& a : args) {
+        if (a == "%G") {
+            a = kGuideName;
+        }
+    }
+    const Outcome got = runIn(folder, args, c.conditions);
+
+    EXPECT_EQ(got.out, kBanner + c.console);
+    EXPECT_EQ(got.err, "");
+    EXPECT_EQ(got.status, c.status);
+
+    std::vector<File> expected = c.files;
+    std::sort(expected.begin(), expected.end(),
+              [](const File& a, const File& b) { return a.path < b.path; });
+    EXPECT_EQ(describe(got.files), describe(expected)) << "the set of files differs";
+    for (const File& e : expected) {
+        for (const File& g : got.files) {
+            if (g.path == e.path) {
+                EXPECT_EQ(g.bytes, e.bytes) << "in " << e.path;
+            }
+        }
+    }
+    EXPECT_EQ(readFile(folder + "/" + kGuideName), c.guide) << "the guide was changed";
+    removeTree(folder);
+}
+
+TEST_P(CaseTest, Run) {
+    checkCase(GetParam());
+}
+
+} // namespace pagesmith_test

@@ -1,0 +1,84 @@
+// Runs the built pagesmith binary on one case in a fresh temporary folder and
+// checks everything it did: console output, exit status, and the exact set of
+// files it left with their bytes.
+#pragma once
+
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace pagesmith_test {
+
+// The banner that starts every run's console output.
+extern const char* const kBanner;
+
+struct File {
+    std::string path; // relative to the case folder
+    std::string bytes;
+};
+
+// How the child process is started.
+struct Conditions {
+    // Runs in the case folder before the binary (make folders, change modes).
+    std::function<void()> setup;
+    long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
+    bool asNobody = false;   // drop to uid/gid 65534 before exec (when root)
+};
+
+struct Case {
+    std::string name;
+    std::string guide;             // written to "in.guide" in the case folder
+    std::vector<std::string> args; // "%G" stands for the guide's path
+    std::string console;           // expected standard output after the banner
+    int status = 0;
+    std::vector<File> files; // every file expected afterwards, guide aside
+    Conditions conditions;
+};
+
+struct Outcome {
+    std::string out;
+    std::string err;
+    int status = -1;         // exit status, or 128 + signal
+    std::vector<File> files; // sorted by path; folders end with "/"
+};
+
+// Path of the binary under test.
+const char* binaryPath();
+
+// Runs the binary with the given arguments (argv[1] on) in `folder`, where the
+// guide has already been placed.
+Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
+              const Conditions& conditions = {});
+
+// A fresh, empty temporary folder; removed by removeTree.
+std::string makeTempFolder();
+void removeTree(const std::string& folder);
+void writeFile(const std::string& path, const std::string& bytes);
+std::string readFile(const std::string& path);
+
+// Page texts, for building expectations.
+std::string pageHead(const std::string& title);
+extern const char* const kPageTail;
+std::string page(const std::string& title, const std::string& body);
+std::string writing(const std::string& path);
+std::string fatal(const std::string& message);
+
+// Runs a case and reports every difference through GoogleTest.
+void checkCase(const Case& c);
+
+class CaseTest : public ::testing::TestWithParam<Case> {};
+
+struct CaseName {
+    std::string operator()(const ::testing::TestParamInfo<Case>& info) const {
+        return info.param.name;
+    }
+};
+
+inline void PrintTo(const Case& c, std::ostream* os) {
+    *os << c.name;
+}
+
+} // namespace pagesmith_test
