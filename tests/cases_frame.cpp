@@ -13,6 +13,10 @@ const std::string kUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n"
 const std::string kReadError = fatal("Pagesmith error: read error.\n");
 const std::string kSmall = "@node Main\nhi\n@endnode\n";
 
+// A prefix longer than 255 characters, through folders that exist.
+const std::string kDeep =
+    std::string(100, 'p') + "/" + std::string(100, 'q') + "/" + std::string(100, 'r') + "/";
+
 const Case kFrameCases[] = {
     {"EmptyGuide", "", {"%G"}, "", 0, {}, {}},
     {"TextWithoutNodesCreatesNothing", "just text\n\\@ and more\n", {"%G"}, "", 0, {}, {}},
@@ -38,6 +42,27 @@ const Case kFrameCases[] = {
      writing("outMain.html"),
      0,
      {{"outMain.html", page("Main", "hi\n")}},
+     {}},
+    {"LongPrefixIsKeptWhole",
+     kSmall,
+     {"%G", kDeep},
+     writing(kDeep + "Main.html"),
+     0,
+     {{kDeep.substr(0, 101), ""},
+      {kDeep.substr(0, 202), ""},
+      {kDeep, ""},
+      {kDeep + "Main.html", page("Main", "hi\n")}},
+     {[] {
+         mkdir(kDeep.substr(0, 100).c_str(), 0755);
+         mkdir(kDeep.substr(0, 201).c_str(), 0755);
+         mkdir(kDeep.substr(0, 302).c_str(), 0755);
+     }}},
+    {"LongMissingPrefixIsReportedWhole",
+     kSmall,
+     {"%G", kDeep + kDeep},
+     fatal("Pagesmith error: Can't create file " + kDeep + kDeep + "Main.html \n"),
+     1,
+     {},
      {}},
     {"MissingGuide",
      kSmall,
