@@ -1,5 +1,6 @@
 #include "entreesSorties.h"
 
+#include <algorithm>
 #include <cstring>
 
 std::FILE* fichierAmigaGuide = nullptr;
@@ -12,6 +13,7 @@ const char* repertoire = "";
 unsigned char tamponGuide[tailleTamponGuide];
 std::size_t positionGuide = 0;
 std::size_t finTamponGuide = 0;
+std::size_t positionLignes = 0;
 
 char tamponPage[tailleTamponPage];
 std::size_t remplissagePage = 0;
@@ -20,7 +22,28 @@ std::size_t remplissagePage = 0;
 // byte at this index, which then gives way to the terminating zero.
 constexpr int indexLimite = tailleMot - 1;
 
+std::int32_t compteLignes() {
+    // Counted in blocks of 255 bytes into a byte-sized sum, which the
+    // compiler turns into vector code that needs no widening.
+    const unsigned char* p = tamponGuide + positionLignes;
+    const unsigned char* const fin = tamponGuide + positionGuide;
+    std::uint32_t lignes = 0;
+    while (p < fin) {
+        const unsigned char* const finBloc = fin - p > 255 ? p + 255 : fin;
+        unsigned char dansLeBloc = 0;
+        for (; p < finBloc; ++p) {
+            dansLeBloc = static_cast<unsigned char>(dansLeBloc + (*p == '\n' ? 1 : 0));
+        }
+        lignes += dansLeBloc;
+    }
+    ligneCourante += static_cast<std::int32_t>(lignes);
+    positionLignes = positionGuide;
+    return ligneCourante;
+}
+
 int remplitTamponGuide() {
+    compteLignes();
+    positionLignes = 0;
     positionGuide = 0;
     finTamponGuide = std::fread(tamponGuide, 1, tailleTamponGuide, fichierAmigaGuide);
     if (finTamponGuide == 0) {
@@ -39,9 +62,7 @@ void sauteEspace() {
         if (c == finDuGuide) {
             return;
         }
-        if (c == '\n') {
-            ++ligneCourante;
-        } else if (c != ' ' && c != '\t') {
+        if (c != ' ' && c != '\t' && c != '\n') {
             repousseOctet();
             return;
         }
@@ -61,65 +82,95 @@ void sauteEspaceTabulations() {
     }
 }
 
-static bool estBlanc(int c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
+// Makes sure that the guide buffer holds at least one unread byte; false at
+// the end of the guide.
+static bool remplitSiVide() {
+    if (positionGuide < finTamponGuide) {
+        return true;
+    }
+    if (remplitTamponGuide() == finDuGuide) {
+        return false;
+    }
+    positionGuide = 0;
+    return true;
 }
 
-// The loop shared by the word readers. With guillemets, a double quote is
-// dropped and flips the inside-quotes state, and a blank inside quotes does
-// not end the word.
-static int litMot(int debut, bool guillemets, bool finPermise) {
+// Classes of bytes for the word readers.
+enum : unsigned char { blanc = 1, arretToujours = 2, guillemet = 4, accolade = 8 };
+
+struct TableDesOctets {
+    unsigned char classe[256] = {};
+    constexpr TableDesOctets() {
+        classe[static_cast<unsigned char>(' ')] = blanc;
+        classe[static_cast<unsigned char>('\t')] = blanc | arretToujours;
+        classe[static_cast<unsigned char>('\n')] = blanc | arretToujours;
+        classe[static_cast<unsigned char>('\r')] = blanc | arretToujours;
+        classe[static_cast<unsigned char>('"')] = guillemet;
+        classe[static_cast<unsigned char>('}')] = accolade;
+    }
+};
+
+constexpr TableDesOctets tableDesOctets;
+
+// The loop shared by the word readers, straight from the buffer. The word
+// ends at a byte of the class arret (consumed, not stored) or once a byte has
+// been stored at indexLimite - 1. With guillemets, a double quote is dropped
+// and flips the inside-quotes state, and a blank inside quotes does not end
+// the word.
+template <unsigned char arret, bool guillemets> int litMot(int debut, bool finPermise) {
     int i = debut;
     bool dedans = false;
     for (;;) {
-        const int c = litOctet();
-        if (c == finDuGuide) {
+        if (!remplitSiVide()) {
             if (!finPermise) {
                 sortie(messageErreurLecture);
             }
             motClef[i] = '\0';
             return finDuGuide;
         }
-        if (c == '\n') {
-            ++ligneCourante;
+        // Each byte read stores at most one, so the word cannot reach the
+        // limit before this bound.
+        std::size_t position = positionGuide;
+        const std::size_t borne =
+            std::min(finTamponGuide, position + static_cast<std::size_t>(indexLimite - i));
+        while (position < borne) {
+            const unsigned char c = tamponGuide[position++];
+            const unsigned char classe = tableDesOctets.classe[c];
+            if (classe != 0) {
+                if (guillemets && (classe & guillemet) != 0) {
+                    dedans = !dedans;
+                    continue;
+                }
+                if ((classe & arret) != 0 && !(dedans && (classe & arretToujours) == 0)) {
+                    positionGuide = position;
+                    motClef[i] = '\0';
+                    return c;
+                }
+            }
+            motClef[i++] = static_cast<char>(c);
         }
-        if (guillemets && c == '"') {
-            dedans = !dedans;
-            continue;
-        }
-        motClef[i++] = static_cast<char>(c);
-        const bool arret = guillemets
-                               ? (c == '\t' || c == '\n' || c == '\r' || (c == ' ' && !dedans))
-                               : estBlanc(c);
-        if (arret || i == indexLimite) {
+        positionGuide = position;
+        if (i == indexLimite) {
             motClef[i - 1] = '\0';
-            return arret ? c : limiteAtteinte;
+            return limiteAtteinte;
         }
     }
 }
 
 int litMotClefJusquaUnEspace(int debut, bool finPermise) {
-    return litMot(debut, false, finPermise);
+    return litMot<blanc, false>(debut, finPermise);
 }
 
 int litMotClefJusquaUnEspaceEnSautantLesGuillemets(int debut) {
-    return litMot(debut, true, false);
+    return litMot<blanc, true>(debut, false);
 }
 
 int litMotClefEntreGuillemets(int debut) {
-    return litMot(debut, true, false);
+    return litMot<blanc, true>(debut, false);
 }
 
 int litMotClefJusquaUneParenthese(int debut) {
-    int i = debut;
-    for (;;) {
-        const int c = litChar();
-        motClef[i++] = static_cast<char>(c);
-        if (c == '}' || i == indexLimite) {
-            motClef[i - 1] = '\0';
-            return c == '}' ? c : limiteAtteinte;
-        }
-    }
+    return litMot<accolade, false>(debut, false);
 }
 
 void litChaine() {
@@ -132,13 +183,24 @@ void litChaine() {
         chaine[0] = '\0';
         return;
     }
-    int i = 0;
-    while (i < indexLimite) {
-        const int c = litChar();
-        if (c == '"') {
+    // At most indexLimite bytes are stored; the closing quote is consumed.
+    std::size_t i = 0;
+    while (i < static_cast<std::size_t>(indexLimite)) {
+        if (!remplitSiVide()) {
+            sortie(messageErreurLecture);
+        }
+        const unsigned char* source = tamponGuide + positionGuide;
+        const std::size_t dispo = std::min(finTamponGuide - positionGuide, indexLimite - i);
+        const auto* guillemet = static_cast<const unsigned char*>(std::memchr(source, '"', dispo));
+        const std::size_t n =
+            guillemet != nullptr ? static_cast<std::size_t>(guillemet - source) : dispo;
+        std::memcpy(chaine + i, source, n);
+        i += n;
+        positionGuide += n;
+        if (guillemet != nullptr) {
+            ++positionGuide;
             break;
         }
-        chaine[i++] = static_cast<char>(c);
     }
     chaine[i] = '\0';
 }
@@ -151,7 +213,7 @@ void videTamponPage() {
     }
 }
 
-void ecritBloc(const char* debut, std::size_t longueur) {
+void ecritBlocLong(const char* debut, std::size_t longueur) {
     if (fichierHTML == nullptr) {
         return;
     }
@@ -166,10 +228,6 @@ void ecritBloc(const char* debut, std::size_t longueur) {
     }
     std::memcpy(tamponPage + remplissagePage, debut, longueur);
     remplissagePage += longueur;
-}
-
-void ecritChaine(const char* texte) {
-    ecritBloc(texte, std::strlen(texte));
 }
 
 void fermePage() {

@@ -10,6 +10,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 
 // Size of the keyword and label buffers: a word holds at most 255 bytes and
 // its terminating zero.
@@ -22,7 +24,8 @@ constexpr int finDuGuide = -1;
 extern std::FILE* fichierAmigaGuide;
 // The page of the node being converted; null outside nodes.
 extern std::FILE* fichierHTML;
-// Line feeds consumed from the guide so far.
+// Line feeds consumed from the guide before tamponGuide[positionLignes]; see
+// compteLignes.
 extern std::int32_t ligneCourante;
 // The word that a reader has just read.
 extern char motClef[tailleMot];
@@ -45,6 +48,13 @@ constexpr std::size_t tailleTamponGuide = 64 * 1024;
 extern unsigned char tamponGuide[tailleTamponGuide];
 extern std::size_t positionGuide;
 extern std::size_t finTamponGuide;
+extern std::size_t positionLignes;
+
+// The number of line feeds consumed from the guide so far. Lines are counted
+// from the buffer when the number is needed (and before each refill), so a
+// line feed that is read and given back is not counted, and nothing is
+// counted per character.
+std::int32_t compteLignes();
 
 // Refills the guide buffer and returns its first byte, or finDuGuide at the
 // end of the guide. A failed read is the read error.
@@ -64,14 +74,10 @@ inline void repousseOctet() {
 }
 
 // The next character of the guide; the end of the guide is the read error.
-// Counts a line feed.
 inline int litChar() {
     const int c = litOctet();
     if (c == finDuGuide) {
         sortie(messageErreurLecture);
-    }
-    if (c == '\n') {
-        ++ligneCourante;
     }
     return c;
 }
@@ -111,10 +117,22 @@ extern std::size_t remplissagePage;
 // Writes the page buffer to the page; a failure is the write error.
 void videTamponPage();
 
-// Writes a text, a character or a block to the open page; does nothing when
+// Writes a block, a text or a character to the open page; does nothing when
 // no page is open. A failed write is the write error.
-void ecritChaine(const char* texte);
-void ecritBloc(const char* debut, std::size_t longueur);
+void ecritBlocLong(const char* debut, std::size_t longueur);
+inline void ecritBloc(const char* debut, std::size_t longueur) {
+    if (longueur <= tailleTamponPage - remplissagePage) {
+        if (fichierHTML != nullptr) {
+            std::memcpy(tamponPage + remplissagePage, debut, longueur);
+            remplissagePage += longueur;
+        }
+        return;
+    }
+    ecritBlocLong(debut, longueur);
+}
+inline void ecritChaine(std::string_view texte) {
+    ecritBloc(texte.data(), texte.size());
+}
 inline void ecritChar(char c) {
     if (fichierHTML == nullptr) {
         return;

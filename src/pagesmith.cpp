@@ -8,34 +8,43 @@
 
 #include "entreesSorties.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace {
 
-constexpr const char* banniere = "Pagesmith v1.0e - hypertext guides into web pages\n";
-constexpr const char* messageUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
-constexpr const char* messageSansFin = "Pagesmith error: a node was found without its endnode\n";
+constexpr std::string_view banniere = "Pagesmith v1.0e - hypertext guides into web pages\n";
+constexpr std::string_view messageUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
+constexpr std::string_view messageSansFin =
+    "Pagesmith error: a node was found without its endnode\n";
 
-constexpr const char* debutPage = "<HTML>\n<HEAD>\n";
-constexpr const char* debutTitre = "<TITLE> ";
-constexpr const char* finTitre = " </TITLE>\n";
-constexpr const char* debutCorps = "</HEAD>\n<BODY>\n<PRE>\n<FONT size=4 color=#000000>";
-constexpr const char* finPage = "</PRE>\n</BODY>\n</HTML>\n";
+constexpr std::string_view debutPage = "<HTML>\n<HEAD>\n";
+constexpr std::string_view debutTitre = "<TITLE> ";
+constexpr std::string_view finTitre = " </TITLE>\n";
+constexpr std::string_view debutCorps = "</HEAD>\n<BODY>\n<PRE>\n<FONT size=4 color=#000000>";
+constexpr std::string_view finPage = "</PRE>\n</BODY>\n</HTML>\n";
 
 constexpr int statutErreur = 1;
 constexpr int statutUsage = 2;
+
+// Prints a text on standard output.
+void affiche(std::string_view texte) {
+    std::fwrite(texte.data(), 1, texte.size(), stdout);
+}
 
 // The path of the page being created. Composed whole, whatever the length of
 // the prefix; its capacity is kept from one node to the next.
 std::string cheminPage;
 
-bool estUneDesFormes(const char* mot, std::initializer_list<const char*> formes) {
-    for (const char* forme : formes) {
-        if (std::strcmp(mot, forme) == 0) {
+bool estUneDesFormes(const char* mot, std::initializer_list<std::string_view> formes) {
+    const std::string_view texte(mot);
+    for (const std::string_view forme : formes) {
+        if (texte == forme) {
             return true;
         }
     }
@@ -64,8 +73,8 @@ bool estUnNomSur(const char* nom) {
 }
 
 [[noreturn]] void sortieSurCreation() {
-    std::fputs("Pagesmith error: Can't create file ", stdout);
-    std::fputs(cheminPage.c_str(), stdout);
+    affiche("Pagesmith error: Can't create file ");
+    affiche(cheminPage);
     sortie(" \n");
 }
 
@@ -94,7 +103,7 @@ void litNoeud(int c) {
         return;
     }
     if (fichierHTML != nullptr) {
-        sortie(messageSansFin);
+        sortie(messageSansFin.data());
     }
 
     const int finDuNom = litMotClefJusquaUnEspaceEnSautantLesGuillemets(0);
@@ -109,7 +118,9 @@ void litNoeud(int c) {
         sortieSurCreation();
     }
     std::setvbuf(fichierHTML, nullptr, _IONBF, 0);
-    std::printf("Writing %s\n", cheminPage.c_str());
+    affiche("Writing ");
+    affiche(cheminPage);
+    affiche("\n");
     ecritChaine(debutPage);
 
     // A node line may carry no title: the title is then the node name, and
@@ -119,7 +130,6 @@ void litNoeud(int c) {
         sauteEspaceTabulations();
         const int suivant = litOctet();
         if (suivant == '\n' || suivant == '\r') {
-            ligneCourante += suivant == '\n' ? 1 : 0;
             sansTitre = true;
         } else if (suivant != finDuGuide) {
             repousseOctet();
@@ -134,23 +144,53 @@ void litNoeud(int c) {
     ecritChaine(debutCorps);
 }
 
-// "@" followed by a character that starts no command.
-void avertitMnemonique(int c, std::int32_t ligne) {
+// "@" followed by a character c, just read, that starts no command. The
+// warning gives the line on which the "@" stands.
+void avertitMnemonique(int c) {
     ecritChar('@');
     ecritChar(static_cast<char>(c));
-    std::printf("Pagesmith error: unknown mnemonic on line %i\n", static_cast<int>(ligne));
+    const std::int32_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
+    // Composed by hand and printed at once: printf would cost more than the
+    // rest of the warning in guides that hold many of them.
+    constexpr std::string_view debut = "Pagesmith error: unknown mnemonic on line ";
+    char texte[debut.size() + 13];
+    char* fin = texte + sizeof texte;
+    char* p = fin;
+    *--p = '\n';
+    auto reste = static_cast<std::uint32_t>(ligne < 0 ? -static_cast<std::int64_t>(ligne) : ligne);
+    do {
+        *--p = static_cast<char>('0' + reste % 10);
+        reste /= 10;
+    } while (reste != 0);
+    if (ligne < 0) {
+        *--p = '-';
+    }
+    p -= debut.size();
+    std::memcpy(p, debut.data(), debut.size());
+    affiche(std::string_view(p, static_cast<std::size_t>(fin - p)));
+}
+
+// The first "/Main" of the target; else its first "/main"; else its first
+// "/MAIN"; else null.
+const char* trouvePrincipal(const char* cible) {
+    const char* formes[3] = {nullptr, nullptr, nullptr};
+    for (const char* p = std::strchr(cible, '/'); p != nullptr; p = std::strchr(p + 1, '/')) {
+        const char* suite = p + 1;
+        const int forme = std::strncmp(suite, "Main", 4) == 0   ? 0
+                          : std::strncmp(suite, "main", 4) == 0 ? 1
+                          : std::strncmp(suite, "MAIN", 4) == 0 ? 2
+                                                                : -1;
+        if (forme >= 0 && formes[forme] == nullptr) {
+            formes[forme] = p;
+        }
+    }
+    return formes[0] != nullptr ? formes[0] : formes[1] != nullptr ? formes[1] : formes[2];
 }
 
 void ecritLien() {
     ecritChaine(" <A HREF=\"");
     const char* cible = motClef;
-    const char* principal = std::strstr(cible, "/Main");
-    if (principal == nullptr) {
-        principal = std::strstr(cible, "/main");
-    }
-    if (principal == nullptr) {
-        principal = std::strstr(cible, "/MAIN");
-    }
+    const char* principal = trouvePrincipal(cible);
     if (principal != nullptr) {
         // The main node of another guide: the guide's file name, in lower case.
         for (const char* p = cible; p != principal; ++p) {
@@ -177,30 +217,41 @@ void ecritLien() {
     ecritChaine("</A>");
 }
 
-struct Correspondance {
-    const char* forme;
-    const char* balise;
-};
+// The tag of a style switch: "b", "ub", "u", "uu", "i", "ui", each in lower
+// case or in capitals; null for any other brace text.
+const char* baliseDAttribut(const char* texte) {
+    const bool majuscule = texte[0] >= 'A' && texte[0] <= 'Z';
+    const char u = majuscule ? 'U' : 'u';
+    const bool ferme = texte[0] == u && texte[1] != '\0';
+    const char lettre = ferme ? texte[1] : texte[0];
+    if (lettre == '\0' || texte[ferme ? 2 : 1] != '\0') {
+        return nullptr;
+    }
+    if (lettre == (majuscule ? 'B' : 'b')) {
+        return ferme ? "</B>" : "<B>";
+    }
+    if (lettre == u) {
+        return ferme ? "</STRONG>" : "<STRONG>";
+    }
+    if (lettre == (majuscule ? 'I' : 'i')) {
+        return ferme ? "</I>" : "<I>";
+    }
+    return nullptr;
+}
 
-constexpr Correspondance attributs[] = {
-    {"b", "<B>"},      {"B", "<B>"},      {"ub", "</B>"},      {"UB", "</B>"},
-    {"u", "<STRONG>"}, {"U", "<STRONG>"}, {"uu", "</STRONG>"}, {"UU", "</STRONG>"},
-    {"i", "<I>"},      {"I", "<I>"},      {"ui", "</I>"},      {"UI", "</I>"},
-};
+const char* baliseDeCouleur(const char* nom) {
+    if (std::strcmp(nom, "shine") == 0 || std::strcmp(nom, "SHINE") == 0) {
+        return "<FONT size=4 color=#FFFFFF>";
+    }
+    if (std::strcmp(nom, "shadow") == 0 || std::strcmp(nom, "SHADOW") == 0) {
+        return "<FONT size=4 color=#000000>";
+    }
+    return nullptr;
+}
 
-constexpr Correspondance couleurs[] = {
-    {"shine", "<FONT size=4 color=#FFFFFF>"},
-    {"SHINE", "<FONT size=4 color=#FFFFFF>"},
-    {"shadow", "<FONT size=4 color=#000000>"},
-    {"SHADOW", "<FONT size=4 color=#000000>"},
-};
-
-template <std::size_t N> void ecritCorrespondance(const Correspondance (&table)[N]) {
-    for (const Correspondance& entree : table) {
-        if (std::strcmp(motClef, entree.forme) == 0) {
-            ecritChaine(entree.balise);
-            return;
-        }
+void ecritBalise(const char* balise) {
+    if (balise != nullptr) {
+        ecritChaine(balise);
     }
 }
 
@@ -224,16 +275,15 @@ void litAccolade() {
             return;
         }
         litMotClefJusquaUneParenthese(0);
-        ecritCorrespondance(couleurs);
+        ecritBalise(baliseDeCouleur(motClef));
         return;
     }
     litMotClefJusquaUneParenthese(1);
-    ecritCorrespondance(attributs);
+    ecritBalise(baliseDAttribut(motClef));
 }
 
 // Called right after an "@": reads the command that follows and acts on it.
 void litMotClef() {
-    const std::int32_t ligneDeLArobase = ligneCourante + 1;
     const int c = litChar();
     switch (c) {
     case 'E':
@@ -248,13 +298,71 @@ void litMotClef() {
         litAccolade();
         break;
     default:
-        avertitMnemonique(c, ligneDeLArobase);
+        avertitMnemonique(c);
         break;
     }
 }
 
+#ifndef PAGESMITH_CHEMIN_RAPIDE
+#define PAGESMITH_CHEMIN_RAPIDE 1
+#endif
+// With the fast path, the plain text between two commands is found by
+// scanning the guide buffer and copied to the page as one block; without it,
+// every byte goes through the loop below. The pages are the same either way.
+constexpr bool cheminRapide = PAGESMITH_CHEMIN_RAPIDE != 0;
+
+// Whether one of the eight bytes of x is "@" or a backslash.
+bool porteUnSignal(std::uint64_t x) {
+    constexpr std::uint64_t uns = 0x0101010101010101ULL;
+    constexpr std::uint64_t hauts = 0x8080808080808080ULL;
+    const std::uint64_t a = x ^ (uns * '@');
+    const std::uint64_t b = x ^ (uns * '\\');
+    return (((a - uns) & ~a) | ((b - uns) & ~b)) & hauts;
+}
+
+// Copies the plain text at the current position of the guide buffer, up to
+// the next "@" or backslash or the end of the buffer. Short runs, common in
+// text dense in commands, are scanned eight bytes at a time; longer ones with
+// memchr.
+void copieTexte() {
+    constexpr std::size_t courte = 32;
+    const unsigned char* debut = tamponGuide + positionGuide;
+    const unsigned char* fin = tamponGuide + finTamponGuide;
+    const unsigned char* p = debut;
+    const unsigned char* finCourte =
+        fin - debut > static_cast<std::ptrdiff_t>(courte) ? debut + courte : fin;
+    for (;;) {
+        std::uint64_t huit = 0;
+        if (finCourte - p < 8) {
+            break;
+        }
+        std::memcpy(&huit, p, sizeof huit);
+        if (porteUnSignal(huit)) {
+            break;
+        }
+        p += 8;
+    }
+    while (p < finCourte && *p != '@' && *p != '\\') {
+        ++p;
+    }
+    if (p == finCourte && p < fin) {
+        const auto* arobase = static_cast<const unsigned char*>(
+            std::memchr(p, '@', static_cast<std::size_t>(fin - p)));
+        const unsigned char* finRun = arobase != nullptr ? arobase : fin;
+        const auto* antislash = static_cast<const unsigned char*>(
+            std::memchr(p, '\\', static_cast<std::size_t>(finRun - p)));
+        p = antislash != nullptr ? antislash : finRun;
+    }
+    const auto longueur = static_cast<std::size_t>(p - debut);
+    ecritBloc(reinterpret_cast<const char*>(debut), longueur);
+    positionGuide += longueur;
+}
+
 void convertitGuide() {
     for (;;) {
+        if constexpr (cheminRapide) {
+            copieTexte();
+        }
         const int c = litOctet();
         switch (c) {
         case finDuGuide:
@@ -264,10 +372,6 @@ void convertitGuide() {
             break;
         case '\\':
             ecritChar(static_cast<char>(litChar()));
-            break;
-        case '\n':
-            ++ligneCourante;
-            ecritChar('\n');
             break;
         default:
             ecritChar(static_cast<char>(c));
@@ -291,9 +395,9 @@ void sortie(const char* message) {
 }
 
 int main(int argc, char** argv) {
-    std::fputs(banniere, stdout);
+    affiche(banniere);
     if (argc != 2 && argc != 3) {
-        std::fputs(messageUsage, stdout);
+        affiche(messageUsage);
         return statutUsage;
     }
     if (argc == 3) {

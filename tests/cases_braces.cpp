@@ -48,7 +48,8 @@ const Case kBraceCases[] = {
     inNode("EmptyBracesReachTheNextBrace", "a@{}bc}d", "ad"),
     inNode("Attributes", "@{b}@{B}@{ub}@{UB}@{u}@{U}@{uu}@{UU}@{i}@{I}@{ui}@{UI}",
            "<B><B></B></B><STRONG><STRONG></STRONG></STRONG><I><I></I></I>"),
-    inNode("UnknownAttributesWriteNothing", "a@{Bold}b@{Ub}c@{code}d", "abcd"),
+    inNode("UnknownAttributesWriteNothing", "a@{Bold}b@{Ub}c@{code}d@{uB}e@{bb}f@{uub}g@{iU}h",
+           "abcdefgh"),
     inNode("Colours", "@{fg shine}a@{FG SHADOW}b@{fg SHINE}c@{FG shadow}",
            "<FONT size=4 color=#FFFFFF>a<FONT size=4 color=#000000>b"
            "<FONT size=4 color=#FFFFFF>c<FONT size=4 color=#000000>"),

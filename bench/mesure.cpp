@@ -1,0 +1,87 @@
+// Times two commands in turn, A B A B ..., after one warm-up run of each, and
+// prints on one line: the median wall time of A and of B in seconds, the
+// ratio of the two medians, and the peak resident memory of A in KiB (the
+// largest over its runs, from the kernel's accounting of the finished
+// process). The commands' standard output goes to /dev/null.
+//   mesure RUNS A [ARG ...] --vs B [ARG ...]
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+struct Mesure {
+    double secondes;
+    long memoireKio;
+};
+
+Mesure lance(std::vector<char*>& commande) {
+    const auto debut = std::chrono::steady_clock::now();
+    const pid_t enfant = fork();
+    if (enfant == 0) {
+        const int nul = open("/dev/null", O_WRONLY);
+        dup2(nul, 1);
+        execvp(commande[0], commande.data());
+        _exit(127);
+    }
+    int statut = 0;
+    rusage usage{};
+    wait4(enfant, &statut, 0, &usage);
+    const auto fin = std::chrono::steady_clock::now();
+    if (!WIFEXITED(statut) || WEXITSTATUS(statut) > 1) {
+        std::fprintf(stderr, "mesure: %s failed\n", commande[0]);
+        std::exit(1);
+    }
+    return {std::chrono::duration<double>(fin - debut).count(), usage.ru_maxrss};
+}
+
+double mediane(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    const std::size_t n = v.size();
+    return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    std::vector<char*> a;
+    std::vector<char*> b;
+    std::vector<char*>* courante = &a;
+    for (int i = 2; i < argc; ++i) {
+        if (std::strcmp(argv[i], "--vs") == 0) {
+            courante = &b;
+        } else {
+            courante->push_back(argv[i]);
+        }
+    }
+    const int tours = argc > 1 ? std::atoi(argv[1]) : 0;
+    if (tours < 1 || a.empty() || b.empty()) {
+        std::fputs("usage: mesure RUNS A [ARG ...] --vs B [ARG ...]\n", stderr);
+        return 2;
+    }
+    a.push_back(nullptr);
+    b.push_back(nullptr);
+    lance(a);
+    lance(b);
+    std::vector<double> tempsA;
+    std::vector<double> tempsB;
+    long memoire = 0;
+    for (int i = 0; i < tours; ++i) {
+        const Mesure m = lance(a);
+        tempsA.push_back(m.secondes);
+        memoire = std::max(memoire, m.memoireKio);
+        tempsB.push_back(lance(b).secondes);
+    }
+    const double ma = mediane(tempsA);
+    const double mb = mediane(tempsB);
+    std::printf("%.4f %.4f %.3f %ld\n", ma, mb, ma / mb, memoire);
+    return 0;
+}
