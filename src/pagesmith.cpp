@@ -187,6 +187,19 @@ const char* trouvePrincipal(const char* cible) {
     return formes[0] != nullptr ? formes[0] : formes[1] != nullptr ? formes[1] : formes[2];
 }
 
+// Writes a text without the bytes omis1 and omis2, in runs between them.
+void ecritEnOmettant(const char* texte, char omis1, char omis2) {
+    const char* debut = texte;
+    const char* p = texte;
+    for (; *p != '\0'; ++p) {
+        if (*p == omis1 || *p == omis2) {
+            ecritBloc(debut, static_cast<std::size_t>(p - debut));
+            debut = p + 1;
+        }
+    }
+    ecritBloc(debut, static_cast<std::size_t>(p - debut));
+}
+
 void ecritLien() {
     ecritChaine(" <A HREF=\"");
     const char* cible = motClef;
@@ -201,19 +214,11 @@ void ecritLien() {
             }
         }
     } else {
-        for (const char* p = cible; *p != '\0'; ++p) {
-            if (*p != '"') {
-                ecritChar(*p);
-            }
-        }
+        ecritEnOmettant(cible, '"', '"');
         ecritChaine(".html");
     }
     ecritChaine("\">");
-    for (const char* p = chaine; *p != '\0'; ++p) {
-        if (*p != '<' && *p != '>') {
-            ecritChar(*p);
-        }
-    }
+    ecritEnOmettant(chaine, '<', '>');
     ecritChaine("</A>");
 }
 
@@ -311,19 +316,9 @@ void litMotClef() {
 // every byte goes through the loop below. The pages are the same either way.
 constexpr bool cheminRapide = PAGESMITH_CHEMIN_RAPIDE != 0;
 
-// Whether one of the eight bytes of x is "@" or a backslash.
-bool porteUnSignal(std::uint64_t x) {
-    constexpr std::uint64_t uns = 0x0101010101010101ULL;
-    constexpr std::uint64_t hauts = 0x8080808080808080ULL;
-    const std::uint64_t a = x ^ (uns * '@');
-    const std::uint64_t b = x ^ (uns * '\\');
-    return (((a - uns) & ~a) | ((b - uns) & ~b)) & hauts;
-}
-
 // Copies the plain text at the current position of the guide buffer, up to
 // the next "@" or backslash or the end of the buffer. Short runs, common in
-// text dense in commands, are scanned eight bytes at a time; longer ones with
-// memchr.
+// text dense in commands, are scanned byte by byte; longer ones with memchr.
 void copieTexte() {
     constexpr std::size_t courte = 32;
     const unsigned char* debut = tamponGuide + positionGuide;
@@ -331,17 +326,6 @@ void copieTexte() {
     const unsigned char* p = debut;
     const unsigned char* finCourte =
         fin - debut > static_cast<std::ptrdiff_t>(courte) ? debut + courte : fin;
-    for (;;) {
-        std::uint64_t huit = 0;
-        if (finCourte - p < 8) {
-            break;
-        }
-        std::memcpy(&huit, p, sizeof huit);
-        if (porteUnSignal(huit)) {
-            break;
-        }
-        p += 8;
-    }
     while (p < finCourte && *p != '@' && *p != '\\') {
         ++p;
     }
@@ -354,8 +338,10 @@ void copieTexte() {
         p = antislash != nullptr ? antislash : finRun;
     }
     const auto longueur = static_cast<std::size_t>(p - debut);
-    ecritBloc(reinterpret_cast<const char*>(debut), longueur);
-    positionGuide += longueur;
+    if (longueur != 0) {
+        ecritBloc(reinterpret_cast<const char*>(debut), longueur);
+        positionGuide += longueur;
+    }
 }
 
 void convertitGuide() {
