@@ -53,8 +53,8 @@ TEST(BufferBoundaries, EveryByteOfADensePieceOnTheBoundary) {
             EXPECT_EQ(got.files[i].path, want.path);
             if (want.path == "M.html") {
                 const std::size_t start = pageHead("M").size();
-                EXPECT_EQ(got.files[i].bytes, want.bytes.substr(0, start) + filler +
-                                                  want.bytes.substr(start));
+                EXPECT_EQ(got.files[i].bytes,
+                          want.bytes.substr(0, start) + filler + want.bytes.substr(start));
             } else {
                 EXPECT_EQ(got.files[i].bytes, want.bytes);
             }

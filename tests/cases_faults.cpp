@@ -55,6 +55,32 @@ const Case kFaultCases[] = {
      1,
      {{"A.html", kFirstPage}, {"B.html", (pageHead("B") + kLong).substr(0, kFirstPage.size())}},
      limitedTo(static_cast<long>(kFirstPage.size()))},
+    // A later page that cannot be created leaves the earlier ones whole.
+    {"LaterPageInAMissingFolder",
+     kFirst + "@node missing/B\nb\n",
+     {"%G"},
+     writing("A.html") + cantCreate("missing/B.html"),
+     1,
+     {{"A.html", kFirstPage}},
+     {}},
+    {"LaterPageInAReadOnlyFolder",
+     kFirst + "@node ro/B\nb\n",
+     {"%G", "w/"},
+     writing("w/A.html") + cantCreate("w/ro/B.html"),
+     1,
+     {{"w/", ""}, {"w/ro/", ""}, {"w/A.html", kFirstPage}},
+     asNobody([] {
+         mkdir("w", 0777);
+         chmod("w", 0777);
+         mkdir("w/ro", 0555);
+     })},
+    {"ReadErrorAfterAClosedPage",
+     kFirst + "@node B\nb @{\"unclosed",
+     {"%G"},
+     writing("A.html") + writing("B.html") + fatal("Pagesmith error: read error.\n"),
+     1,
+     {{"A.html", kFirstPage}, {"B.html", pageHead("B") + "b "}},
+     {}},
     {"OutputFolderMissing", kFirst, {"%G", "nowhere/"}, cantCreate("nowhere/A.html"), 1, {}, {}},
     {"OutputFolderReadOnly",
      kFirst,
