@@ -1,0 +1,82 @@
+// Opens the converted sample guide in headless Chromium, as a reader would:
+// checks the main page's title and its bold, italic and colour tags, clicks a
+// link within the guide, checks that it reaches the target node's page, and
+// saves a screenshot of the main page.
+//
+//   node check.mjs PAGES_FOLDER SCREENSHOT.png
+//
+// Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM.
+import { chromium } from "playwright-core";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+
+const [pagesFolder, screenshot] = process.argv.slice(2);
+if (!pagesFolder || !screenshot) {
+  console.error("usage: node check.mjs PAGES_FOLDER SCREENSHOT.png");
+  process.exit(2);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ["chromium", "chromium-browser"]) {
+    try {
+      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
+    } catch {
+      // not this one
+    }
+  }
+  throw new Error("no chromium on PATH; set CHROMIUM to its path");
+}
+
+function expect(condition, what) {
+  if (!condition) throw new Error(`browser check failed: ${what}`);
+  console.log(`ok: ${what}`);
+}
+
+const asRoot = process.getuid?.() === 0;
+const profile = mkdtempSync(join(tmpdir(), "pagesmith-chromium-"));
+const context = await chromium.launchPersistentContext(profile, {
+  executablePath: findChromium(),
+  headless: true,
+  // Chromium's sandbox cannot start as root; everyone else keeps it.
+  chromiumSandbox: !asRoot,
+  viewport: { width: 760, height: 240 },
+  args: [
+    "--disable-gpu",
+    "--disable-quic",
+    "--no-first-run",
+    "--disable-background-networking",
+    "--disable-component-update",
+    "--disable-sync",
+  ],
+});
+
+try {
+  const page = await context.newPage();
+  const main = pathToFileURL(resolve(pagesFolder, "Main.html")).href;
+  await page.goto(main);
+  expect((await page.title()) === "Pagesmith sample guide", "the main page has its title");
+  expect((await page.locator("pre b").count()) >= 2, "bold text is rendered as <B>");
+  expect((await page.locator("pre i").count()) >= 1, "italic text is rendered as <I>");
+  expect((await page.locator("pre strong").count()) >= 1, "underlined text is rendered as <STRONG>");
+  expect(
+    (await page.locator('font[color="#FFFFFF"]').count()) >= 1,
+    "the shine colour is rendered as a white font tag",
+  );
+  await page.screenshot({ path: screenshot, fullPage: true });
+  console.log(`screenshot: ${screenshot}`);
+
+  await Promise.all([page.waitForURL(/Chapter1\.html$/), page.click("text=The first chapter")]);
+  expect(page.url().endsWith("/Chapter1.html"), "the link leads to Chapter1.html");
+  expect((await page.title()) === "Chapter one", "the target page has the node's title");
+  expect(
+    (await page.locator("pre").innerText()).includes("This is the first chapter."),
+    "the target page shows the node's text",
+  );
+} finally {
+  await context.close();
+  rmSync(profile, { recursive: true, force: true });
+}
