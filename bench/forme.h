@@ -23,9 +23,9 @@ class Alea {
 
 inline const char* motOrdinaire(Alea& alea) {
     static const char* const mots[] = {
-        "the",     "guide",  "node",     "window", "screen", "disk",   "program", "of",
-        "and",     "to",     "a",        "in",     "file",   "menu",   "gadget",  "is",
-        "library", "device", "workbench", "icon",  "press",  "select", "drawer",  "memory"};
+        "the",     "guide",  "node",      "window", "screen", "disk",   "program", "of",
+        "and",     "to",     "a",         "in",     "file",   "menu",   "gadget",  "is",
+        "library", "device", "workbench", "icon",   "press",  "select", "drawer",  "memory"};
     return mots[alea.sous(sizeof mots / sizeof mots[0])];
 }
 
@@ -45,7 +45,8 @@ inline void ajouteLigneBalisee(Alea& alea, std::string& sortie) {
     const unsigned n = alea.sous(1000);
     sortie += "See @{\"";
     sortie += motOrdinaire(alea);
-    sortie += " part\" link Node" + std::to_string(n) + "} or @{\"other\" link \"Other.guide/Main\"}, ";
+    sortie +=
+        " part\" link Node" + std::to_string(n) + "} or @{\"other\" link \"Other.guide/Main\"}, ";
     sortie += "@{b}";
     sortie += motOrdinaire(alea);
     sortie += "@{ub} @{i}it@{ui} @{u}un@{uu} @{fg shine}light@{fg shadow} @{code} ";
@@ -55,10 +56,14 @@ inline void ajouteLigneBalisee(Alea& alea, std::string& sortie) {
 }
 
 // The text of a short node of the node-heavy shape, and its page's title.
-inline std::string titreCourt(unsigned i) { return "Title of page " + std::to_string(i); }
+inline std::string titreCourt(unsigned i) {
+    return "Title of page " + std::to_string(i);
+}
 inline std::string texteCourt(unsigned i) {
     return "This is page " + std::to_string(i) + " of many.\nIt has two lines.\n";
 }
-inline std::string nomCourt(unsigned i) { return "Page" + std::to_string(i); }
+inline std::string nomCourt(unsigned i) {
+    return "Page" + std::to_string(i);
+}
 
 } // namespace banc

@@ -9,7 +9,9 @@
 
 namespace {
 
-void ecrit(const std::string& texte) { std::fwrite(texte.data(), 1, texte.size(), stdout); }
+void ecrit(const std::string& texte) {
+    std::fwrite(texte.data(), 1, texte.size(), stdout);
+}
 
 // Long nodes of ordinary text, or of lines dense in markup, up to the size.
 void genereNoeuds(std::uint64_t octets, std::size_t tailleNoeud, bool balise) {
