@@ -36,7 +36,9 @@ std::int32_t compteLignes() {
         }
         lignes += dansLeBloc;
     }
-    ligneCourante += static_cast<std::int32_t>(lignes);
+    // Added as unsigned: past 2^31 line feeds the count wraps instead of
+    // overflowing.
+    ligneCourante = static_cast<std::int32_t>(static_cast<std::uint32_t>(ligneCourante) + lignes);
     positionLignes = positionGuide;
     return ligneCourante;
 }

@@ -149,7 +149,8 @@ void litNoeud(int c) {
 void avertitMnemonique(int c) {
     ecritChar('@');
     ecritChar(static_cast<char>(c));
-    const std::int32_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
+    const auto ligne = static_cast<std::int32_t>(static_cast<std::uint32_t>(compteLignes()) -
+                                                 (c == '\n' ? 1U : 0U) + 1U);
     // Composed by hand and printed at once: printf would cost more than the
     // rest of the warning in guides that hold many of them.
     constexpr std::string_view debut = "Pagesmith error: unknown mnemonic on line ";
