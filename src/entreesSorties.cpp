@@ -171,8 +171,30 @@ int litMotClefEntreGuillemets(int debut) {
     return litMot<blanc, true>(debut, false);
 }
 
+// Brace texts have a single stop byte: found with memchr and copied whole.
 int litMotClefJusquaUneParenthese(int debut) {
-    return litMot<accolade, false>(debut, false);
+    auto i = static_cast<std::size_t>(debut);
+    for (;;) {
+        if (!remplitSiVide()) {
+            sortie(messageErreurLecture);
+        }
+        const unsigned char* source = tamponGuide + positionGuide;
+        const std::size_t dispo = std::min(finTamponGuide - positionGuide, indexLimite - i);
+        const auto* fin = static_cast<const unsigned char*>(std::memchr(source, '}', dispo));
+        const std::size_t n = fin != nullptr ? static_cast<std::size_t>(fin - source) : dispo;
+        std::memcpy(motClef + i, source, n);
+        i += n;
+        positionGuide += n;
+        if (fin != nullptr) {
+            ++positionGuide;
+            motClef[i] = '\0';
+            return '}';
+        }
+        if (i == indexLimite) {
+            motClef[i - 1] = '\0';
+            return limiteAtteinte;
+        }
+    }
 }
 
 void litChaine() {

@@ -18,6 +18,8 @@
 
 namespace {
 
+using namespace std::string_view_literals;
+
 constexpr std::string_view banniere = "Pagesmith v1.0e - hypertext guides into web pages\n";
 constexpr std::string_view messageUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
 constexpr std::string_view messageSansFin =
@@ -224,41 +226,35 @@ void ecritLien() {
 }
 
 // The tag of a style switch: "b", "ub", "u", "uu", "i", "ui", each in lower
-// case or in capitals; null for any other brace text.
-const char* baliseDAttribut(const char* texte) {
+// case or in capitals; empty for any other brace text.
+std::string_view baliseDAttribut(const char* texte) {
     const bool majuscule = texte[0] >= 'A' && texte[0] <= 'Z';
     const char u = majuscule ? 'U' : 'u';
     const bool ferme = texte[0] == u && texte[1] != '\0';
     const char lettre = ferme ? texte[1] : texte[0];
     if (lettre == '\0' || texte[ferme ? 2 : 1] != '\0') {
-        return nullptr;
+        return {};
     }
     if (lettre == (majuscule ? 'B' : 'b')) {
-        return ferme ? "</B>" : "<B>";
+        return ferme ? "</B>"sv : "<B>"sv;
     }
     if (lettre == u) {
-        return ferme ? "</STRONG>" : "<STRONG>";
+        return ferme ? "</STRONG>"sv : "<STRONG>"sv;
     }
     if (lettre == (majuscule ? 'I' : 'i')) {
-        return ferme ? "</I>" : "<I>";
+        return ferme ? "</I>"sv : "<I>"sv;
     }
-    return nullptr;
+    return {};
 }
 
-const char* baliseDeCouleur(const char* nom) {
+std::string_view baliseDeCouleur(const char* nom) {
     if (std::strcmp(nom, "shine") == 0 || std::strcmp(nom, "SHINE") == 0) {
         return "<FONT size=4 color=#FFFFFF>";
     }
     if (std::strcmp(nom, "shadow") == 0 || std::strcmp(nom, "SHADOW") == 0) {
         return "<FONT size=4 color=#000000>";
     }
-    return nullptr;
-}
-
-void ecritBalise(const char* balise) {
-    if (balise != nullptr) {
-        ecritChaine(balise);
-    }
+    return {};
 }
 
 // "@{": a link, a colour or a text attribute, up to its closing brace.
@@ -281,11 +277,11 @@ void litAccolade() {
             return;
         }
         litMotClefJusquaUneParenthese(0);
-        ecritBalise(baliseDeCouleur(motClef));
+        ecritChaine(baliseDeCouleur(motClef));
         return;
     }
     litMotClefJusquaUneParenthese(1);
-    ecritBalise(baliseDAttribut(motClef));
+    ecritChaine(baliseDAttribut(motClef));
 }
 
 // Called right after an "@": reads the command that follows and acts on it.
