@@ -98,7 +98,7 @@ static bool remplitSiVide() {
 }
 
 // Classes of bytes for the word readers.
-enum : unsigned char { blanc = 1, arretToujours = 2, guillemet = 4, accolade = 8 };
+enum : unsigned char { blanc = 1, arretToujours = 2, guillemet = 4 };
 
 struct TableDesOctets {
     unsigned char classe[256] = {};
@@ -108,18 +108,17 @@ struct TableDesOctets {
         classe[static_cast<unsigned char>('\n')] = blanc | arretToujours;
         classe[static_cast<unsigned char>('\r')] = blanc | arretToujours;
         classe[static_cast<unsigned char>('"')] = guillemet;
-        classe[static_cast<unsigned char>('}')] = accolade;
     }
 };
 
 constexpr TableDesOctets tableDesOctets;
 
-// The loop shared by the word readers, straight from the buffer. The word
-// ends at a byte of the class arret (consumed, not stored) or once a byte has
-// been stored at indexLimite - 1. With guillemets, a double quote is dropped
-// and flips the inside-quotes state, and a blank inside quotes does not end
-// the word.
-template <unsigned char arret, bool guillemets> int litMot(int debut, bool finPermise) {
+// The loop shared by the word readers that stop at blanks, straight from the
+// buffer. The word ends at a blank, tab, line feed or carriage return
+// (consumed, not stored) or once a byte has been stored at indexLimite - 1.
+// With guillemets, a double quote is dropped and flips the inside-quotes
+// state, and a blank inside quotes does not end the word.
+template <bool guillemets> int litMot(int debut, bool finPermise) {
     int i = debut;
     bool dedans = false;
     for (;;) {
@@ -143,7 +142,7 @@ template <unsigned char arret, bool guillemets> int litMot(int debut, bool finPe
                     dedans = !dedans;
                     continue;
                 }
-                if ((classe & arret) != 0 && !(dedans && (classe & arretToujours) == 0)) {
+                if ((classe & blanc) != 0 && !(dedans && (classe & arretToujours) == 0)) {
                     positionGuide = position;
                     motClef[i] = '\0';
                     return c;
@@ -160,15 +159,15 @@ template <unsigned char arret, bool guillemets> int litMot(int debut, bool finPe
 }
 
 int litMotClefJusquaUnEspace(int debut, bool finPermise) {
-    return litMot<blanc, false>(debut, finPermise);
+    return litMot<false>(debut, finPermise);
 }
 
 int litMotClefJusquaUnEspaceEnSautantLesGuillemets(int debut) {
-    return litMot<blanc, true>(debut, false);
+    return litMot<true>(debut, false);
 }
 
 int litMotClefEntreGuillemets(int debut) {
-    return litMot<blanc, true>(debut, false);
+    return litMot<true>(debut, false);
 }
 
 // Brace texts have a single stop byte: found with memchr and copied whole.

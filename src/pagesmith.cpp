@@ -8,7 +8,7 @@
 
 #include "entreesSorties.h"
 
-#include <algorithm>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -22,8 +22,7 @@ using namespace std::string_view_literals;
 
 constexpr std::string_view banniere = "Pagesmith v1.0e - hypertext guides into web pages\n";
 constexpr std::string_view messageUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
-constexpr std::string_view messageSansFin =
-    "Pagesmith error: a node was found without its endnode\n";
+constexpr const char* messageSansFin = "Pagesmith error: a node was found without its endnode\n";
 
 constexpr std::string_view debutPage = "<HTML>\n<HEAD>\n";
 constexpr std::string_view debutTitre = "<TITLE> ";
@@ -105,7 +104,7 @@ void litNoeud(int c) {
         return;
     }
     if (fichierHTML != nullptr) {
-        sortie(messageSansFin.data());
+        sortie(messageSansFin);
     }
 
     const int finDuNom = litMotClefJusquaUnEspaceEnSautantLesGuillemets(0);
@@ -153,24 +152,14 @@ void avertitMnemonique(int c) {
     ecritChar(static_cast<char>(c));
     const auto ligne = static_cast<std::int32_t>(static_cast<std::uint32_t>(compteLignes()) -
                                                  (c == '\n' ? 1U : 0U) + 1U);
-    // Composed by hand and printed at once: printf would cost more than the
-    // rest of the warning in guides that hold many of them.
+    // Composed and printed at once: printf would cost more than the rest of
+    // the warning in guides that hold many of them.
     constexpr std::string_view debut = "Pagesmith error: unknown mnemonic on line ";
-    char texte[debut.size() + 13];
-    char* fin = texte + sizeof texte;
-    char* p = fin;
-    *--p = '\n';
-    auto reste = static_cast<std::uint32_t>(ligne < 0 ? -static_cast<std::int64_t>(ligne) : ligne);
-    do {
-        *--p = static_cast<char>('0' + reste % 10);
-        reste /= 10;
-    } while (reste != 0);
-    if (ligne < 0) {
-        *--p = '-';
-    }
-    p -= debut.size();
-    std::memcpy(p, debut.data(), debut.size());
-    affiche(std::string_view(p, static_cast<std::size_t>(fin - p)));
+    char texte[debut.size() + 16];
+    std::memcpy(texte, debut.data(), debut.size());
+    char* fin = std::to_chars(texte + debut.size(), texte + sizeof texte - 1, ligne).ptr;
+    *fin++ = '\n';
+    affiche(std::string_view(texte, static_cast<std::size_t>(fin - texte)));
 }
 
 // The first "/Main" of the target; else its first "/main"; else its first
