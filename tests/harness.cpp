@@ -184,8 +184,14 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
             _exit(126);
         }
         dup2(in, 0);
-        dup2(outPipe[1], 1);
-        dup2(errPipe[1], 2);
+        if (conditions.discardOutput) {
+            const int null = open("/dev/null", O_WRONLY);
+            dup2(null, 1);
+            dup2(null, 2);
+        } else {
+            dup2(outPipe[1], 1);
+            dup2(errPipe[1], 2);
+        }
         close(outPipe[0]);
         close(errPipe[0]);
         close(outPipe[1]);
@@ -209,8 +215,13 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
     close(errPipe[1]);
     drain(outPipe[0], errPipe[0], outcome);
     int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child) {
+    rusage usage{};
+    if (child > 0 && wait4(child, &status, 0, &usage) == child) {
         outcome.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        const auto seconds = [](const timeval& t) {
+            return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+        };
+        outcome.cpuSeconds = seconds(usage.ru_utime) + seconds(usage.ru_stime);
     }
     if (!copyFolder.empty()) {
         removeTree(copyFolder);

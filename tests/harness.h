@@ -24,8 +24,9 @@ struct File {
 struct Conditions {
     // Runs in the case folder before the binary (make folders, change modes).
     std::function<void()> setup;
-    long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
-    bool asNobody = false;   // drop to uid/gid 65534 before exec (when root)
+    long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
+    bool asNobody = false;      // drop to uid/gid 65534 before exec (when root)
+    bool discardOutput = false; // console to /dev/null, for runs that print much
 };
 
 struct Case {
@@ -43,6 +44,7 @@ struct Outcome {
     std::string err;
     int status = -1;         // exit status, or 128 + signal
     std::vector<File> files; // sorted by path; folders end with "/"
+    double cpuSeconds = 0;   // user and system time of the run
 };
 
 // Path of the binary under test.

@@ -3,14 +3,9 @@
 // take at most 32 times the processor time of the smaller.
 #include "harness.h"
 
-#include <chrono>
-#include <cstdio>
+#include <algorithm>
 
-#include <fcntl.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace pagesmith_test {
 namespace {
@@ -44,32 +39,6 @@ std::string build(const Shape& shape, std::size_t size) {
     return guide;
 }
 
-// Processor time (user and system) of one conversion, its console thrown
-// away; the status is returned through `status`.
-double cpuSeconds(const std::string& folder, int& status) {
-    std::fflush(nullptr);
-    const pid_t child = fork();
-    if (child == 0) {
-        const int null = open("/dev/null", O_WRONLY);
-        if (null < 0 || chdir(folder.c_str()) != 0) {
-            _exit(126);
-        }
-        dup2(null, 1);
-        dup2(null, 2);
-        alarm(120);
-        execl(binaryPath(), "pagesmith", "in.guide", "out/", static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int raw = 0;
-    rusage usage{};
-    wait4(child, &raw, 0, &usage);
-    status = WIFEXITED(raw) ? WEXITSTATUS(raw) : 128 + WTERMSIG(raw);
-    const auto seconds = [](const timeval& t) {
-        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
-    };
-    return seconds(usage.ru_utime) + seconds(usage.ru_stime);
-}
-
 double timeShape(const Shape& shape, std::size_t size) {
     const std::string folder = makeTempFolder();
     writeFile(folder + "/in.guide", build(shape, size));
@@ -77,9 +46,11 @@ double timeShape(const Shape& shape, std::size_t size) {
     // The best of three runs: a stall can only make a run slower.
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
-        int status = -1;
-        best = std::min(best, cpuSeconds(folder, status));
-        EXPECT_TRUE(status == 0 || status == 1) << shape.name << ": status " << status;
+        Conditions quiet;
+        quiet.discardOutput = true;
+        const Outcome got = runIn(folder, {"in.guide", "out/"}, quiet);
+        best = std::min(best, got.cpuSeconds);
+        EXPECT_TRUE(got.status == 0 || got.status == 1) << shape.name << ": status " << got.status;
     }
     removeTree(folder);
     return best;
