@@ -120,10 +120,39 @@ void videTamponPage();
 // Writes a block, a text or a character to the open page; does nothing when
 // no page is open. A failed write is the write error.
 void ecritBlocLong(const char* debut, std::size_t longueur);
+// Copies up to 16 bytes with fixed-size moves that the compiler inlines (two
+// that may overlap), instead of a library call for a few bytes.
+inline void copieCourte(char* vers, const char* depuis, std::size_t n) {
+    if (n >= 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, depuis, 8);
+        std::memcpy(&b, depuis + n - 8, 8);
+        std::memcpy(vers, &a, 8);
+        std::memcpy(vers + n - 8, &b, 8);
+    } else if (n >= 4) {
+        std::uint32_t a = 0;
+        std::uint32_t b = 0;
+        std::memcpy(&a, depuis, 4);
+        std::memcpy(&b, depuis + n - 4, 4);
+        std::memcpy(vers, &a, 4);
+        std::memcpy(vers + n - 4, &b, 4);
+    } else if (n != 0) {
+        vers[0] = depuis[0];
+        vers[n / 2] = depuis[n / 2];
+        vers[n - 1] = depuis[n - 1];
+    }
+}
+
 inline void ecritBloc(const char* debut, std::size_t longueur) {
     if (longueur <= tailleTamponPage - remplissagePage) {
         if (fichierHTML != nullptr) {
-            std::memcpy(tamponPage + remplissagePage, debut, longueur);
+            char* vers = tamponPage + remplissagePage;
+            if (longueur <= 16) {
+                copieCourte(vers, debut, longueur);
+            } else {
+                std::memcpy(vers, debut, longueur);
+            }
             remplissagePage += longueur;
         }
         return;
