@@ -37,9 +37,9 @@ extern const char* repertoire;
 constexpr const char* messageErreurLecture = "Pagesmith error: read error.\n";
 constexpr const char* messageErreurEcriture = "Pagesmith error: write error.\n";
 
-// Prints the message (when given) followed by a line feed, closes both
-// streams (an open page without its closing text) and ends the process with
-// status 1.
+// Prints the message (when given) followed by a line feed, closes the guide,
+// writes out what the open page holds so far and closes it without its
+// closing text, and ends the process with status 1.
 [[noreturn]] void sortie(const char* message);
 
 // --- Reading -------------------------------------------------------------
