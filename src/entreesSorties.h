@@ -120,23 +120,23 @@ void videTamponPage();
 // Writes a block, a text or a character to the open page; does nothing when
 // no page is open. A failed write is the write error.
 void ecritBlocLong(const char* debut, std::size_t longueur);
-// Copies up to 16 bytes with fixed-size moves that the compiler inlines (two
-// that may overlap), instead of a library call for a few bytes.
+// Copies n bytes, from sizeof(Mot) to twice that, as two words that may
+// overlap: fixed-size moves that the compiler inlines.
+template <typename Mot> void copieDeuxMots(char* vers, const char* depuis, std::size_t n) {
+    Mot a{};
+    Mot b{};
+    std::memcpy(&a, depuis, sizeof a);
+    std::memcpy(&b, depuis + n - sizeof b, sizeof b);
+    std::memcpy(vers, &a, sizeof a);
+    std::memcpy(vers + n - sizeof b, &b, sizeof b);
+}
+
+// Copies up to 16 bytes without a library call for a few bytes.
 inline void copieCourte(char* vers, const char* depuis, std::size_t n) {
     if (n >= 8) {
-        std::uint64_t a = 0;
-        std::uint64_t b = 0;
-        std::memcpy(&a, depuis, 8);
-        std::memcpy(&b, depuis + n - 8, 8);
-        std::memcpy(vers, &a, 8);
-        std::memcpy(vers + n - 8, &b, 8);
+        copieDeuxMots<std::uint64_t>(vers, depuis, n);
     } else if (n >= 4) {
-        std::uint32_t a = 0;
-        std::uint32_t b = 0;
-        std::memcpy(&a, depuis, 4);
-        std::memcpy(&b, depuis + n - 4, 4);
-        std::memcpy(vers, &a, 4);
-        std::memcpy(vers + n - 4, &b, 4);
+        copieDeuxMots<std::uint32_t>(vers, depuis, n);
     } else if (n != 0) {
         vers[0] = depuis[0];
         vers[n / 2] = depuis[n / 2];
