@@ -13,7 +13,8 @@ const char* repertoire = "";
 unsigned char tamponGuide[tailleTamponGuide];
 std::size_t positionGuide = 0;
 std::size_t finTamponGuide = 0;
-std::size_t positionLignes = 0;
+// Where in the guide buffer the line count stopped.
+static std::size_t positionLignes = 0;
 
 char tamponPage[tailleTamponPage];
 std::size_t remplissagePage = 0;
@@ -170,30 +171,41 @@ int litMotClefEntreGuillemets(int debut) {
     return litMot<true>(debut, false);
 }
 
-// Brace texts have a single stop byte: found with memchr and copied whole.
-int litMotClefJusquaUneParenthese(int debut) {
-    auto i = static_cast<std::size_t>(debut);
-    for (;;) {
+// Copies the guide into vers from index i up to the byte arret (consumed, not
+// stored) or until index indexLimite - 1 has been filled, found with memchr
+// run by run. Returns the new index; trouve tells whether arret ended it.
+static std::size_t copieJusqua(char* vers, std::size_t i, unsigned char arret, bool& trouve) {
+    while (i < static_cast<std::size_t>(indexLimite)) {
         if (!remplitSiVide()) {
             sortie(messageErreurLecture);
         }
         const unsigned char* source = tamponGuide + positionGuide;
         const std::size_t dispo = std::min(finTamponGuide - positionGuide, indexLimite - i);
-        const auto* fin = static_cast<const unsigned char*>(std::memchr(source, '}', dispo));
+        const auto* fin = static_cast<const unsigned char*>(std::memchr(source, arret, dispo));
         const std::size_t n = fin != nullptr ? static_cast<std::size_t>(fin - source) : dispo;
-        std::memcpy(motClef + i, source, n);
+        std::memcpy(vers + i, source, n);
         i += n;
         positionGuide += n;
         if (fin != nullptr) {
             ++positionGuide;
-            motClef[i] = '\0';
-            return '}';
-        }
-        if (i == indexLimite) {
-            motClef[i - 1] = '\0';
-            return limiteAtteinte;
+            trouve = true;
+            return i;
         }
     }
+    trouve = false;
+    return i;
+}
+
+int litMotClefJusquaUneParenthese(int debut) {
+    bool trouve = false;
+    const std::size_t i = copieJusqua(motClef, static_cast<std::size_t>(debut), '}', trouve);
+    if (trouve) {
+        motClef[i] = '\0';
+        return '}';
+    }
+    // The byte stored last, at the limit, gives way to the terminating zero.
+    motClef[i - 1] = '\0';
+    return limiteAtteinte;
 }
 
 void litChaine() {
@@ -206,26 +218,10 @@ void litChaine() {
         chaine[0] = '\0';
         return;
     }
-    // At most indexLimite bytes are stored; the closing quote is consumed.
-    std::size_t i = 0;
-    while (i < static_cast<std::size_t>(indexLimite)) {
-        if (!remplitSiVide()) {
-            sortie(messageErreurLecture);
-        }
-        const unsigned char* source = tamponGuide + positionGuide;
-        const std::size_t dispo = std::min(finTamponGuide - positionGuide, indexLimite - i);
-        const auto* guillemet = static_cast<const unsigned char*>(std::memchr(source, '"', dispo));
-        const std::size_t n =
-            guillemet != nullptr ? static_cast<std::size_t>(guillemet - source) : dispo;
-        std::memcpy(chaine + i, source, n);
-        i += n;
-        positionGuide += n;
-        if (guillemet != nullptr) {
-            ++positionGuide;
-            break;
-        }
-    }
-    chaine[i] = '\0';
+    // A label keeps all the bytes it stored, up to indexLimite of them; past
+    // that its rest and closing quote stay in the guide.
+    bool trouve = false;
+    chaine[copieJusqua(chaine, 0, '"', trouve)] = '\0';
 }
 
 void videTamponPage() {

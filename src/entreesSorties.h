@@ -24,8 +24,7 @@ constexpr int finDuGuide = -1;
 extern std::FILE* fichierAmigaGuide;
 // The page of the node being converted; null outside nodes.
 extern std::FILE* fichierHTML;
-// Line feeds consumed from the guide before tamponGuide[positionLignes]; see
-// compteLignes.
+// Line feeds consumed from the guide, up to where compteLignes last counted.
 extern std::int32_t ligneCourante;
 // The word that a reader has just read.
 extern char motClef[tailleMot];
@@ -48,7 +47,6 @@ constexpr std::size_t tailleTamponGuide = 64 * 1024;
 extern unsigned char tamponGuide[tailleTamponGuide];
 extern std::size_t positionGuide;
 extern std::size_t finTamponGuide;
-extern std::size_t positionLignes;
 
 // The number of line feeds consumed from the guide so far. Lines are counted
 // from the buffer when the number is needed (and before each refill), so a

@@ -126,18 +126,15 @@ void litNoeud(int c) {
 
     // A node line may carry no title: the title is then the node name, and
     // the next line stays the first text of the page.
-    bool sansTitre = finDuNom == '\n';
-    if (!sansTitre) {
+    if (finDuNom != '\n') {
         sauteEspaceTabulations();
         const int suivant = litOctet();
-        if (suivant == '\n' || suivant == '\r') {
-            sansTitre = true;
-        } else if (suivant != finDuGuide) {
-            repousseOctet();
+        if (suivant != '\n' && suivant != '\r') {
+            if (suivant != finDuGuide) {
+                repousseOctet();
+            }
+            litMotClefEntreGuillemets(0);
         }
-    }
-    if (!sansTitre) {
-        litMotClefEntreGuillemets(0);
     }
     ecritChaine(debutTitre);
     ecritChaine(motClef);
