@@ -171,10 +171,15 @@ int litMotClefEntreGuillemets(int debut) {
     return litMot<true>(debut, false);
 }
 
+struct Copie {
+    std::size_t fin;  // the index after the last byte stored
+    bool arretTrouve; // whether the stop byte ended the copy
+};
+
 // Copies the guide into vers from index i up to the byte arret (consumed, not
 // stored) or until index indexLimite - 1 has been filled, found with memchr
-// run by run. Returns the new index; trouve tells whether arret ended it.
-static std::size_t copieJusqua(char* vers, std::size_t i, unsigned char arret, bool& trouve) {
+// run by run.
+static Copie copieJusqua(char* vers, std::size_t i, unsigned char arret) {
     while (i < static_cast<std::size_t>(indexLimite)) {
         if (!remplitSiVide()) {
             sortie(messageErreurLecture);
@@ -188,23 +193,20 @@ static std::size_t copieJusqua(char* vers, std::size_t i, unsigned char arret, b
         positionGuide += n;
         if (fin != nullptr) {
             ++positionGuide;
-            trouve = true;
-            return i;
+            return {i, true};
         }
     }
-    trouve = false;
-    return i;
+    return {i, false};
 }
 
 int litMotClefJusquaUneParenthese(int debut) {
-    bool trouve = false;
-    const std::size_t i = copieJusqua(motClef, static_cast<std::size_t>(debut), '}', trouve);
-    if (trouve) {
-        motClef[i] = '\0';
+    const Copie copie = copieJusqua(motClef, static_cast<std::size_t>(debut), '}');
+    if (copie.arretTrouve) {
+        motClef[copie.fin] = '\0';
         return '}';
     }
     // The byte stored last, at the limit, gives way to the terminating zero.
-    motClef[i - 1] = '\0';
+    motClef[copie.fin - 1] = '\0';
     return limiteAtteinte;
 }
 
@@ -220,8 +222,7 @@ void litChaine() {
     }
     // A label keeps all the bytes it stored, up to indexLimite of them; past
     // that its rest and closing quote stay in the guide.
-    bool trouve = false;
-    chaine[copieJusqua(chaine, 0, '"', trouve)] = '\0';
+    chaine[copieJusqua(chaine, 0, '"').fin] = '\0';
 }
 
 void videTamponPage() {
