@@ -19,11 +19,6 @@ const std::string kDense =
     "@node \"Second node\" \"Its title\"\ntext@?\n@endnode\n"
     "@node Third \n@{\"x\" link y}\n@ENDNODE\n";
 
-struct Run {
-    Outcome outcome;
-    std::string folder;
-};
-
 Outcome convert(const std::string& guide) {
     const std::string folder = makeTempFolder();
     writeFile(folder + "/in.guide", guide);

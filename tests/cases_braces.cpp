@@ -4,8 +4,6 @@
 namespace pagesmith_test {
 namespace {
 
-const std::string kReadError = fatal("Pagesmith error: read error.\n");
-
 // One node whose text is `text`, converted to M.html; `body` is the page's
 // expected text.
 Case inNode(const std::string& name, const std::string& text, const std::string& body,

@@ -11,10 +11,6 @@ namespace {
 
 const std::string kWriteError = fatal("Pagesmith error: write error.\n");
 
-std::string cantCreate(const std::string& path) {
-    return fatal("Pagesmith error: Can't create file " + path + " \n");
-}
-
 const std::string kFirst = "@node A\nsmall\n@endnode\n";
 const std::string kFirstPage = page("A", "small\n");
 const std::string kLong(200, 'L');
@@ -77,7 +73,7 @@ const Case kFaultCases[] = {
     {"ReadErrorAfterAClosedPage",
      kFirst + "@node B\nb @{\"unclosed",
      {"%G"},
-     writing("A.html") + writing("B.html") + fatal("Pagesmith error: read error.\n"),
+     writing("A.html") + writing("B.html") + kReadError,
      1,
      {{"A.html", kFirstPage}, {"B.html", pageHead("B") + "b "}},
      {}},

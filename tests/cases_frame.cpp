@@ -10,7 +10,6 @@ namespace {
 using namespace std::string_literals;
 
 const std::string kUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
-const std::string kReadError = fatal("Pagesmith error: read error.\n");
 const std::string kSmall = "@node Main\nhi\n@endnode\n";
 
 // A prefix longer than 255 characters, through folders that exist.

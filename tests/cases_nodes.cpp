@@ -9,12 +9,7 @@
 namespace pagesmith_test {
 namespace {
 
-const std::string kReadError = fatal("Pagesmith error: read error.\n");
 const std::string kNoEndnode = fatal("Pagesmith error: a node was found without its endnode\n");
-
-std::string cantCreate(const std::string& path) {
-    return fatal("Pagesmith error: Can't create file " + path + " \n");
-}
 
 std::string mnemonic(int line) {
     return "Pagesmith error: unknown mnemonic on line " + std::to_string(line) + "\n";

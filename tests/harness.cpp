@@ -252,6 +252,12 @@ std::string fatal(const std::string& message) {
     return message + "\n";
 }
 
+std::string cantCreate(const std::string& path) {
+    return fatal("Pagesmith error: Can't create file " + path + " \n");
+}
+
+const std::string kReadError = fatal("Pagesmith error: read error.\n");
+
 static std::string describe(const std::vector<File>& files) {
     std::string text;
     for (const File& f : files) {

@@ -67,6 +67,9 @@ extern const char* const kPageTail;
 std::string page(const std::string& title, const std::string& body);
 std::string writing(const std::string& path);
 std::string fatal(const std::string& message);
+std::string cantCreate(const std::string& path);
+// The read error's console text, with its blank line.
+extern const std::string kReadError;
 
 // Runs a case and reports every difference through GoogleTest.
 void checkCase(const Case& c);
