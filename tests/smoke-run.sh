@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# Converts every guide of a folder of real guides, each into a folder of its
+# Converts every file of a folder as a guide, each in a fresh folder of its
 # own, and checks that each run ends with status 0 or 1, prints nothing on
-# standard error and writes nothing outside its output folder. Prints the
-# count of guides, pages and warnings.
+# standard error, writes nothing outside its output folder and no file without
+# its Writing line. Prints the count of guides, pages and warnings. Used on
+# the real guides of the corpus and on the inputs a fuzzer kept.
 #
-#   tests/corpus-smoke.sh PAGESMITH CORPUS_FOLDER
+#   tests/smoke-run.sh PAGESMITH FOLDER
 set -euo pipefail
 bin=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 corpus=$(cd "$2" && pwd)
@@ -38,5 +39,5 @@ while IFS= read -r -d '' guide; do
   warnings=$((warnings + $(grep -c '^Pagesmith error: unknown mnemonic' "$work/stdout" || true)))
 done < <(find "$corpus" -maxdepth 1 -type f -print0 | sort -z)
 
-echo "corpus: $guides guides, $pages pages, $warnings warnings, $failed ended with status 1"
+echo "$(basename "$corpus"): $guides guides, $pages pages, $warnings warnings, $failed ended with status 1"
 [ "$guides" -gt 0 ] && [ "$errors" = 0 ]
