@@ -1,7 +1,9 @@
 // Opens the converted sample guide in headless Chromium, as a reader would:
-// checks the main page's title and its bold, italic and colour tags, clicks a
-// link within the guide, checks that it reaches the target node's page, and
-// saves a screenshot of the main page.
+// checks the main page's title and its bold, italic and colour tags, clicks
+// links within the guide (one written with a line number), checks that they
+// reach the target nodes' pages, checks that text which looks like HTML is
+// shown as written and runs no script, and that text after a highlight is
+// drawn in the text colour; saves a screenshot of the main page.
 //
 //   node check.mjs PAGES_FOLDER SCREENSHOT.png
 //
@@ -75,6 +77,35 @@ try {
   expect(
     (await page.locator("pre").innerText()).includes("This is the first chapter."),
     "the target page shows the node's text",
+  );
+
+  await page.goto(main);
+  await Promise.all([page.waitForURL(/Chapter2\.html$/), page.click("text=The second chapter")]);
+  expect(page.url().endsWith("/Chapter2.html"), "a link with a line number leads to Chapter2.html");
+
+  await page.goto(main);
+  await Promise.all([page.waitForURL(/Notes\.html$/), page.click("text=notes on the text")]);
+  const notes = await page.locator("pre").innerText();
+  expect(
+    notes ===
+      "Highlighted and back to the text colour.\n\n" +
+        "To subscribe, send ADD <mailaddress> armag; remember that a < b && c > d.\n" +
+        "<script>window.scriptRan = true;</script>\n",
+    "text that looks like HTML is shown as written",
+  );
+  expect((await page.evaluate(() => window.scriptRan)) === undefined, "no script from the guide ran");
+  const colourOf = (text) =>
+    page.evaluate((t) => {
+      const walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+      for (let n = walker.nextNode(); n; n = walker.nextNode()) {
+        if (n.textContent.includes(t)) return getComputedStyle(n.parentElement).color;
+      }
+      return null;
+    }, text);
+  expect((await colourOf("Highlighted")) === "rgb(255, 255, 255)", "the highlight is drawn white");
+  expect(
+    (await colourOf("and back to the text colour")) === "rgb(0, 0, 0)",
+    "the text after the highlight is drawn black",
   );
 } finally {
   await context.close();

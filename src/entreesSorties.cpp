@@ -10,7 +10,7 @@ char motClef[tailleMot] = {};
 char chaine[tailleMot] = {};
 const char* repertoire = "";
 
-unsigned char tamponGuide[tailleTamponGuide];
+unsigned char tamponGuide[tailleTamponGuide + 1];
 std::size_t positionGuide = 0;
 std::size_t finTamponGuide = 0;
 // Where in the guide buffer the line count stopped.
@@ -49,6 +49,7 @@ int remplitTamponGuide() {
     positionLignes = 0;
     positionGuide = 0;
     finTamponGuide = std::fread(tamponGuide, 1, tailleTamponGuide, fichierAmigaGuide);
+    tamponGuide[finTamponGuide] = 0;
     if (finTamponGuide == 0) {
         if (std::ferror(fichierAmigaGuide) != 0) {
             sortie(messageErreurLecture);
@@ -248,6 +249,19 @@ void ecritBlocLong(const char* debut, std::size_t longueur) {
     }
     std::memcpy(tamponPage + remplissagePage, debut, longueur);
     remplissagePage += longueur;
+}
+
+void ecritTexte(std::string_view texte) {
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const std::string_view entite = entiteHTML(texte[i]);
+        if (!entite.empty()) {
+            ecritBloc(texte.data() + debut, i - debut);
+            ecritChaine(entite);
+            debut = i + 1;
+        }
+    }
+    ecritBloc(texte.data() + debut, texte.size() - debut);
 }
 
 void fermePage() {

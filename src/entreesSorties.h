@@ -44,7 +44,9 @@ constexpr const char* messageErreurEcriture = "Pagesmith error: write error.\n";
 // --- Reading -------------------------------------------------------------
 
 constexpr std::size_t tailleTamponGuide = 64 * 1024;
-extern unsigned char tamponGuide[tailleTamponGuide];
+// The guide's bytes, from positionGuide up to finTamponGuide, followed by a
+// zero byte.
+extern unsigned char tamponGuide[tailleTamponGuide + 1];
 extern std::size_t positionGuide;
 extern std::size_t finTamponGuide;
 
@@ -169,6 +171,34 @@ inline void ecritChar(char c) {
     }
     tamponPage[remplissagePage++] = c;
 }
+
+// A byte of the guide's text that HTML reads as markup, and the entity that
+// shows it instead: "&", "<" and ">". Empty for every other byte.
+constexpr std::string_view entiteHTML(char c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return {};
+    }
+}
+
+// Writes one byte, or a text, that comes from the guide: the bytes that HTML
+// reads as markup become their entities, every other byte is written as it
+// is. The page's own markup goes through ecritChaine and ecritChar instead.
+inline void ecritCharTexte(char c) {
+    const std::string_view entite = entiteHTML(c);
+    if (entite.empty()) {
+        ecritChar(c);
+    } else {
+        ecritChaine(entite);
+    }
+}
+void ecritTexte(std::string_view texte);
 
 // Flushes and closes the open page; a failure is the write error.
 void fermePage();

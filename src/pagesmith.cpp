@@ -90,7 +90,7 @@ void litFinDeNoeud(int c) {
         }
         return;
     }
-    ecritChaine(motClef);
+    ecritTexte(motClef);
 }
 
 // "@N..." or "@n...": the start of a node, or a word that only looks like
@@ -100,7 +100,7 @@ void litNoeud(int c) {
     litMotClefJusquaUnEspace(1, true);
     sauteEspace();
     if (!estUneDesFormes(motClef, {"NODE", "node", "Node"})) {
-        ecritChaine(motClef);
+        ecritTexte(motClef);
         return;
     }
     if (fichierHTML != nullptr) {
@@ -137,7 +137,7 @@ void litNoeud(int c) {
         }
     }
     ecritChaine(debutTitre);
-    ecritChaine(motClef);
+    ecritTexte(motClef);
     ecritChaine(finTitre);
     ecritChaine(debutCorps);
 }
@@ -146,7 +146,7 @@ void litNoeud(int c) {
 // warning gives the line on which the "@" stands.
 void avertitMnemonique(int c) {
     ecritChar('@');
-    ecritChar(static_cast<char>(c));
+    ecritCharTexte(static_cast<char>(c));
     const auto ligne = static_cast<std::int32_t>(static_cast<std::uint32_t>(compteLignes()) -
                                                  (c == '\n' ? 1U : 0U) + 1U);
     // Composed and printed at once: printf would cost more than the rest of
@@ -160,29 +160,102 @@ void avertitMnemonique(int c) {
 }
 
 // The first "/Main" of the target; else its first "/main"; else its first
-// "/MAIN"; else null.
-const char* trouvePrincipal(const char* cible) {
-    const char* formes[3] = {nullptr, nullptr, nullptr};
-    for (const char* p = std::strchr(cible, '/'); p != nullptr; p = std::strchr(p + 1, '/')) {
-        const char* suite = p + 1;
-        const int forme = std::strncmp(suite, "Main", 4) == 0   ? 0
-                          : std::strncmp(suite, "main", 4) == 0 ? 1
-                          : std::strncmp(suite, "MAIN", 4) == 0 ? 2
-                                                                : -1;
-        if (forme >= 0 && formes[forme] == nullptr) {
-            formes[forme] = p;
+// "/MAIN"; else npos.
+std::size_t trouvePrincipal(std::string_view cible) {
+    for (const std::string_view forme : {"/Main"sv, "/main"sv, "/MAIN"sv}) {
+        const std::size_t position = cible.find(forme);
+        if (position != std::string_view::npos) {
+            return position;
         }
     }
-    return formes[0] != nullptr ? formes[0] : formes[1] != nullptr ? formes[1] : formes[2];
+    return std::string_view::npos;
 }
 
-// Writes a text without the bytes omis1 and omis2, in runs between them.
-void ecritEnOmettant(const char* texte, char omis1, char omis2) {
-    const char* debut = texte;
-    const char* p = texte;
+bool estUnBlancOuUneFinDeLigne(char c) {
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n';
+}
+
+std::string_view sansBlancsALaFin(std::string_view texte) {
+    while (!texte.empty() && estUnBlancOuUneFinDeLigne(texte.back())) {
+        texte.remove_suffix(1);
+    }
+    return texte;
+}
+
+// A link's target names a node and may go on with a line of it: the digits
+// after a blank or tab that stands outside double quotes. The node's name is
+// what remains without them and without blanks and line ends at its end.
+std::string_view nomDeLaCible(std::string_view cible) {
+    cible = sansBlancsALaFin(cible);
+    std::size_t debutNombre = cible.size();
+    while (debutNombre > 0 && cible[debutNombre - 1] >= '0' && cible[debutNombre - 1] <= '9') {
+        --debutNombre;
+    }
+    std::size_t debutBlancs = debutNombre;
+    while (debutBlancs > 0 && (cible[debutBlancs - 1] == ' ' || cible[debutBlancs - 1] == '\t')) {
+        --debutBlancs;
+    }
+    if (debutNombre == cible.size() || debutBlancs == debutNombre) {
+        return cible;
+    }
+    std::size_t guillemets = 0;
+    for (std::size_t i = 0; i < debutBlancs; ++i) {
+        guillemets += cible[i] == '"' ? 1 : 0;
+    }
+    if (guillemets % 2 != 0) {
+        return cible;
+    }
+    return sansBlancsALaFin(cible.substr(0, debutBlancs));
+}
+
+bool estUneLettre(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether a browser reads the address as a URL of its own (a scheme such as
+// "javascript:" or an Amiga volume such as "Work:", or another host after
+// two slashes or backslashes) instead of a page beside this one. Tabs and
+// line ends are dropped, and then the leading bytes up to the blank, as URL
+// parsers do.
+bool estUneAdresseAbsolue(std::string_view adresse) {
+    char lu[tailleMot + 8];
+    std::size_t n = 0;
+    for (const char c : adresse) {
+        if (c == '\t' || c == '\n' || c == '\r' ||
+            (n == 0 && static_cast<unsigned char>(c) <= ' ')) {
+            continue;
+        }
+        lu[n++] = c;
+    }
+    const auto estUneBarre = [](char c) { return c == '/' || c == '\\'; };
+    if (n >= 2 && estUneBarre(lu[0]) && estUneBarre(lu[1])) {
+        return true;
+    }
+    if (n == 0 || !estUneLettre(static_cast<unsigned char>(lu[0]))) {
+        return false;
+    }
+    for (std::size_t i = 1; i < n; ++i) {
+        const auto c = static_cast<unsigned char>(lu[i]);
+        if (c == ':') {
+            return true;
+        }
+        if (!estUneLettre(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The link's label, without "<" and ">", its "&" as the entity.
+void ecritLibelle(const char* libelle) {
+    const char* debut = libelle;
+    const char* p = libelle;
     for (; *p != '\0'; ++p) {
-        if (*p == omis1 || *p == omis2) {
+        if (*p == '<' || *p == '>' || *p == '&') {
             ecritBloc(debut, static_cast<std::size_t>(p - debut));
+            if (*p == '&') {
+                ecritChaine(entiteHTML('&'));
+            }
             debut = p + 1;
         }
     }
@@ -190,24 +263,36 @@ void ecritEnOmettant(const char* texte, char omis1, char omis2) {
 }
 
 void ecritLien() {
-    ecritChaine(" <A HREF=\"");
-    const char* cible = motClef;
-    const char* principal = trouvePrincipal(cible);
-    if (principal != nullptr) {
-        // The main node of another guide: the guide's file name, in lower case.
-        for (const char* p = cible; p != principal; ++p) {
-            if (*p != '"') {
-                const char octet = *p;
-                ecritChar(octet >= 'A' && octet <= 'Z' ? static_cast<char>(octet - 'A' + 'a')
-                                                       : octet);
-            }
+    // The address: the target's bytes without their double quotes, then
+    // ".html"; or, for the main node of another guide, the guide's file name
+    // in lower case.
+    constexpr std::string_view suffixe = ".html";
+    char adresse[tailleMot + suffixe.size()];
+    std::size_t longueur = 0;
+    const std::string_view cible = nomDeLaCible(motClef);
+    const std::size_t principal = trouvePrincipal(cible);
+    const bool versUnAutreGuide = principal != std::string_view::npos;
+    for (const char octet : cible.substr(0, principal)) {
+        if (octet == '"') {
+            continue;
         }
-    } else {
-        ecritEnOmettant(cible, '"', '"');
-        ecritChaine(".html");
+        adresse[longueur++] = versUnAutreGuide && octet >= 'A' && octet <= 'Z'
+                                  ? static_cast<char>(octet - 'A' + 'a')
+                                  : octet;
     }
+    if (!versUnAutreGuide) {
+        std::memcpy(adresse + longueur, suffixe.data(), suffixe.size());
+        longueur += suffixe.size();
+    }
+    const std::string_view texte(adresse, longueur);
+
+    ecritChaine(" <A HREF=\"");
+    if (estUneAdresseAbsolue(texte)) {
+        ecritChaine("./");
+    }
+    ecritTexte(texte);
     ecritChaine("\">");
-    ecritEnOmettant(chaine, '<', '>');
+    ecritLibelle(chaine);
     ecritChaine("</A>");
 }
 
@@ -237,7 +322,9 @@ std::string_view baliseDeCouleur(const char* nom) {
     if (std::strcmp(nom, "shine") == 0 || std::strcmp(nom, "SHINE") == 0) {
         return "<FONT size=4 color=#FFFFFF>";
     }
-    if (std::strcmp(nom, "shadow") == 0 || std::strcmp(nom, "SHADOW") == 0) {
+    // The text pen is the page's own text colour, which shadow also names.
+    if (std::strcmp(nom, "shadow") == 0 || std::strcmp(nom, "SHADOW") == 0 ||
+        std::strcmp(nom, "text") == 0 || std::strcmp(nom, "TEXT") == 0) {
         return "<FONT size=4 color=#000000>";
     }
     return {};
@@ -299,27 +386,52 @@ void litMotClef() {
 // every byte goes through the loop below. The pages are the same either way.
 constexpr bool cheminRapide = PAGESMITH_CHEMIN_RAPIDE != 0;
 
-// Copies the plain text at the current position of the guide buffer, up to
-// the next "@" or backslash or the end of the buffer. Short runs, common in
-// text dense in commands, are scanned byte by byte; longer ones with memchr.
-void copieTexte() {
-    constexpr std::size_t courte = 32;
-    const unsigned char* debut = tamponGuide + positionGuide;
-    const unsigned char* fin = tamponGuide + finTamponGuide;
-    const unsigned char* p = debut;
-    const unsigned char* finCourte =
-        fin - debut > static_cast<std::ptrdiff_t>(courte) ? debut + courte : fin;
-    while (p < finCourte && *p != '@' && *p != '\\') {
+// The bytes that end a run of plain text: the two that start a command or an
+// escape, and the three that HTML reads as markup.
+constexpr const char* finsDeTexte = "@\\&<>";
+
+struct TableDesFinsDeTexte {
+    bool fin[256] = {};
+    constexpr TableDesFinsDeTexte() {
+        for (const char* p = finsDeTexte; *p != '\0'; ++p) {
+            fin[static_cast<unsigned char>(*p)] = true;
+        }
+    }
+};
+constexpr TableDesFinsDeTexte tableDesFinsDeTexte;
+
+// Sixteen bytes of the guide, as the compiler's vector type.
+using Bloc = unsigned char __attribute__((vector_size(16)));
+
+// Whether a block holds a byte that ends the plain text ("<" and ">" differ
+// in one bit only).
+bool finitLeTexte(const unsigned char* p) {
+    Bloc octets;
+    std::memcpy(&octets, p, sizeof octets);
+    const auto trouve =
+        (octets == '@') | (octets == '\\') | (octets == '&') | ((octets | 2) == '>');
+    std::uint64_t moities[2];
+    std::memcpy(moities, &trouve, sizeof moities);
+    return (moities[0] | moities[1]) != 0;
+}
+
+// The first byte from p on that ends the plain text, or fin: tested a block
+// at a time, then byte by byte.
+const unsigned char* trouveFinDeTexte(const unsigned char* p, const unsigned char* fin) {
+    while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc)) && !finitLeTexte(p)) {
+        p += sizeof(Bloc);
+    }
+    while (p < fin && !tableDesFinsDeTexte.fin[*p]) {
         ++p;
     }
-    if (p == finCourte && p < fin) {
-        const auto* arobase = static_cast<const unsigned char*>(
-            std::memchr(p, '@', static_cast<std::size_t>(fin - p)));
-        const unsigned char* finRun = arobase != nullptr ? arobase : fin;
-        const auto* antislash = static_cast<const unsigned char*>(
-            std::memchr(p, '\\', static_cast<std::size_t>(finRun - p)));
-        p = antislash != nullptr ? antislash : finRun;
-    }
+    return p;
+}
+
+// Copies the plain text at the current position of the guide buffer, up to
+// the next byte that ends it or the end of the buffer.
+void copieTexte() {
+    const unsigned char* debut = tamponGuide + positionGuide;
+    const unsigned char* p = trouveFinDeTexte(debut, tamponGuide + finTamponGuide);
     const auto longueur = static_cast<std::size_t>(p - debut);
     if (longueur != 0) {
         ecritBloc(reinterpret_cast<const char*>(debut), longueur);
@@ -340,10 +452,10 @@ void convertitGuide() {
             litMotClef();
             break;
         case '\\':
-            ecritChar(static_cast<char>(litChar()));
+            ecritCharTexte(static_cast<char>(litChar()));
             break;
         default:
-            ecritChar(static_cast<char>(c));
+            ecritCharTexte(static_cast<char>(c));
             break;
         }
     }

@@ -15,6 +15,7 @@ const std::string kDense =
     "@{\"L2\"\n   system \"Other.guide/Main\"}@{fg shine}x@{fg  shadow}@{FG SHADOW}\n"
     "\\@ \\\\ \\\n@$ @next word @ENDnode\t@{Fg shine}@{foo}bar baz @{}q}r\n"
     "@\n@{i}@{ui}@{u}@{uu}@{code}\r\n"
+    "a<b && c>d \\< @< @n&x @{\"<&>\" link a&b 3 }@{fg shine}s@{fg text}t\n"
     "@endnode\n"
     "@node \"Second node\" \"Its title\"\ntext@?\n@endnode\n"
     "@node Third \n@{\"x\" link y}\n@ENDNODE\n";

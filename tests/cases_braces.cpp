@@ -4,18 +4,6 @@
 namespace pagesmith_test {
 namespace {
 
-// One node whose text is `text`, converted to M.html; `body` is the page's
-// expected text.
-Case inNode(const std::string& name, const std::string& text, const std::string& body,
-            const std::string& console = "") {
-    return {name, "@node M\n" + text + "\n@endnode\n",  {"%G"}, writing("M.html") + console,
-            0,    {{"M.html", page("M", body + "\n")}}, {}};
-}
-
-std::string anchor(const std::string& address, const std::string& label) {
-    return " <A HREF=\"" + address + "\">" + label + "</A>";
-}
-
 const std::string k254(254, 'x');
 const std::string k255(255, 'y');
 
@@ -24,14 +12,14 @@ const Case kBraceCases[] = {
     inNode("Link", "see @{\"Next\" link Chapter2} now",
            "see " + anchor("Chapter2.html", "Next") + " now"),
     inNode("LinkWithLineNumber", "@{\"Next\" link \"Chapter2\" 0}",
-           anchor("Chapter2 0.html", "Next")),
+           anchor("Chapter2.html", "Next")),
     inNode("LinkToAnotherGuide", "@{\"G\" link \"Other.Guide/Main\"}", anchor("other.guide", "G")),
     inNode("LinkToAnotherGuideLower", "@{\"G\" link Dir/Docs.GUIDE/main}",
            anchor("dir/docs.guide", "G")),
     inNode("LinkToAnotherGuideUpper", "@{\"G\" link X.Guide/MAIN 12}", anchor("x.guide", "G")),
     inNode("LinkToBareMain", "@{\"G\" link /Main}", anchor("", "G")),
     inNode("LinkMatchesMainInsideAWord", "@{\"G\" link dir/Mainframe}", anchor("dir", "G")),
-    inNode("LabelLosesAngleBrackets", "@{\"a<b>c & d\" link X}", anchor("X.html", "abc & d")),
+    inNode("LabelLosesAngleBrackets", "@{\"a<b>c & d\" link X}", anchor("X.html", "abc &amp; d")),
     inNode("CommandWordIsNotExamined", "@{\"L\" system X}", anchor("X.html", "L")),
     // Blanks and line feeds between the parts are skipped and counted.
     inNode("ExtraWhitespace", "@{\"L\"\n  link \n\t X}\n@$", anchor("X.html", "L") + "\n@$",
@@ -51,11 +39,17 @@ const Case kBraceCases[] = {
     inNode("Colours", "@{fg shine}a@{FG SHADOW}b@{fg SHINE}c@{FG shadow}",
            "<FONT size=4 color=#FFFFFF>a<FONT size=4 color=#000000>b"
            "<FONT size=4 color=#FFFFFF>c<FONT size=4 color=#000000>"),
-    inNode("OtherColoursWriteNothing", "a@{fg text}b@{fg  shine}c@{fg Shine}d", "abcd"),
+    // The text pen is the page's own text colour.
+    inNode("TextPen", "@{fg shine}T@{fg text}a@{FG text}b@{fg TEXT}c@{FG TEXT}d",
+           "<FONT size=4 color=#FFFFFF>T<FONT size=4 color=#000000>a<FONT size=4 color=#000000>b"
+           "<FONT size=4 color=#000000>c<FONT size=4 color=#000000>d"),
+    inNode("OtherColoursWriteNothing",
+           "a@{fg  shine}c@{fg Shine}d@{fg Text}e@{fg  text}f@{fg text }g@{fg texts}h@{fg back}i",
+           "acdefghi"),
     // A first word other than fg is consumed only up to its end.
     inNode("OtherFirstWordIsConsumedToItsEnd", "@{Fg shine}|@{foo}bar baz", "shine}|baz"),
     {"BracesOutsideNodesWriteNothing",
-     "@{\"L\" link X}\n@{b}@{fg shine}\n@node M\nm\n@endnode\n",
+     "@{\"L\" link X}\n@{b}@{fg shine}@{fg text}\n@node M\nm\n@endnode\n",
      {"%G"},
      writing("M.html"),
      0,

@@ -101,12 +101,13 @@ const Case kFrameCases[] = {
      0,
      {{"M.html", pageHead("M") + "text\n"}},
      {}},
+    // Only the three bytes that HTML reads as markup change.
     {"BytesAreCopiedAsTheyAre",
-     "@node M\n<b>&amp;\r\n\xff\x01\0z\n@endnode\n"s,
+     "@node M\n<b>&amp;\"'\r\n\xff\x01\0z\n@endnode\n"s,
      {"%G"},
      writing("M.html"),
      0,
-     {{"M.html", page("M", "<b>&amp;\r\n\xff\x01\0z\n"s)}},
+     {{"M.html", page("M", "&lt;b&gt;&amp;amp;\"'\r\n\xff\x01\0z\n"s)}},
      {}},
 };
 

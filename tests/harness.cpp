@@ -256,6 +256,16 @@ std::string cantCreate(const std::string& path) {
     return fatal("Pagesmith error: Can't create file " + path + " \n");
 }
 
+Case inNode(const std::string& name, const std::string& text, const std::string& body,
+            const std::string& console) {
+    return {name, "@node M\n" + text + "\n@endnode\n",  {"%G"}, writing("M.html") + console,
+            0,    {{"M.html", page("M", body + "\n")}}, {}};
+}
+
+std::string anchor(const std::string& address, const std::string& label) {
+    return " <A HREF=\"" + address + "\">" + label + "</A>";
+}
+
 const std::string kReadError = fatal("Pagesmith error: read error.\n");
 
 static std::string describe(const std::vector<File>& files) {

@@ -71,6 +71,31 @@ std::string cantCreate(const std::string& path);
 // The read error's console text, with its blank line.
 extern const std::string kReadError;
 
+// A case of one node whose text is `text`, converted to M.html; `body` is
+// the page's expected text, `console` what is printed after the Writing line.
+Case inNode(const std::string& name, const std::string& text, const std::string& body,
+            const std::string& console = "");
+// The anchor that a link writes.
+std::string anchor(const std::string& address, const std::string& label);
+
+// A link with `target` between its command word and its closing brace, and
+// the address that its anchor must hold.
+struct LinkTarget {
+    const char* name;
+    std::string target;
+    std::string address;
+};
+// One case per link, named `prefix` + its name, each in a node of its own.
+template <std::size_t N>
+std::vector<Case> linkCases(const std::string& prefix, const LinkTarget (&links)[N]) {
+    std::vector<Case> cases;
+    for (const LinkTarget& l : links) {
+        cases.push_back(
+            inNode(prefix + l.name, "@{\"L\" link " + l.target + "}", anchor(l.address, "L")));
+    }
+    return cases;
+}
+
 // Runs a case and reports every difference through GoogleTest.
 void checkCase(const Case& c);
 

@@ -7,6 +7,7 @@
 #include "harness.h"
 
 #include <cstdint>
+#include <cstring>
 #include <map>
 #include <random>
 #include <set>
@@ -26,8 +27,53 @@ const char* const kPieces[] = {
     "@{\"",     "\" link ", "\" system ", "/Main}",      "/main",    "\"",        "\\",
     "\\@",      "\n",       "\r\n",       "\r",          "\t",       " ",         "  ",
     "Main",     "sub/",     "../",        "/",           "..",       "a b",       "\"T i t\"",
-    "<>&",      "\xff",
+    "<>&",      "\xff",     "<script>",   "javascript:", "//",       " 12}",      "@{fg text}",
 };
+
+// The tags that Pagesmith writes itself: every "<" on a page begins one.
+const char* const kOwnTags[] = {
+    "<HTML>",
+    "<HEAD>",
+    "<TITLE> ",
+    "</TITLE>",
+    "</HEAD>",
+    "<BODY>",
+    "<PRE>",
+    "</PRE>",
+    "</BODY>",
+    "</HTML>",
+    "<B>",
+    "</B>",
+    "<STRONG>",
+    "</STRONG>",
+    "<I>",
+    "</I>",
+    "</A>",
+    "<A HREF=\"",
+    "<FONT size=4 color=#",
+};
+
+// Where a page holds a "<" that starts none of Pagesmith's tags, or an
+// anchor whose address begins like a URL of its own; npos if nowhere.
+std::size_t strayMarkup(const std::string& page) {
+    for (std::size_t at = page.find('<'); at != std::string::npos; at = page.find('<', at + 1)) {
+        bool own = false;
+        for (const char* tag : kOwnTags) {
+            own = own || page.compare(at, std::strlen(tag), tag) == 0;
+        }
+        if (!own) {
+            return at;
+        }
+        constexpr std::string_view anchor = "<A HREF=\"";
+        if (page.compare(at, anchor.size(), anchor) == 0) {
+            const std::string address = page.substr(at + anchor.size(), 2);
+            if (address == "//" || address == "\\\\" || address == "ja") {
+                return at;
+            }
+        }
+    }
+    return std::string::npos;
+}
 
 // Node names that the generator likes to reuse, so that pages get rewritten.
 const char* const kNames[] = {"Main", "A", "\"Two words\"", "sub/x", "../x", "/abs", "a/..", ".."};
@@ -135,6 +181,8 @@ TEST_P(GeneratedGuides, EndCleanlyAndWriteOnlyAnnouncedPages) {
             }
             const std::string path = f.path;
             seen.insert(path);
+            EXPECT_EQ(strayMarkup(f.bytes), std::string::npos)
+                << "markup from the guide in " << path;
             const auto it = last.find(path);
             ASSERT_NE(it, last.end()) << "not announced, or outside out/: " << path;
             // Only the page open at the end of the run may lack its end.
