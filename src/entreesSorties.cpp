@@ -1,6 +1,7 @@
 #include "entreesSorties.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
 
 std::FILE* fichierAmigaGuide = nullptr;
@@ -284,4 +285,26 @@ void abandonnePage() {
         remplissagePage = 0;
     }
     std::fclose(page);
+}
+
+void affiche(std::string_view texte) {
+    std::fwrite(texte.data(), 1, texte.size(), stdout);
+}
+
+bool consoleEnEchec() {
+    return std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+}
+
+void sortie(const char* message) {
+    if (message != nullptr) {
+        affiche(message);
+        affiche("\n");
+    }
+    if (fichierAmigaGuide != nullptr) {
+        std::fclose(fichierAmigaGuide);
+        fichierAmigaGuide = nullptr;
+    }
+    abandonnePage();
+    std::fflush(stdout);
+    std::exit(statutErreur);
 }

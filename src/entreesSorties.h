@@ -36,6 +36,18 @@ extern const char* repertoire;
 constexpr const char* messageErreurLecture = "Pagesmith error: read error.\n";
 constexpr const char* messageErreurEcriture = "Pagesmith error: write error.\n";
 
+// Exit statuses: a run that met a fatal condition or could not write its
+// console, and a command line of the wrong length.
+constexpr int statutErreur = 1;
+constexpr int statutUsage = 2;
+
+// Prints a text on the console (standard output). A console that cannot be
+// written does not stop the run; consoleEnEchec tells it at the end.
+void affiche(std::string_view texte);
+// Whether some of the console could not be written, once it has been
+// flushed.
+bool consoleEnEchec();
+
 // Prints the message (when given) followed by a line feed, closes the guide,
 // writes out what the open page holds so far and closes it without its
 // closing text, and ends the process with status 1.

@@ -7,13 +7,12 @@
 // guide positioned right after it.
 
 #include "entreesSorties.h"
+#include "plateforme.h"
 
 #include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
-#include <string>
 #include <string_view>
 
 namespace {
@@ -30,17 +29,7 @@ constexpr std::string_view finTitre = " </TITLE>\n";
 constexpr std::string_view debutCorps = "</HEAD>\n<BODY>\n<PRE>\n<FONT size=4 color=#000000>";
 constexpr std::string_view finPage = "</PRE>\n</BODY>\n</HTML>\n";
 
-constexpr int statutErreur = 1;
-constexpr int statutUsage = 2;
-
-// Prints a text on standard output.
-void affiche(std::string_view texte) {
-    std::fwrite(texte.data(), 1, texte.size(), stdout);
-}
-
-// The path of the page being created. Composed whole, whatever the length of
-// the prefix; its capacity is kept from one node to the next.
-std::string cheminPage;
+constexpr std::string_view suffixePage = ".html";
 
 bool estUneDesFormes(const char* mot, std::initializer_list<std::string_view> formes) {
     const std::string_view texte(mot);
@@ -53,9 +42,10 @@ bool estUneDesFormes(const char* mot, std::initializer_list<std::string_view> fo
 }
 
 // A node name may not take its page out of the folder that the prefix names:
-// no leading slash and no ".." component.
+// no leading slash and no ".." component, nor anything that the system reads
+// as other than a file inside that folder.
 bool estUnNomSur(const char* nom) {
-    if (nom[0] == '/') {
+    if (nom[0] == '/' || !estUnNomSurPourLeSysteme(nom)) {
         return false;
     }
     const char* composant = nom;
@@ -73,9 +63,17 @@ bool estUnNomSur(const char* nom) {
     }
 }
 
-[[noreturn]] void sortieSurCreation() {
+// Prints the path of the page of the node nom: the prefix, the name and
+// ".html", joined.
+void afficheChemin(const char* nom) {
+    affiche(repertoire);
+    affiche(nom);
+    affiche(suffixePage);
+}
+
+[[noreturn]] void sortieSurCreation(const char* nom) {
     affiche("Pagesmith error: Can't create file ");
-    affiche(cheminPage);
+    afficheChemin(nom);
     sortie(" \n");
 }
 
@@ -108,19 +106,16 @@ void litNoeud(int c) {
     }
 
     const int finDuNom = litMotClefJusquaUnEspaceEnSautantLesGuillemets(0);
-    cheminPage.assign(repertoire);
-    cheminPage.append(motClef);
-    cheminPage.append(".html");
     if (!estUnNomSur(motClef)) {
-        sortieSurCreation();
+        sortieSurCreation(motClef);
     }
-    fichierHTML = std::fopen(cheminPage.c_str(), "w+");
+    fichierHTML = creePage(repertoire, motClef);
     if (fichierHTML == nullptr) {
-        sortieSurCreation();
+        sortieSurCreation(motClef);
     }
     std::setvbuf(fichierHTML, nullptr, _IONBF, 0);
     affiche("Writing ");
-    affiche(cheminPage);
+    afficheChemin(motClef);
     affiche("\n");
     ecritChaine(debutPage);
 
@@ -463,30 +458,24 @@ void convertitGuide() {
 
 } // namespace
 
-void sortie(const char* message) {
-    if (message != nullptr) {
-        std::printf("%s\n", message);
-    }
-    if (fichierAmigaGuide != nullptr) {
-        std::fclose(fichierAmigaGuide);
-        fichierAmigaGuide = nullptr;
-    }
-    abandonnePage();
-    std::exit(statutErreur);
-}
-
 int main(int argc, char** argv) {
+    prepareConsole();
+    prepareArguments(argc, argv);
     affiche(banniere);
     if (argc != 2 && argc != 3) {
         affiche(messageUsage);
+        std::fflush(stdout);
         return statutUsage;
     }
     if (argc == 3) {
         repertoire = argv[2];
     }
-    fichierAmigaGuide = std::fopen(argv[1], "r");
+    fichierAmigaGuide = ouvreGuide(argv[1]);
     if (fichierAmigaGuide == nullptr) {
-        std::printf("Pagesmith error: can't open file %s\n", argv[1]);
+        affiche("Pagesmith error: can't open file ");
+        affiche(argv[1]);
+        affiche("\n");
+        std::fflush(stdout);
         return statutErreur;
     }
     std::setvbuf(fichierAmigaGuide, nullptr, _IONBF, 0);
@@ -498,5 +487,7 @@ int main(int argc, char** argv) {
     if (fichierHTML != nullptr) {
         fermePage();
     }
-    return 0;
+    // The pages are all written; a console that failed on the way still
+    // makes the run a failure.
+    return consoleEnEchec() ? statutErreur : 0;
 }

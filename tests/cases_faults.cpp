@@ -17,14 +17,68 @@ const std::string kLong(200, 'L');
 const std::string kHuge(100000, 'H');
 
 Conditions limitedTo(long bytes) {
-    return {nullptr, bytes, false};
+    Conditions conditions;
+    conditions.fileSizeLimit = bytes;
+    return conditions;
 }
 
 Conditions asNobody(std::function<void()> setup) {
-    return {std::move(setup), -1, true};
+    Conditions conditions;
+    conditions.setup = std::move(setup);
+    conditions.asNobody = true;
+    return conditions;
+}
+
+Conditions console(Console where, std::size_t bytes = 0) {
+    Conditions conditions;
+    conditions.console = where;
+    conditions.consoleBytes = bytes;
+    return conditions;
+}
+
+// A node whose warnings print far more than a pipe holds, then a small one.
+const std::string kWarnings(20000, '$');
+std::string noisyGuide() {
+    std::string text;
+    for (const char c : kWarnings) {
+        text += std::string("@") + c;
+    }
+    return "@node A\n" + text + "\n@endnode\n@node B\nb\n@endnode\n";
+}
+std::string noisyPage() {
+    std::string text;
+    for (const char c : kWarnings) {
+        text += std::string("@") + c;
+    }
+    return page("A", text + "\n");
 }
 
 const Case kFaultCases[] = {
+    // A console that cannot be written stops nothing: every page is written
+    // whole, and the run ends with status 1, saying nothing.
+    {"ConsoleClosedAfterTheBanner",
+     noisyGuide(),
+     {"%G"},
+     "",
+     1,
+     {{"A.html", noisyPage()}, {"B.html", page("B", "b\n")}},
+     console(Console::closedEarly, std::string(kBanner).size())},
+    {"ConsoleOnAFullDevice",
+     kFirst + "@node B\nb\n@endnode\n",
+     {"%G"},
+     "",
+     1,
+     {{"A.html", kFirstPage}, {"B.html", page("B", "b\n")}},
+     console(Console::full)},
+    {"FatalErrorWhileTheConsoleFails",
+     kFirst + "@node B\nb\n@node C\nc\n",
+     {"%G"},
+     "",
+     1,
+     {{"A.html", kFirstPage}, {"B.html", pageHead("B") + "b\n"}},
+     console(Console::full)},
+    // A wrong command line keeps its own status.
+    {"UsageOnAFullDevice", kFirst, {}, "", 2, {}, console(Console::full)},
     // The page fills past the limit while its text is written.
     {"PageWriteFails",
      kFirst + "@node B\n" + kHuge + "\n@endnode\n",

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +73,31 @@ const char* binaryPath() {
     return fromEnv != nullptr ? fromEnv : PAGESMITH_BINARY;
 }
 
+const std::vector<std::string>& runner() {
+    static const std::vector<std::string> words = [] {
+        std::vector<std::string> split;
+        const char* fromEnv = std::getenv("PAGESMITH_RUNNER");
+        std::istringstream in(fromEnv != nullptr ? fromEnv : "");
+        for (std::string w; in >> w;) {
+            split.push_back(w);
+        }
+        return split;
+    }();
+    return words;
+}
+
+std::string unsupported(const Conditions& conditions) {
+    if (runner().empty()) {
+        return "";
+    }
+    // Another user cannot use the runner's own state (Wine's prefix belongs
+    // to the user who made it).
+    if (conditions.asNobody) {
+        return "another user's permissions, under a runner";
+    }
+    return "";
+}
+
 std::string makeTempFolder() {
     const char* base = std::getenv("TMPDIR");
     std::string pattern = std::string(base != nullptr ? base : "/tmp") + "/pagesmith-test-XXXXXX";
@@ -121,7 +147,8 @@ std::string readFile(const std::string& path) {
 
 // Reads both pipes until the child has closed them. Pipes rather than files,
 // so that a file-size limit set on the child does not cut its console output.
-static void drain(int outFd, int errFd, Outcome& outcome) {
+// Standard output is closed once `outLimit` bytes of it have been read.
+static void drain(int outFd, int errFd, Outcome& outcome, std::size_t outLimit) {
     pollfd fds[2] = {{outFd, POLLIN, 0}, {errFd, POLLIN, 0}};
     std::string* sinks[2] = {&outcome.out, &outcome.err};
     int open = 2;
@@ -137,10 +164,13 @@ static void drain(int outFd, int errFd, Outcome& outcome) {
             if (fds[i].fd < 0 || fds[i].revents == 0) {
                 continue;
             }
-            const ssize_t n = read(fds[i].fd, buffer, sizeof buffer);
+            const std::size_t room = i == 0 ? outLimit - outcome.out.size() : sizeof buffer;
+            const ssize_t n = read(fds[i].fd, buffer, std::min(room, sizeof buffer));
             if (n > 0) {
                 sinks[i]->append(buffer, static_cast<std::size_t>(n));
-            } else if (n == 0 || errno != EINTR) {
+            }
+            if ((n > 0 && i == 0 && outcome.out.size() == outLimit) ||
+                (n <= 0 && (n == 0 || errno != EINTR))) {
                 close(fds[i].fd);
                 fds[i].fd = -1;
                 --open;
@@ -152,14 +182,6 @@ static void drain(int outFd, int errFd, Outcome& outcome) {
 Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
               const Conditions& conditions) {
     Outcome outcome;
-    std::vector<std::string> words{"pagesmith"};
-    words.insert(words.end(), args.begin(), args.end());
-    std::vector<char*> argv;
-    for (std::string& w : words) {
-        argv.push_back(w.data());
-    }
-    argv.push_back(nullptr);
-
     // A user without privileges may not reach the build tree: give it a copy.
     std::string binary = binaryPath();
     std::string copyFolder;
@@ -169,6 +191,19 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
         writeFile(binary, readFile(binaryPath()));
         chmod(binary.c_str(), 0755);
     }
+    std::vector<std::string> words = runner();
+    words.push_back(binary);
+    words.insert(words.end(), args.begin(), args.end());
+    // Without a runner the program sees its usual name as argv[0].
+    const std::string program = words[0];
+    if (runner().empty()) {
+        words[0] = "pagesmith";
+    }
+    std::vector<char*> argv;
+    for (std::string& w : words) {
+        argv.push_back(w.data());
+    }
+    argv.push_back(nullptr);
 
     int outPipe[2];
     int errPipe[2];
@@ -184,13 +219,16 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
             _exit(126);
         }
         dup2(in, 0);
-        if (conditions.discardOutput) {
-            const int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
+        dup2(errPipe[1], 2);
+        if (conditions.console == Console::discarded || conditions.console == Console::full) {
+            const int sink =
+                open(conditions.console == Console::full ? "/dev/full" : "/dev/null", O_WRONLY);
+            dup2(sink, 1);
+            if (conditions.console == Console::discarded) {
+                dup2(sink, 2);
+            }
         } else {
             dup2(outPipe[1], 1);
-            dup2(errPipe[1], 2);
         }
         close(outPipe[0]);
         close(errPipe[0]);
@@ -208,12 +246,13 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
             }
         }
         alarm(kSecondsPerRun);
-        execv(binary.c_str(), argv.data());
+        execvp(program.c_str(), argv.data());
         _exit(127);
     }
     close(outPipe[1]);
     close(errPipe[1]);
-    drain(outPipe[0], errPipe[0], outcome);
+    drain(outPipe[0], errPipe[0], outcome,
+          conditions.console == Console::closedEarly ? conditions.consoleBytes : SIZE_MAX);
     int status = 0;
     rusage usage{};
     if (child > 0 && wait4(child, &status, 0, &usage) == child) {
@@ -277,6 +316,10 @@ static std::string describe(const std::vector<File>& files) {
 }
 
 void checkCase(const Case& c) {
+    const std::string why = unsupported(c.conditions);
+    if (!why.empty()) {
+        GTEST_SKIP() << "needs " << why;
+    }
     const std::string folder = makeTempFolder();
     writeFile(folder + "/" + kGuideName, c.guide);
     if (c.conditions.setup) {
@@ -294,7 +337,8 @@ void checkCase(const Case& c) {
     }
     const Outcome got = runIn(folder, args, c.conditions);
 
-    EXPECT_EQ(got.out, kBanner + c.console);
+    // A full device keeps nothing of the console.
+    EXPECT_EQ(got.out, c.conditions.console == Console::full ? c.console : kBanner + c.console);
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.status, c.status);
 

@@ -20,13 +20,22 @@ struct File {
     std::string bytes;
 };
 
+// Where the child's standard output goes.
+enum class Console {
+    pipe,       // read whole by the harness
+    discarded,  // /dev/null, for runs that print much
+    full,       // /dev/full: every write fails
+    closedEarly // a pipe that the harness closes after consoleBytes bytes
+};
+
 // How the child process is started.
 struct Conditions {
     // Runs in the case folder before the binary (make folders, change modes).
     std::function<void()> setup;
-    long fileSizeLimit = -1;    // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
-    bool asNobody = false;      // drop to uid/gid 65534 before exec (when root)
-    bool discardOutput = false; // console to /dev/null, for runs that print much
+    long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
+    bool asNobody = false;   // drop to uid/gid 65534 before exec (when root)
+    Console console = Console::pipe;
+    std::size_t consoleBytes = 0; // with closedEarly
 };
 
 struct Case {
@@ -47,8 +56,14 @@ struct Outcome {
     double cpuSeconds = 0;   // user and system time of the run
 };
 
-// Path of the binary under test.
+// Path of the binary under test: $PAGESMITH_BINARY, or the one built here.
 const char* binaryPath();
+// The command that runs the binary, split at blanks ($PAGESMITH_RUNNER, such
+// as "wine"); empty to run it directly.
+const std::vector<std::string>& runner();
+// Why a case cannot run with this runner (a condition that it cannot
+// provide), or empty.
+std::string unsupported(const Conditions& conditions);
 
 // Runs the binary with the given arguments (argv[1] on) in `folder`, where the
 // guide has already been placed.

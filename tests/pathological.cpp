@@ -17,6 +17,10 @@ struct Shape {
     std::size_t small; // bytes of the smaller guide; the larger is 16 times that
 };
 
+void PrintTo(const Shape& shape, std::ostream* os) {
+    *os << shape.name;
+}
+
 constexpr std::size_t kMiB = 1 << 20;
 
 const Shape kShapes[] = {
@@ -28,6 +32,8 @@ const Shape kShapes[] = {
     {"EmptyNodesOfOneName", "", "@node A\n@endnode\n", 8 * 1024},
     {"OneLineWithoutLineFeed", "@node M\n", "abcdefgh", kMiB},
     {"LongWordsAfterAt", "@node M\n", "@n" + std::string(300, 'w') + " ", kMiB},
+    {"MarkupCharactersEverywhere", "@node M\n", "<&>", kMiB},
+    {"MarkupCharacterAfterEveryLongRun", "@node M\n", std::string(40, 't') + "<", kMiB},
 };
 
 std::string build(const Shape& shape, std::size_t size) {
@@ -47,7 +53,7 @@ double timeShape(const Shape& shape, std::size_t size) {
     double best = 1e9;
     for (int i = 0; i < 3; ++i) {
         Conditions quiet;
-        quiet.discardOutput = true;
+        quiet.console = Console::discarded;
         const Outcome got = runIn(folder, {"in.guide", "out/"}, quiet);
         best = std::min(best, got.cpuSeconds);
         EXPECT_TRUE(got.status == 0 || got.status == 1) << shape.name << ": status " << got.status;
