@@ -54,6 +54,13 @@ void prepareConsole() {
     // Binary mode: the console's line feeds stay line feeds, as on every
     // other system, so that logs compare byte for byte.
     _setmode(_fileno(stdout), _O_BINARY);
+    // Anything but a console window (a file, a pipe, NUL) is written in
+    // blocks, as the C library does elsewhere, rather than one system call
+    // per line.
+    DWORD mode = 0;
+    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) {
+        std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+    }
 }
 
 // A text in UTF-8 as UTF-16, in memory from malloc; null if it cannot be.

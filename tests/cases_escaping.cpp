@@ -38,7 +38,7 @@ const Case kEscapingCases[] = {
      writing("a&b<c.html"),
      0,
      {{"a&b<c.html", page("a&amp;b&lt;c", "x\n")}},
-     {}},
+     {nullptr, -1, false, Console::pipe, 0, "a \"<\" in a file name"}},
     inNode("LinkAddress", "@{\"L\" link a&b<c>\"d\"}", anchor("a&amp;b&lt;c&gt;d.html", "L")),
     inNode("LinkAddressToAnotherGuide", "@{\"L\" link R&D.Guide/Main}",
            anchor("r&amp;d.guide", "L")),

@@ -70,9 +70,13 @@ const Case kFrameCases[] = {
      1,
      {},
      {}},
-    {"GuideThatIsAFolderIsAReadError", "", {"adir"}, kReadError, 1, {{"adir/", ""}}, {[] {
-         mkdir("adir", 0755);
-     }}},
+    {"GuideThatIsAFolderIsAReadError",
+     "",
+     {"adir"},
+     kReadError,
+     1,
+     {{"adir/", ""}},
+     {[] { mkdir("adir", 0755); }, -1, false, Console::pipe, 0, "a folder that opens as a file"}},
     {"BackslashEscapes",
      "@node M\na\\@b \\\\ c\\\nd\\{\n@endnode\n",
      {"%G"},

@@ -58,6 +58,25 @@ void listTree(const std::string& root, const std::string& relative, std::vector<
     closedir(dir);
 }
 
+// A name in UTF-8 as ISO-8859-1 bytes, when each of its characters has one;
+// otherwise the name as it is.
+std::string inLatin1(const std::string& name) {
+    std::string latin1;
+    for (std::size_t i = 0; i < name.size(); ++i) {
+        const auto c = static_cast<unsigned char>(name[i]);
+        if (c < 0x80) {
+            latin1 += static_cast<char>(c);
+        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < name.size() &&
+                   (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
+            latin1 += static_cast<char>(((c & 0x03) << 6) | (name[i + 1] & 0x3F));
+            ++i;
+        } else {
+            return name;
+        }
+    }
+    return latin1;
+}
+
 std::vector<File> listFiles(const std::string& root) {
     std::vector<File> files;
     listTree(root, "", files);
@@ -94,6 +113,9 @@ std::string unsupported(const Conditions& conditions) {
     // to the user who made it).
     if (conditions.asNobody) {
         return "another user's permissions, under a runner";
+    }
+    if (conditions.needsPosix != nullptr) {
+        return std::string(conditions.needsPosix) + ", which Windows does not have";
     }
     return "";
 }
@@ -268,6 +290,9 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
 
     for (File& f : listFiles(folder)) {
         if (f.path != kGuideName) {
+            if (!runner().empty()) {
+                f.path = inLatin1(f.path);
+            }
             outcome.files.push_back(std::move(f));
         }
     }

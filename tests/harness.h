@@ -36,6 +36,9 @@ struct Conditions {
     bool asNobody = false;   // drop to uid/gid 65534 before exec (when root)
     Console console = Console::pipe;
     std::size_t consoleBytes = 0; // with closedEarly
+    // What of a POSIX system the case relies on, for a case that Windows
+    // answers otherwise; such a case is skipped under a runner.
+    const char* needsPosix = nullptr;
 };
 
 struct Case {
@@ -51,9 +54,12 @@ struct Case {
 struct Outcome {
     std::string out;
     std::string err;
-    int status = -1;         // exit status, or 128 + signal
-    std::vector<File> files; // sorted by path; folders end with "/"
-    double cpuSeconds = 0;   // user and system time of the run
+    int status = -1; // exit status, or 128 + signal
+    // Sorted by path; folders end with "/". Under a runner, names are given
+    // back in ISO-8859-1, the bytes that the guide spelled them with (Wine
+    // keeps a Windows name in UTF-8).
+    std::vector<File> files;
+    double cpuSeconds = 0; // user and system time of the run
 };
 
 // Path of the binary under test: $PAGESMITH_BINARY, or the one built here.

@@ -166,7 +166,7 @@ TEST_P(GeneratedGuides, EndCleanlyAndWriteOnlyAnnouncedPages) {
                      ::testing::PrintToString(guide));
         EXPECT_TRUE(got.status == 0 || got.status == 1) << "status " << got.status;
         EXPECT_EQ(got.err, "");
-        EXPECT_EQ(got.out.rfind(kBanner, 0), 0U);
+        EXPECT_EQ(got.out.rfind(kBanner, 0), 0U) << "console: " << got.out.substr(0, 200);
 
         // The last announcement of each path, and the last of all.
         const std::vector<std::string> paths = announced(got.out);

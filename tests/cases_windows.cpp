@@ -1,0 +1,103 @@
+// Node names that Windows reads as something other than a file inside the
+// output folder (a climbing or rooted backslash path, a drive or stream
+// colon, a device) are refused by the Windows build; on every other system
+// they are plain names. Names in ISO-8859-1 give the same page everywhere.
+#include "harness.h"
+
+#include <algorithm>
+
+#include <sys/stat.h>
+
+namespace pagesmith_test {
+namespace {
+
+// Whether the binary under test is the Windows build.
+bool windowsBinary() {
+    const std::string path = binaryPath();
+    return path.size() >= 4 && path.compare(path.size() - 4, 4, ".exe") == 0;
+}
+
+struct Name {
+    const char* name;
+    std::string node; // as written after "@node"
+    bool refusedOnWindows;
+};
+
+const Name kNames[] = {
+    {"BackslashParent", "..\\x", true},
+    {"BackslashRoot", "\\x", true},
+    {"BackslashDeepParent", "a\\..\\..\\x", true},
+    {"OtherMachine", "\\\\server\\x", true},
+    {"MixedSeparatorsParent", "a/..\\x", true},
+    {"ParentWithATrailingBlank", "\"a/.. \"\\x", true},
+    {"ThreeDots", "...\\x", true},
+    {"Drive", "C:x", true},
+    {"Stream", "a:b", true},
+    {"Console", "CON", true},
+    {"ConsoleInLowerCase", "con", true},
+    {"ConsoleWithAnExtension", "Con.txt", true},
+    {"ConsoleWithATrailingDot", "CON.", true},
+    {"ConsoleWithATrailingBlank", "\"CON \"", true},
+    {"Printer", "PRN", true},
+    {"Auxiliary", "aux", true},
+    {"Null", "NUL", true},
+    {"FirstSerialPort", "COM1", true},
+    {"LastSerialPort", "com9", true},
+    {"SerialPortWithSuperscript", "COM\xb9", true},
+    {"FirstParallelPort", "LPT1", true},
+    {"LastParallelPortWithAnExtension", "lpt9.txt", true},
+    {"DeviceAsAFolder", "CON/x", true},
+    {"DeviceInAFolder", "a/NUL", true},
+    // Names that only look like those.
+    {"TenthSerialPort", "COM10", false},
+    {"LongerThanADevice", "CONSOLE", false},
+    {"DeviceInsideAName", "xNUL", false},
+    {"DotsInsideAName", "a..b", false},
+    {"Latin1Name",
+     "\xdc"
+     "bersicht",
+     false},
+};
+
+std::vector<Case> nameCases() {
+    std::vector<Case> cases;
+    for (const Name& n : kNames) {
+        std::string name = n.node;
+        name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        Case c{std::string("Name") + n.name,
+               "@node ok\nfine\n@endnode\n@node " + n.node + "\nx\n@endnode\n",
+               {"%G", "out/"},
+               writing("out/ok.html"),
+               0,
+               {{"out/", ""}, {"out/a/", ""}, {"out/ok.html", page("ok", "fine\n")}},
+               {[] {
+                   mkdir("out", 0755);
+                   mkdir("out/a", 0755);
+               }}};
+        const std::string path = "out/" + name + ".html";
+        if (windowsBinary() && n.refusedOnWindows) {
+            c.console += cantCreate(path);
+            c.status = 1;
+        } else {
+            c.console += writing(path);
+            c.files.push_back({path, page(name, "x\n")});
+        }
+        // A folder that the name needs on systems where "/" is its only
+        // separator.
+        if (!windowsBinary() && name.compare(0, 4, "CON/") == 0) {
+            c.conditions.setup = [] {
+                mkdir("out", 0755);
+                mkdir("out/a", 0755);
+                mkdir("out/CON", 0755);
+            };
+            c.files.push_back({"out/CON/", ""});
+        }
+        cases.push_back(c);
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(SystemNames, CaseTest, ::testing::ValuesIn(nameCases()), CaseName());
+
+} // namespace
+} // namespace pagesmith_test
