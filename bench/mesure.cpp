@@ -1,8 +1,9 @@
 // Times two commands in turn, A B A B ..., after one warm-up run of each, and
-// prints on one line: the median wall time of A and of B in seconds, the
-// ratio of the two medians, and the peak resident memory of A in KiB (the
-// largest over its runs, from the kernel's accounting of the finished
-// process). The commands' standard output goes to /dev/null.
+// prints on one line: the median processor time (user and system, from the
+// kernel's accounting of the finished process and of all the processes it
+// waited for) of A and of B in seconds and the ratio of the two medians; the
+// same for wall time; and the peak resident memory of A in KiB (the largest
+// over its runs). The commands' standard output goes to /dev/null.
 //   mesure RUNS A [ARG ...] --vs B [ARG ...]
 #include <algorithm>
 #include <chrono>
@@ -20,8 +21,13 @@ namespace {
 
 struct Mesure {
     double secondes;
+    double processeur;
     long memoireKio;
 };
+
+double enSecondes(const timeval& t) {
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+}
 
 Mesure lance(std::vector<char*>& commande) {
     const auto debut = std::chrono::steady_clock::now();
@@ -40,7 +46,8 @@ Mesure lance(std::vector<char*>& commande) {
         std::fprintf(stderr, "mesure: %s failed\n", commande[0]);
         std::exit(1);
     }
-    return {std::chrono::duration<double>(fin - debut).count(), usage.ru_maxrss};
+    return {std::chrono::duration<double>(fin - debut).count(),
+            enSecondes(usage.ru_utime) + enSecondes(usage.ru_stime), usage.ru_maxrss};
 }
 
 double mediane(std::vector<double> v) {
@@ -73,15 +80,22 @@ int main(int argc, char** argv) {
     lance(b);
     std::vector<double> tempsA;
     std::vector<double> tempsB;
+    std::vector<double> processeurA;
+    std::vector<double> processeurB;
     long memoire = 0;
     for (int i = 0; i < tours; ++i) {
         const Mesure m = lance(a);
         tempsA.push_back(m.secondes);
+        processeurA.push_back(m.processeur);
         memoire = std::max(memoire, m.memoireKio);
-        tempsB.push_back(lance(b).secondes);
+        const Mesure n = lance(b);
+        tempsB.push_back(n.secondes);
+        processeurB.push_back(n.processeur);
     }
+    const double pa = mediane(processeurA);
+    const double pb = mediane(processeurB);
     const double ma = mediane(tempsA);
     const double mb = mediane(tempsB);
-    std::printf("%.4f %.4f %.3f %ld\n", ma, mb, ma / mb, memoire);
+    std::printf("%.4f %.4f %.3f %.4f %.4f %.3f %ld\n", pa, pb, pa / pb, ma, mb, ma / mb, memoire);
     return 0;
 }
