@@ -17,6 +17,7 @@ export PAGESMITH_BINARY=$exe
 # The first start in a fresh prefix sets it up, which takes a while, and
 # leaves Wine's own servers running: start them here, away from the cases'
 # pipes, so that no case waits on them.
-wineserver -p
+# (One already running, persistent or not, serves as well.)
+wineserver -p 2>/dev/null || true
 $PAGESMITH_RUNNER cmd /c exit </dev/null >/dev/null 2>&1 || true
 (cd "$tests" && ctest --output-on-failure --no-tests=error "$@")
