@@ -23,14 +23,36 @@ std::FILE* creePage(const char* repertoire, const char* nom) {
     const std::size_t longueurRepertoire = std::strlen(repertoire);
     const std::size_t longueurNom = std::strlen(nom);
     const std::size_t longueurSuffixe = std::strlen(suffixePage);
+#ifdef __EMSCRIPTEN__
+    // The web page's file system names files in UTF-8: the name's bytes are
+    // given as the ISO-8859-1 characters they stand for, as on Windows.
+    const std::size_t tailleNom = 2 * longueurNom;
+#else
+    // The bytes as they are: a name is whatever bytes the guide gives.
+    const std::size_t tailleNom = longueurNom;
+#endif
     char* chemin =
-        static_cast<char*>(std::malloc(longueurRepertoire + longueurNom + longueurSuffixe + 1));
+        static_cast<char*>(std::malloc(longueurRepertoire + tailleNom + longueurSuffixe + 1));
     if (chemin == nullptr) {
         return nullptr;
     }
     std::memcpy(chemin, repertoire, longueurRepertoire);
-    std::memcpy(chemin + longueurRepertoire, nom, longueurNom);
-    std::memcpy(chemin + longueurRepertoire + longueurNom, suffixePage, longueurSuffixe + 1);
+    char* p = chemin + longueurRepertoire;
+#ifdef __EMSCRIPTEN__
+    for (const char* c = nom; *c != '\0'; ++c) {
+        const auto octet = static_cast<unsigned char>(*c);
+        if (octet < 0x80) {
+            *p++ = static_cast<char>(octet);
+        } else {
+            *p++ = static_cast<char>(0xC0 | (octet >> 6));
+            *p++ = static_cast<char>(0x80 | (octet & 0x3F));
+        }
+    }
+#else
+    std::memcpy(p, nom, longueurNom);
+    p += longueurNom;
+#endif
+    std::memcpy(p, suffixePage, longueurSuffixe + 1);
     std::FILE* page = std::fopen(chemin, "wb+");
     std::free(chemin);
     return page;

@@ -1,8 +1,10 @@
 // What differs from one system to another, and nothing else: the command
 // line's text, the console, how the guide is opened and a page created, and
 // which node names the system would read as something other than a file
-// inside the output folder. Everything here keeps the guide's and the pages'
-// bytes as they are.
+// inside the output folder. POSIX systems, Windows and the web page's file
+// system (which names files in UTF-8) each have their part in
+// plateforme.cpp. Everything here keeps the guide's and the pages' bytes as
+// they are.
 #pragma once
 
 #include <cstdio>
