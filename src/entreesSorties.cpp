@@ -24,20 +24,36 @@ std::size_t remplissagePage = 0;
 // byte at this index, which then gives way to the terminating zero.
 constexpr int indexLimite = tailleMot - 1;
 
-std::int32_t compteLignes() {
-    // Counted in blocks of 255 bytes into a byte-sized sum, which the
-    // compiler turns into vector code that needs no widening.
-    const unsigned char* p = tamponGuide + positionLignes;
-    const unsigned char* const fin = tamponGuide + positionGuide;
-    std::uint32_t lignes = 0;
-    while (p < fin) {
-        const unsigned char* const finBloc = fin - p > 255 ? p + 255 : fin;
-        unsigned char dansLeBloc = 0;
-        for (; p < finBloc; ++p) {
-            dansLeBloc = static_cast<unsigned char>(dansLeBloc + (*p == '\n' ? 1 : 0));
+// Sixteen bytes of the guide, as the compiler's vector type.
+using Bloc = unsigned char __attribute__((vector_size(16)));
+
+// The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
+// vector counts the line feeds of its column, for at most 255 blocks, then
+// the lanes are added up.
+static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
+    std::uint32_t sauts = 0;
+    while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 255);
+        Bloc parColonne{};
+        for (std::ptrdiff_t i = 0; i < blocs; ++i, p += sizeof(Bloc)) {
+            Bloc octets;
+            std::memcpy(&octets, p, sizeof octets);
+            // A comparison gives 0xFF, that is minus one, where it holds.
+            parColonne -= reinterpret_cast<Bloc>(octets == '\n');
         }
-        lignes += dansLeBloc;
+        for (std::size_t i = 0; i < sizeof(Bloc); ++i) {
+            sauts += parColonne[i];
+        }
     }
+    for (; p < fin; ++p) {
+        sauts += *p == '\n' ? 1 : 0;
+    }
+    return sauts;
+}
+
+std::int32_t compteLignes() {
+    const std::uint32_t lignes =
+        compteSauts(tamponGuide + positionLignes, tamponGuide + positionGuide);
     // Added as unsigned: past 2^31 line feeds the count wraps instead of
     // overflowing.
     ligneCourante = static_cast<std::int32_t>(static_cast<std::uint32_t>(ligneCourante) + lignes);
@@ -179,21 +195,35 @@ struct Copie {
 };
 
 // Copies the guide into vers from index i up to the byte arret (consumed, not
-// stored) or until index indexLimite - 1 has been filled, found with memchr
-// run by run.
+// stored) or until index indexLimite - 1 has been filled. Short texts, the
+// common case, are copied byte by byte; longer ones found with memchr.
 static Copie copieJusqua(char* vers, std::size_t i, unsigned char arret) {
+    constexpr std::size_t court = 32;
     while (i < static_cast<std::size_t>(indexLimite)) {
         if (!remplitSiVide()) {
             sortie(messageErreurLecture);
         }
         const unsigned char* source = tamponGuide + positionGuide;
         const std::size_t dispo = std::min(finTamponGuide - positionGuide, indexLimite - i);
-        const auto* fin = static_cast<const unsigned char*>(std::memchr(source, arret, dispo));
-        const std::size_t n = fin != nullptr ? static_cast<std::size_t>(fin - source) : dispo;
-        std::memcpy(vers + i, source, n);
+        const std::size_t premiers = std::min(dispo, court);
+        std::size_t n = 0;
+        while (n < premiers && source[n] != arret) {
+            vers[i + n] = static_cast<char>(source[n]);
+            ++n;
+        }
+        bool trouve = n < premiers;
+        if (!trouve && n < dispo) {
+            const auto* fin =
+                static_cast<const unsigned char*>(std::memchr(source + n, arret, dispo - n));
+            const std::size_t reste =
+                fin != nullptr ? static_cast<std::size_t>(fin - source) - n : dispo - n;
+            std::memcpy(vers + i + n, source + n, reste);
+            n += reste;
+            trouve = fin != nullptr;
+        }
         i += n;
         positionGuide += n;
-        if (fin != nullptr) {
+        if (trouve) {
             ++positionGuide;
             return {i, true};
         }
@@ -239,14 +269,17 @@ void ecritBlocLong(const char* debut, std::size_t longueur) {
     if (fichierHTML == nullptr) {
         return;
     }
+    // A long block (a run of plain text) is written from where it lies,
+    // after what the buffer holds, rather than copied through the buffer.
+    if (longueur >= blocDirect) {
+        videTamponPage();
+        if (std::fwrite(debut, 1, longueur, fichierHTML) != longueur) {
+            sortie(messageErreurEcriture);
+        }
+        return;
+    }
     if (longueur > tailleTamponPage - remplissagePage) {
         videTamponPage();
-        if (longueur >= tailleTamponPage) {
-            if (std::fwrite(debut, 1, longueur, fichierHTML) != longueur) {
-                sortie(messageErreurEcriture);
-            }
-            return;
-        }
     }
     std::memcpy(tamponPage + remplissagePage, debut, longueur);
     remplissagePage += longueur;
@@ -287,11 +320,38 @@ void abandonnePage() {
     std::fclose(page);
 }
 
+bool consoleInteractive = false;
+
+// The console's lines are gathered here and written in blocks: one library
+// call per block rather than one per piece of a line.
+constexpr std::size_t tailleTamponConsole = 4096;
+static char tamponConsole[tailleTamponConsole];
+static std::size_t remplissageConsole = 0;
+
+static void videTamponConsole() {
+    std::fwrite(tamponConsole, 1, remplissageConsole, stdout);
+    remplissageConsole = 0;
+}
+
 void affiche(std::string_view texte) {
-    std::fwrite(texte.data(), 1, texte.size(), stdout);
+    if (texte.size() > tailleTamponConsole - remplissageConsole) {
+        videTamponConsole();
+        if (texte.size() > tailleTamponConsole) {
+            std::fwrite(texte.data(), 1, texte.size(), stdout);
+            return;
+        }
+    }
+    std::memcpy(tamponConsole + remplissageConsole, texte.data(), texte.size());
+    remplissageConsole += texte.size();
+    // Someone who watches the run sees each line as it comes.
+    if (consoleInteractive && texte.back() == '\n') {
+        videTamponConsole();
+        std::fflush(stdout);
+    }
 }
 
 bool consoleEnEchec() {
+    videTamponConsole();
     return std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
 }
 
@@ -305,6 +365,6 @@ void sortie(const char* message) {
         fichierAmigaGuide = nullptr;
     }
     abandonnePage();
-    std::fflush(stdout);
+    consoleEnEchec();
     std::exit(statutErreur);
 }

@@ -41,11 +41,14 @@ constexpr const char* messageErreurEcriture = "Pagesmith error: write error.\n";
 constexpr int statutErreur = 1;
 constexpr int statutUsage = 2;
 
+// Whether someone watches the console (a terminal): then each line is
+// written out as soon as it ends. Set once, before anything is printed.
+extern bool consoleInteractive;
 // Prints a text on the console (standard output). A console that cannot be
 // written does not stop the run; consoleEnEchec tells it at the end.
 void affiche(std::string_view texte);
-// Whether some of the console could not be written, once it has been
-// flushed.
+// Writes out what the console holds and tells whether any of it could not
+// be written.
 bool consoleEnEchec();
 
 // Prints the message (when given) followed by a line feed, closes the guide,
@@ -130,7 +133,8 @@ extern std::size_t remplissagePage;
 void videTamponPage();
 
 // Writes a block, a text or a character to the open page; does nothing when
-// no page is open. A failed write is the write error.
+// no page is open. A failed write is the write error. Short blocks are
+// gathered in the page buffer; ecritBlocLong takes the others.
 void ecritBlocLong(const char* debut, std::size_t longueur);
 // Copies n bytes, from sizeof(Mot) to twice that, as two words that may
 // overlap: fixed-size moves that the compiler inlines.
@@ -156,8 +160,11 @@ inline void copieCourte(char* vers, const char* depuis, std::size_t n) {
     }
 }
 
+// From this length on, a block is written straight to the page.
+constexpr std::size_t blocDirect = tailleTamponPage / 4;
+
 inline void ecritBloc(const char* debut, std::size_t longueur) {
-    if (longueur <= tailleTamponPage - remplissagePage) {
+    if (longueur <= tailleTamponPage - remplissagePage && longueur < blocDirect) {
         if (fichierHTML != nullptr) {
             char* vers = tamponPage + remplissagePage;
             if (longueur <= 16) {

@@ -9,6 +9,7 @@
 #include "entreesSorties.h"
 #include "plateforme.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstring>
@@ -155,15 +156,25 @@ void avertitMnemonique(int c) {
 }
 
 // The first "/Main" of the target; else its first "/main"; else its first
-// "/MAIN"; else npos.
+// "/MAIN"; else npos. One pass over the target's slashes.
 std::size_t trouvePrincipal(std::string_view cible) {
-    for (const std::string_view forme : {"/Main"sv, "/main"sv, "/MAIN"sv}) {
-        const std::size_t position = cible.find(forme);
-        if (position != std::string_view::npos) {
-            return position;
+    constexpr std::string_view formes[] = {"Main", "main", "MAIN"};
+    std::size_t premiere[3] = {std::string_view::npos, std::string_view::npos,
+                               std::string_view::npos};
+    for (std::size_t barre = cible.find('/'); barre != std::string_view::npos;
+         barre = cible.find('/', barre + 1)) {
+        // Built by hand: substr would bring in the C++ library's exception.
+        const std::string_view suite(cible.data() + barre + 1,
+                                     std::min<std::size_t>(4, cible.size() - barre - 1));
+        for (std::size_t f = 0; f < 3; ++f) {
+            if (suite == formes[f] && premiere[f] == std::string_view::npos) {
+                premiere[f] = barre;
+            }
         }
     }
-    return std::string_view::npos;
+    return premiere[0] != std::string_view::npos   ? premiere[0]
+           : premiere[1] != std::string_view::npos ? premiere[1]
+                                                   : premiere[2];
 }
 
 bool estUnBlancOuUneFinDeLigne(char c) {
@@ -213,28 +224,30 @@ bool estUneLettre(unsigned char c) {
 // line ends are dropped, and then the leading bytes up to the blank, as URL
 // parsers do.
 bool estUneAdresseAbsolue(std::string_view adresse) {
-    char lu[tailleMot + 8];
-    std::size_t n = 0;
+    const auto estUneBarre = [](char c) { return c == '/' || c == '\\'; };
+    std::size_t lus = 0; // the bytes that count, so far
+    char premier = '\0';
+    bool schema = false; // a letter, then only letters, digits, "+", "-", "."
     for (const char c : adresse) {
-        if (c == '\t' || c == '\n' || c == '\r' ||
-            (n == 0 && static_cast<unsigned char>(c) <= ' ')) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (c == '\t' || c == '\n' || c == '\r' || (lus == 0 && octet <= ' ')) {
             continue;
         }
-        lu[n++] = c;
-    }
-    const auto estUneBarre = [](char c) { return c == '/' || c == '\\'; };
-    if (n >= 2 && estUneBarre(lu[0]) && estUneBarre(lu[1])) {
-        return true;
-    }
-    if (n == 0 || !estUneLettre(static_cast<unsigned char>(lu[0]))) {
-        return false;
-    }
-    for (std::size_t i = 1; i < n; ++i) {
-        const auto c = static_cast<unsigned char>(lu[i]);
-        if (c == ':') {
+        ++lus;
+        if (lus == 1) {
+            premier = c;
+            schema = estUneLettre(octet);
+            continue;
+        }
+        if (lus == 2 && estUneBarre(premier) && estUneBarre(c)) {
             return true;
         }
-        if (!estUneLettre(c) && !(c >= '0' && c <= '9') && c != '+' && c != '-' && c != '.') {
+        if (schema && c == ':') {
+            return true;
+        }
+        schema = schema && (estUneLettre(octet) || (octet >= '0' && octet <= '9') || c == '+' ||
+                            c == '-' || c == '.');
+        if (!schema) {
             return false;
         }
     }
@@ -398,23 +411,27 @@ constexpr TableDesFinsDeTexte tableDesFinsDeTexte;
 // Sixteen bytes of the guide, as the compiler's vector type.
 using Bloc = unsigned char __attribute__((vector_size(16)));
 
-// Whether a block holds a byte that ends the plain text ("<" and ">" differ
-// in one bit only).
-bool finitLeTexte(const unsigned char* p) {
+// For each byte of the block, all ones where it ends the plain text ("<" and
+// ">" differ in one bit only).
+auto finsDansLeBloc(const unsigned char* p) {
     Bloc octets;
     std::memcpy(&octets, p, sizeof octets);
-    const auto trouve =
-        (octets == '@') | (octets == '\\') | (octets == '&') | ((octets | 2) == '>');
+    return (octets == '@') | (octets == '\\') | (octets == '&') | ((octets | 2) == '>');
+}
+
+// Whether two blocks, from p on, hold a byte that ends the plain text.
+bool finitLeTexte(const unsigned char* p) {
+    const auto trouve = finsDansLeBloc(p) | finsDansLeBloc(p + sizeof(Bloc));
     std::uint64_t moities[2];
     std::memcpy(moities, &trouve, sizeof moities);
     return (moities[0] | moities[1]) != 0;
 }
 
-// The first byte from p on that ends the plain text, or fin: tested a block
-// at a time, then byte by byte.
+// The first byte from p on that ends the plain text, or fin: tested two
+// blocks at a time, then byte by byte.
 const unsigned char* trouveFinDeTexte(const unsigned char* p, const unsigned char* fin) {
-    while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc)) && !finitLeTexte(p)) {
-        p += sizeof(Bloc);
+    while (fin - p >= static_cast<std::ptrdiff_t>(2 * sizeof(Bloc)) && !finitLeTexte(p)) {
+        p += 2 * sizeof(Bloc);
     }
     while (p < fin && !tableDesFinsDeTexte.fin[*p]) {
         ++p;
@@ -459,12 +476,12 @@ void convertitGuide() {
 } // namespace
 
 int main(int argc, char** argv) {
-    prepareConsole();
+    consoleInteractive = prepareConsole();
     prepareArguments(argc, argv);
     affiche(banniere);
     if (argc != 2 && argc != 3) {
         affiche(messageUsage);
-        std::fflush(stdout);
+        consoleEnEchec();
         return statutUsage;
     }
     if (argc == 3) {
@@ -475,7 +492,7 @@ int main(int argc, char** argv) {
         affiche("Pagesmith error: can't open file ");
         affiche(argv[1]);
         affiche("\n");
-        std::fflush(stdout);
+        consoleEnEchec();
         return statutErreur;
     }
     std::setvbuf(fichierAmigaGuide, nullptr, _IONBF, 0);

@@ -9,8 +9,11 @@ constexpr const char* suffixePage = ".html";
 
 #include <csignal>
 
-void prepareConsole() {
+#include <unistd.h>
+
+bool prepareConsole() {
     std::signal(SIGPIPE, SIG_IGN);
+    return isatty(STDOUT_FILENO) != 0;
 }
 
 void prepareArguments(int& /*argc*/, char**& /*argv*/) {}
@@ -72,7 +75,7 @@ bool estUnNomSurPourLeSysteme(const char* /*nom*/) {
 
 #include <shellapi.h>
 
-void prepareConsole() {
+bool prepareConsole() {
     // Binary mode: the console's line feeds stay line feeds, as on every
     // other system, so that logs compare byte for byte.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -82,7 +85,9 @@ void prepareConsole() {
     DWORD mode = 0;
     if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) {
         std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
+        return false;
     }
+    return true;
 }
 
 // A text in UTF-8 as UTF-16, in memory from malloc; null if it cannot be.

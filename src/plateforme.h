@@ -11,8 +11,9 @@
 
 // Sets up the console before anything is printed: a console that can no
 // longer be written (a closed pipe) makes the write fail instead of ending
-// the process, and a line feed stays a line feed.
-void prepareConsole();
+// the process, and a line feed stays a line feed. Tells whether the console
+// is a terminal that someone watches.
+bool prepareConsole();
 
 // Gives the arguments as text in UTF-8 where the system passes them
 // otherwise (Windows); elsewhere leaves them as they are.
