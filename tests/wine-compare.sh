@@ -16,7 +16,9 @@ set -euo pipefail
 linux=$(cd "$(dirname "$1")" && pwd)/$(basename "$1")
 windows=$(cd "$(dirname "$2")" && pwd)/$(basename "$2")
 shift 2
-wine=${WINE:-/usr/lib/wine/wine64}
+# Without address randomisation, as in tests/run-under-wine.sh: with it, a
+# start now and then fails before the program runs.
+read -r -a wine <<<"${WINE:-setarch $(uname -m) -R /usr/lib/wine/wine64}"
 export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
@@ -57,7 +59,7 @@ while IFS= read -r -d '' guide; do
   mkdir -p "$work/l/out" "$work/w/out"
   ls=0 ws=0
   (cd "$work/l" && exec "$linux" "$guide" out/ > ../l.txt 2>&1) || ls=$?
-  (cd "$work/w" && exec "$wine" "$windows" "$guide" out/ > ../w.txt 2>&1) || ws=$?
+  (cd "$work/w" && exec "${wine[@]}" "$windows" "$guide" out/ > ../w.txt 2>&1) || ws=$?
   if [ "$ls" != "$ws" ] || ! cmp -s "$work/l.txt" "$work/w.txt" ||
      ! cmp -s <(listing "$work/l" ISO-8859-1) <(listing "$work/w" UTF-8); then
     if [ "$ws" = 1 ] && stoppedAtAWindowsName; then
