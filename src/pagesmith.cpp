@@ -242,6 +242,10 @@ bool estUneAdresseAbsolue(std::string_view adresse) {
         if (lus == 2 && estUneBarre(premier) && estUneBarre(c)) {
             return true;
         }
+        // Past that, only a scheme is left, and it needs a colon.
+        if (lus == 2 && adresse.find(':') == std::string_view::npos) {
+            return false;
+        }
         if (schema && c == ':') {
             return true;
         }
