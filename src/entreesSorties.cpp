@@ -344,7 +344,7 @@ void affiche(std::string_view texte) {
     std::memcpy(tamponConsole + remplissageConsole, texte.data(), texte.size());
     remplissageConsole += texte.size();
     // Someone who watches the run sees each line as it comes.
-    if (consoleInteractive && texte.back() == '\n') {
+    if (consoleInteractive && !texte.empty() && texte.back() == '\n') {
         videTamponConsole();
         std::fflush(stdout);
     }

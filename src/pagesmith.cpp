@@ -30,8 +30,6 @@ constexpr std::string_view finTitre = " </TITLE>\n";
 constexpr std::string_view debutCorps = "</HEAD>\n<BODY>\n<PRE>\n<FONT size=4 color=#000000>";
 constexpr std::string_view finPage = "</PRE>\n</BODY>\n</HTML>\n";
 
-constexpr std::string_view suffixePage = ".html";
-
 bool estUneDesFormes(const char* mot, std::initializer_list<std::string_view> formes) {
     const std::string_view texte(mot);
     for (const std::string_view forme : formes) {

@@ -3,8 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 
-constexpr const char* suffixePage = ".html";
-
 #ifndef _WIN32
 
 #include <csignal>

@@ -9,6 +9,9 @@
 
 #include <cstdio>
 
+// What follows a node's name in the name of its page.
+constexpr const char* suffixePage = ".html";
+
 // Sets up the console before anything is printed: a console that can no
 // longer be written (a closed pipe) makes the write fail instead of ending
 // the process, and a line feed stays a line feed. Tells whether the console

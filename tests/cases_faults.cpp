@@ -77,6 +77,15 @@ const Case kFaultCases[] = {
      1,
      {{"A.html", kFirstPage}, {"B.html", pageHead("B") + "b\n"}},
      console(Console::full)},
+    // On a terminal each line is written out as it ends; the lines are the
+    // same.
+    {"ConsoleIsATerminal",
+     kFirst + "@node B\nb@$\n@endnode\n",
+     {"%G"},
+     writing("A.html") + writing("B.html") + "Pagesmith error: unknown mnemonic on line 5\n",
+     0,
+     {{"A.html", kFirstPage}, {"B.html", page("B", "b@$\n")}},
+     console(Console::terminal)},
     // A wrong command line keeps its own status.
     {"UsageOnAFullDevice", kFirst, {}, "", 2, {}, console(Console::full)},
     // The page fills past the limit while its text is written.

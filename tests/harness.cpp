@@ -14,9 +14,11 @@
 #include <fcntl.h>
 #include <grp.h>
 #include <poll.h>
+#include <pty.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 namespace pagesmith_test {
@@ -232,6 +234,18 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
     if (pipe(outPipe) != 0 || pipe(errPipe) != 0) {
         ADD_FAILURE() << "pipe: " << std::strerror(errno);
         return outcome;
+    }
+    // A terminal in raw mode, so that its line feeds reach the harness as
+    // they were written: it stands in for the console's pipe.
+    if (conditions.console == Console::terminal) {
+        termios raw{};
+        cfmakeraw(&raw);
+        close(outPipe[0]);
+        close(outPipe[1]);
+        if (openpty(&outPipe[0], &outPipe[1], nullptr, &raw, nullptr) != 0) {
+            ADD_FAILURE() << "openpty: " << std::strerror(errno);
+            return outcome;
+        }
     }
     std::fflush(nullptr);
     const pid_t child = fork();

@@ -22,10 +22,11 @@ struct File {
 
 // Where the child's standard output goes.
 enum class Console {
-    pipe,       // read whole by the harness
-    discarded,  // /dev/null, for runs that print much
-    full,       // /dev/full: every write fails
-    closedEarly // a pipe that the harness closes after consoleBytes bytes
+    pipe,        // read whole by the harness
+    discarded,   // /dev/null, for runs that print much
+    full,        // /dev/full: every write fails
+    closedEarly, // a pipe that the harness closes after consoleBytes bytes
+    terminal     // a terminal, as when someone watches the run
 };
 
 // How the child process is started.
