@@ -36,6 +36,13 @@ Conditions console(Console where, std::size_t bytes = 0) {
     return conditions;
 }
 
+// Wine draws a console of its own on a terminal, with escape sequences.
+Conditions onATerminal() {
+    Conditions conditions = console(Console::terminal);
+    conditions.needsPosix = "a terminal that shows the bytes as written";
+    return conditions;
+}
+
 // A node whose warnings print far more than a pipe holds, then a small one.
 const std::string kWarnings(20000, '$');
 std::string noisyGuide() {
@@ -85,7 +92,7 @@ const Case kFaultCases[] = {
      writing("A.html") + writing("B.html") + "Pagesmith error: unknown mnemonic on line 5\n",
      0,
      {{"A.html", kFirstPage}, {"B.html", page("B", "b@$\n")}},
-     console(Console::terminal)},
+     onATerminal()},
     // A wrong command line keeps its own status.
     {"UsageOnAFullDevice", kFirst, {}, "", 2, {}, console(Console::full)},
     // The page fills past the limit while its text is written.

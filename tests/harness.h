@@ -37,8 +37,8 @@ struct Conditions {
     bool asNobody = false;   // drop to uid/gid 65534 before exec (when root)
     Console console = Console::pipe;
     std::size_t consoleBytes = 0; // with closedEarly
-    // What of a POSIX system the case relies on, for a case that Windows
-    // answers otherwise; such a case is skipped under a runner.
+    // What of a POSIX system the case relies on, for a case that Windows (or
+    // Wine) answers otherwise; such a case is skipped under a runner.
     const char* needsPosix = nullptr;
 };
 
