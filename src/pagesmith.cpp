@@ -308,14 +308,14 @@ void ecritLien() {
 
 // The tag of a style switch: "b", "ub", "u", "uu", "i", "ui", each in lower
 // case or in capitals; empty for any other brace text.
-std::string_view baliseDAttribut(const char* texte) {
-    const bool majuscule = texte[0] >= 'A' && texte[0] <= 'Z';
+std::string_view baliseDAttribut(std::string_view texte) {
+    const bool majuscule = !texte.empty() && texte[0] >= 'A' && texte[0] <= 'Z';
     const char u = majuscule ? 'U' : 'u';
-    const bool ferme = texte[0] == u && texte[1] != '\0';
-    const char lettre = ferme ? texte[1] : texte[0];
-    if (lettre == '\0' || texte[ferme ? 2 : 1] != '\0') {
+    const bool ferme = texte.size() == 2 && texte[0] == u;
+    if (texte.size() != (ferme ? 2U : 1U)) {
         return {};
     }
+    const char lettre = texte.back();
     if (lettre == (majuscule ? 'B' : 'b')) {
         return ferme ? "</B>"sv : "<B>"sv;
     }
@@ -328,16 +328,60 @@ std::string_view baliseDAttribut(const char* texte) {
     return {};
 }
 
-std::string_view baliseDeCouleur(const char* nom) {
-    if (std::strcmp(nom, "shine") == 0 || std::strcmp(nom, "SHINE") == 0) {
+std::string_view baliseDeCouleur(std::string_view nom) {
+    if (nom == "shine" || nom == "SHINE") {
         return "<FONT size=4 color=#FFFFFF>";
     }
     // The text pen is the page's own text colour, which shadow also names.
-    if (std::strcmp(nom, "shadow") == 0 || std::strcmp(nom, "SHADOW") == 0 ||
-        std::strcmp(nom, "text") == 0 || std::strcmp(nom, "TEXT") == 0) {
+    if (nom == "shadow" || nom == "SHADOW" || nom == "text" || nom == "TEXT") {
         return "<FONT size=4 color=#000000>";
     }
     return {};
+}
+
+// A brace text that begins at debut in the guide buffer, when its closing
+// brace stands there, from depuis on, within a few bytes: the text, read
+// where it lies and consumed with its brace. Otherwise, and for a text that
+// holds a zero byte (which ends a word read into motClef), nothing is
+// consumed and the answer is null; the caller then reads the text as usual.
+const char* litAccoladeEnPlace(std::size_t debut, std::size_t depuis, std::size_t& longueur) {
+    constexpr std::size_t court = 16;
+    const std::size_t borne = std::min(finTamponGuide, depuis + court);
+    for (std::size_t i = depuis; i < borne; ++i) {
+        if (tamponGuide[i] == '}') {
+            positionGuide = i + 1;
+            longueur = i - debut;
+            return reinterpret_cast<const char*>(tamponGuide + debut);
+        }
+        if (tamponGuide[i] == '\0') {
+            return nullptr;
+        }
+    }
+    return nullptr;
+}
+
+// The colour after "fg" or "FG", read where it lies when it can be; its tag.
+void litCouleur(int d) {
+    const std::size_t suite = positionGuide;
+    const bool fgEnPlace =
+        suite + 1 < finTamponGuide &&
+        ((d == 'f' && tamponGuide[suite] == 'g') || (d == 'F' && tamponGuide[suite] == 'G')) &&
+        (tamponGuide[suite + 1] == ' ' || tamponGuide[suite + 1] == '\t' ||
+         tamponGuide[suite + 1] == '\n' || tamponGuide[suite + 1] == '\r');
+    if (fgEnPlace) {
+        std::size_t longueur = 0;
+        if (const char* nom = litAccoladeEnPlace(suite + 2, suite + 2, longueur)) {
+            ecritChaine(baliseDeCouleur(std::string_view(nom, longueur)));
+            return;
+        }
+    }
+    motClef[0] = static_cast<char>(d);
+    litMotClefJusquaUnEspace(1);
+    if (std::strcmp(motClef, "fg") != 0 && std::strcmp(motClef, "FG") != 0) {
+        return;
+    }
+    litMotClefJusquaUneParenthese(0);
+    ecritChaine(baliseDeCouleur(motClef));
 }
 
 // "@{": a link, a colour or a text attribute, up to its closing brace.
@@ -353,16 +397,17 @@ void litAccolade() {
         ecritLien();
         return;
     }
-    motClef[0] = static_cast<char>(d);
     if (d == 'F' || d == 'f') {
-        litMotClefJusquaUnEspace(1);
-        if (std::strcmp(motClef, "fg") != 0 && std::strcmp(motClef, "FG") != 0) {
-            return;
-        }
-        litMotClefJusquaUneParenthese(0);
-        ecritChaine(baliseDeCouleur(motClef));
+        litCouleur(d);
         return;
     }
+    // The byte just read is the last one before positionGuide.
+    std::size_t longueur = 0;
+    if (const char* texte = litAccoladeEnPlace(positionGuide - 1, positionGuide, longueur)) {
+        ecritChaine(baliseDAttribut(std::string_view(texte, longueur)));
+        return;
+    }
+    motClef[0] = static_cast<char>(d);
     litMotClefJusquaUneParenthese(1);
     ecritChaine(baliseDAttribut(motClef));
 }
