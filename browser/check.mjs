@@ -8,12 +8,9 @@
 //   node check.mjs PAGES_FOLDER SCREENSHOT.png
 //
 // Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM.
-import { chromium } from "playwright-core";
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { startChromium } from "./chromium.mjs";
 
 const [pagesFolder, screenshot] = process.argv.slice(2);
 if (!pagesFolder || !screenshot) {
@@ -21,40 +18,12 @@ if (!pagesFolder || !screenshot) {
   process.exit(2);
 }
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error("no chromium on PATH; set CHROMIUM to its path");
-}
-
 function expect(condition, what) {
   if (!condition) throw new Error(`browser check failed: ${what}`);
   console.log(`ok: ${what}`);
 }
 
-const asRoot = process.getuid?.() === 0;
-const profile = mkdtempSync(join(tmpdir(), "pagesmith-chromium-"));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: findChromium(),
-  headless: true,
-  // Chromium's sandbox cannot start as root; everyone else keeps it.
-  chromiumSandbox: !asRoot,
-  viewport: { width: 760, height: 240 },
-  args: [
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
-});
+const { context, close } = await startChromium({ viewport: { width: 760, height: 240 } });
 
 try {
   const page = await context.newPage();
@@ -108,6 +77,5 @@ try {
     "the text after the highlight is drawn black",
   );
 } finally {
-  await context.close();
-  rmSync(profile, { recursive: true, force: true });
+  await close();
 }

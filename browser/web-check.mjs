@@ -9,13 +9,13 @@
 //   node web-check.mjs WEB_FOLDER PAGESMITH SCREENSHOT.png [GUIDES_FOLDER]
 //
 // Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM.
-import { chromium } from "playwright-core";
-import { execFileSync, spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, extname, join, resolve } from "node:path";
+import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
 if (!webFolder || !pagesmith || !screenshot) {
@@ -23,18 +23,6 @@ if (!webFolder || !pagesmith || !screenshot) {
   process.exit(2);
 }
 const JSZip = createRequire(import.meta.url)(resolve(webFolder, "../../web/node_modules/jszip"));
-
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ["chromium", "chromium-browser"]) {
-    try {
-      return execFileSync("sh", ["-c", `command -v ${name}`], { encoding: "utf8" }).trim();
-    } catch {
-      // not this one
-    }
-  }
-  throw new Error("no chromium on PATH; set CHROMIUM to its path");
-}
 
 let checks = 0;
 function expect(condition, what) {
@@ -83,24 +71,11 @@ const server = createServer((request, response) => {
 await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
 const origin = `http://127.0.0.1:${server.address().port}`;
 
-const asRoot = process.getuid?.() === 0;
-const profile = mkdtempSync(join(tmpdir(), "pagesmith-chromium-"));
 const downloads = mkdtempSync(join(tmpdir(), "pagesmith-downloads-"));
-const context = await chromium.launchPersistentContext(profile, {
-  executablePath: findChromium(),
-  headless: true,
-  chromiumSandbox: !asRoot,
+const { context, close } = await startChromium({
   acceptDownloads: true,
   downloadsPath: downloads,
   viewport: { width: 1100, height: 820 },
-  args: [
-    "--disable-gpu",
-    "--disable-quic",
-    "--no-first-run",
-    "--disable-background-networking",
-    "--disable-component-update",
-    "--disable-sync",
-  ],
 });
 
 const work = mkdtempSync(join(tmpdir(), "pagesmith-guides-"));
@@ -110,7 +85,7 @@ function guideFile(name, bytes) {
   const folder = join(work, String(guideNumber++));
   mkdirSync(folder);
   const path = join(folder, name);
-  execFileSync("sh", ["-c", 'cat > "$1"', "_", path], { input: bytes });
+  writeFileSync(path, bytes);
   return path;
 }
 
@@ -230,9 +205,8 @@ try {
   expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
   console.log(`web check: ${checks} checks passed; screenshot: ${screenshot}`);
 } finally {
-  await context.close();
+  await close();
   server.close();
-  rmSync(profile, { recursive: true, force: true });
   rmSync(downloads, { recursive: true, force: true });
   rmSync(work, { recursive: true, force: true });
 }
