@@ -11,7 +11,7 @@ char motClef[tailleMot] = {};
 char chaine[tailleMot] = {};
 const char* repertoire = "";
 
-unsigned char tamponGuide[tailleTamponGuide + 1];
+unsigned char tamponGuide[tailleTamponGuide];
 std::size_t positionGuide = 0;
 std::size_t finTamponGuide = 0;
 // Where in the guide buffer the line count stopped.
@@ -23,9 +23,6 @@ std::size_t remplissagePage = 0;
 // A word of 254 bytes is read whole; the reader stops once it has stored a
 // byte at this index, which then gives way to the terminating zero.
 constexpr int indexLimite = tailleMot - 1;
-
-// Sixteen bytes of the guide, as the compiler's vector type.
-using Bloc = unsigned char __attribute__((vector_size(16)));
 
 // The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
 // vector counts the line feeds of its column, for at most 255 blocks, then
@@ -66,7 +63,6 @@ int remplitTamponGuide() {
     positionLignes = 0;
     positionGuide = 0;
     finTamponGuide = std::fread(tamponGuide, 1, tailleTamponGuide, fichierAmigaGuide);
-    tamponGuide[finTamponGuide] = 0;
     if (finTamponGuide == 0) {
         if (std::ferror(fichierAmigaGuide) != 0) {
             sortie(messageErreurLecture);
@@ -195,35 +191,21 @@ struct Copie {
 };
 
 // Copies the guide into vers from index i up to the byte arret (consumed, not
-// stored) or until index indexLimite - 1 has been filled. Short texts, the
-// common case, are copied byte by byte; longer ones found with memchr.
+// stored) or until index indexLimite - 1 has been filled, found with memchr
+// run by run.
 static Copie copieJusqua(char* vers, std::size_t i, unsigned char arret) {
-    constexpr std::size_t court = 32;
     while (i < static_cast<std::size_t>(indexLimite)) {
         if (!remplitSiVide()) {
             sortie(messageErreurLecture);
         }
         const unsigned char* source = tamponGuide + positionGuide;
         const std::size_t dispo = std::min(finTamponGuide - positionGuide, indexLimite - i);
-        const std::size_t premiers = std::min(dispo, court);
-        std::size_t n = 0;
-        while (n < premiers && source[n] != arret) {
-            vers[i + n] = static_cast<char>(source[n]);
-            ++n;
-        }
-        bool trouve = n < premiers;
-        if (!trouve && n < dispo) {
-            const auto* fin =
-                static_cast<const unsigned char*>(std::memchr(source + n, arret, dispo - n));
-            const std::size_t reste =
-                fin != nullptr ? static_cast<std::size_t>(fin - source) - n : dispo - n;
-            std::memcpy(vers + i + n, source + n, reste);
-            n += reste;
-            trouve = fin != nullptr;
-        }
+        const auto* fin = static_cast<const unsigned char*>(std::memchr(source, arret, dispo));
+        const std::size_t n = fin != nullptr ? static_cast<std::size_t>(fin - source) : dispo;
+        std::memcpy(vers + i, source, n);
         i += n;
         positionGuide += n;
-        if (trouve) {
+        if (fin != nullptr) {
             ++positionGuide;
             return {i, true};
         }

@@ -59,9 +59,10 @@ bool consoleEnEchec();
 // --- Reading -------------------------------------------------------------
 
 constexpr std::size_t tailleTamponGuide = 64 * 1024;
-// The guide's bytes, from positionGuide up to finTamponGuide, followed by a
-// zero byte.
-extern unsigned char tamponGuide[tailleTamponGuide + 1];
+// Sixteen bytes of the guide, as the compiler's vector type, for the loops
+// that test many bytes at once.
+using Bloc = unsigned char __attribute__((vector_size(16)));
+extern unsigned char tamponGuide[tailleTamponGuide];
 extern std::size_t positionGuide;
 extern std::size_t finTamponGuide;
 

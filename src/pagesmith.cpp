@@ -276,8 +276,7 @@ void ecritLien() {
     // The address: the target's bytes without their double quotes, then
     // ".html"; or, for the main node of another guide, the guide's file name
     // in lower case.
-    constexpr std::string_view suffixe = ".html";
-    char adresse[tailleMot + suffixe.size()];
+    char adresse[tailleMot + suffixePage.size()];
     std::size_t longueur = 0;
     const std::string_view cible = nomDeLaCible(motClef);
     const std::size_t principal = trouvePrincipal(cible);
@@ -291,8 +290,8 @@ void ecritLien() {
                                   : octet;
     }
     if (!versUnAutreGuide) {
-        std::memcpy(adresse + longueur, suffixe.data(), suffixe.size());
-        longueur += suffixe.size();
+        std::memcpy(adresse + longueur, suffixePage.data(), suffixePage.size());
+        longueur += suffixePage.size();
     }
     const std::string_view texte(adresse, longueur);
 
@@ -366,8 +365,7 @@ void litCouleur(int d) {
     const bool fgEnPlace =
         suite + 1 < finTamponGuide &&
         ((d == 'f' && tamponGuide[suite] == 'g') || (d == 'F' && tamponGuide[suite] == 'G')) &&
-        (tamponGuide[suite + 1] == ' ' || tamponGuide[suite + 1] == '\t' ||
-         tamponGuide[suite + 1] == '\n' || tamponGuide[suite + 1] == '\r');
+        estUnBlancOuUneFinDeLigne(static_cast<char>(tamponGuide[suite + 1]));
     if (fgEnPlace) {
         std::size_t longueur = 0;
         if (const char* nom = litAccoladeEnPlace(suite + 2, suite + 2, longueur)) {
@@ -454,9 +452,6 @@ struct TableDesFinsDeTexte {
     }
 };
 constexpr TableDesFinsDeTexte tableDesFinsDeTexte;
-
-// Sixteen bytes of the guide, as the compiler's vector type.
-using Bloc = unsigned char __attribute__((vector_size(16)));
 
 // For each byte of the block, all ones where it ends the plain text ("<" and
 // ">" differ in one bit only).

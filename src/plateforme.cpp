@@ -20,40 +20,44 @@ std::FILE* ouvreGuide(const char* chemin) {
     return std::fopen(chemin, "rb");
 }
 
+#ifdef __EMSCRIPTEN__
+// The web page's file system names files in UTF-8: each of the name's bytes
+// is given as the ISO-8859-1 character it stands for, as on Windows.
+constexpr std::size_t octetsParOctetDuNom = 2;
+static char* copieNom(char* vers, const char* nom) {
+    for (const char* c = nom; *c != '\0'; ++c) {
+        const auto octet = static_cast<unsigned char>(*c);
+        if (octet < 0x80) {
+            *vers++ = static_cast<char>(octet);
+        } else {
+            *vers++ = static_cast<char>(0xC0 | (octet >> 6));
+            *vers++ = static_cast<char>(0x80 | (octet & 0x3F));
+        }
+    }
+    return vers;
+}
+#else
+// The bytes as they are: a name is whatever bytes the guide gives.
+constexpr std::size_t octetsParOctetDuNom = 1;
+static char* copieNom(char* vers, const char* nom) {
+    const std::size_t longueur = std::strlen(nom);
+    std::memcpy(vers, nom, longueur);
+    return vers + longueur;
+}
+#endif
+
 std::FILE* creePage(const char* repertoire, const char* nom) {
     const std::size_t longueurRepertoire = std::strlen(repertoire);
-    const std::size_t longueurNom = std::strlen(nom);
-    const std::size_t longueurSuffixe = std::strlen(suffixePage);
-#ifdef __EMSCRIPTEN__
-    // The web page's file system names files in UTF-8: the name's bytes are
-    // given as the ISO-8859-1 characters they stand for, as on Windows.
-    const std::size_t tailleNom = 2 * longueurNom;
-#else
-    // The bytes as they are: a name is whatever bytes the guide gives.
-    const std::size_t tailleNom = longueurNom;
-#endif
-    char* chemin =
-        static_cast<char*>(std::malloc(longueurRepertoire + tailleNom + longueurSuffixe + 1));
+    const std::size_t longueurSuffixe = suffixePage.size();
+    char* chemin = static_cast<char*>(std::malloc(
+        longueurRepertoire + octetsParOctetDuNom * std::strlen(nom) + longueurSuffixe + 1));
     if (chemin == nullptr) {
         return nullptr;
     }
     std::memcpy(chemin, repertoire, longueurRepertoire);
-    char* p = chemin + longueurRepertoire;
-#ifdef __EMSCRIPTEN__
-    for (const char* c = nom; *c != '\0'; ++c) {
-        const auto octet = static_cast<unsigned char>(*c);
-        if (octet < 0x80) {
-            *p++ = static_cast<char>(octet);
-        } else {
-            *p++ = static_cast<char>(0xC0 | (octet >> 6));
-            *p++ = static_cast<char>(0x80 | (octet & 0x3F));
-        }
-    }
-#else
-    std::memcpy(p, nom, longueurNom);
-    p += longueurNom;
-#endif
-    std::memcpy(p, suffixePage, longueurSuffixe + 1);
+    char* p = copieNom(chemin + longueurRepertoire, nom);
+    std::memcpy(p, suffixePage.data(), longueurSuffixe);
+    p[longueurSuffixe] = '\0';
     std::FILE* page = std::fopen(chemin, "wb+");
     std::free(chemin);
     return page;
@@ -89,20 +93,14 @@ bool prepareConsole() {
 }
 
 // A text in UTF-8 as UTF-16, in memory from malloc; null if it cannot be.
-static wchar_t* enUtf16(const char* texte, const char* suite) {
+static wchar_t* enUtf16(const char* texte) {
     const int n = MultiByteToWideChar(CP_UTF8, 0, texte, -1, nullptr, 0);
-    const std::size_t longueurSuite = std::strlen(suite);
     if (n <= 0) {
         return nullptr;
     }
-    auto* large = static_cast<wchar_t*>(
-        std::malloc((static_cast<std::size_t>(n) + longueurSuite) * sizeof(wchar_t)));
-    if (large == nullptr) {
-        return nullptr;
-    }
-    MultiByteToWideChar(CP_UTF8, 0, texte, -1, large, n);
-    for (std::size_t i = 0; i <= longueurSuite; ++i) {
-        large[static_cast<std::size_t>(n) - 1 + i] = static_cast<unsigned char>(suite[i]);
+    auto* large = static_cast<wchar_t*>(std::malloc(static_cast<std::size_t>(n) * sizeof(wchar_t)));
+    if (large != nullptr) {
+        MultiByteToWideChar(CP_UTF8, 0, texte, -1, large, n);
     }
     return large;
 }
@@ -135,7 +133,7 @@ void prepareArguments(int& argc, char**& argv) {
 }
 
 std::FILE* ouvreGuide(const char* chemin) {
-    wchar_t* large = enUtf16(chemin, "");
+    wchar_t* large = enUtf16(chemin);
     if (large == nullptr) {
         return nullptr;
     }
@@ -147,13 +145,13 @@ std::FILE* ouvreGuide(const char* chemin) {
 std::FILE* creePage(const char* repertoire, const char* nom) {
     // The prefix is the command line's text; the name is the guide's bytes,
     // each the character of the same number in ISO-8859-1.
-    wchar_t* debut = enUtf16(repertoire, "");
+    wchar_t* debut = enUtf16(repertoire);
     if (debut == nullptr) {
         return nullptr;
     }
     const std::size_t longueurRepertoire = wcslen(debut);
     const std::size_t longueurNom = std::strlen(nom);
-    const std::size_t longueurSuffixe = std::strlen(suffixePage);
+    const std::size_t longueurSuffixe = suffixePage.size();
     auto* chemin = static_cast<wchar_t*>(std::realloc(
         debut, (longueurRepertoire + longueurNom + longueurSuffixe + 1) * sizeof(wchar_t)));
     if (chemin == nullptr) {
@@ -164,8 +162,8 @@ std::FILE* creePage(const char* repertoire, const char* nom) {
     for (const char* c = nom; *c != '\0'; ++c) {
         *p++ = static_cast<unsigned char>(*c);
     }
-    for (const char* c = suffixePage; *c != '\0'; ++c) {
-        *p++ = static_cast<unsigned char>(*c);
+    for (const char c : suffixePage) {
+        *p++ = static_cast<unsigned char>(c);
     }
     *p = L'\0';
     std::FILE* page = _wfopen(chemin, L"wb+");

@@ -8,9 +8,10 @@
 #pragma once
 
 #include <cstdio>
+#include <string_view>
 
 // What follows a node's name in the name of its page.
-constexpr const char* suffixePage = ".html";
+constexpr std::string_view suffixePage = ".html";
 
 // Sets up the console before anything is printed: a console that can no
 // longer be written (a closed pipe) makes the write fail instead of ending
