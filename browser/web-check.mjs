@@ -1,13 +1,20 @@
 // Checks the web page as a user would use it, in headless Chromium: serves the
 // built page from 127.0.0.1, converts guides in it (the sample guide, guides
-// that fail, bad input, a 4 MiB guide, and every guide of a folder of real
-// guides when given), and compares each conversion with the native binary's
-// for the same guide: the console bytes, the exit status, the page names and
-// every page's bytes. Follows links in the preview, downloads the zip and
-// compares its entries with the native pages, and saves a screenshot.
+// that fail, bad input, pages named with ? # % and non-ASCII letters, a
+// 4 MiB guide, a guide of 20,000 nodes, two guides that link to each other,
+// and every guide of a folder of real guides when given), and compares each
+// conversion with the native binary's for the same guide: the console bytes,
+// the exit status, the page names and every page's bytes. Also checks what
+// the page says of each result, that it shows it is busy, the first node in
+// the preview and the pages in the guide's order, links in the preview (a
+// middle click included), Back, the zip (byte for byte the native pages),
+// the layout at 390 and 1280 px wide, and saves screenshots at both widths
+// (SCREENSHOT.png at 1280 px, SCREENSHOT-390.png beside it).
 //
 //   node web-check.mjs WEB_FOLDER PAGESMITH SCREENSHOT.png [GUIDES_FOLDER]
 //
+// The page's result is read from window.pagesmithResult and its state from
+// <body data-etat data-zip>, which the page sets for this (see web/page.js).
 // Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
@@ -22,6 +29,7 @@ if (!webFolder || !pagesmith || !screenshot) {
   console.error("usage: node web-check.mjs WEB_FOLDER PAGESMITH SCREENSHOT.png [GUIDES_FOLDER]");
   process.exit(2);
 }
+const narrowScreenshot = screenshot.replace(/(\.png)?$/i, "-390.png");
 const JSZip = createRequire(import.meta.url)(resolve(webFolder, "../../web/node_modules/jszip"));
 
 let checks = 0;
@@ -31,21 +39,21 @@ function expect(condition, what) {
 }
 
 // What the native binary leaves for a guide: console bytes, status, pages by
-// name (the guide's ISO-8859-1 bytes read as characters, as the page names
-// them).
+// name (UTF-8, as the converter names them).
 function native(guidePath, prefix) {
   const folder = mkdtempSync(join(tmpdir(), "pagesmith-native-"));
   const parts = prefix.split("/").slice(0, -1).filter((p) => p !== "" && p !== ".");
   for (let i = 1; i <= parts.length; i++) mkdirSync(join(folder, ...parts.slice(0, i)), { recursive: true });
   const run = spawnSync(resolve(pagesmith), prefix === "" ? [guidePath] : [guidePath, prefix], {
     cwd: folder,
+    maxBuffer: 64 * 1024 * 1024,
   });
   const pages = new Map();
   // Names are read as bytes, and the paths to them kept as bytes.
   const walk = (dir, rel) => {
     for (const entry of readdirSync(dir, { encoding: "buffer" })) {
       const full = Buffer.concat([dir, Buffer.from("/"), entry]);
-      const name = rel ? `${rel}/${entry.toString("latin1")}` : entry.toString("latin1");
+      const name = rel ? `${rel}/${entry.toString("utf8")}` : entry.toString("utf8");
       if (statSync(full).isDirectory()) walk(full, name);
       else pages.set(name, readFileSync(full));
     }
@@ -55,15 +63,30 @@ function native(guidePath, prefix) {
   return { console: run.stdout, status: run.status, pages };
 }
 
-// The static server: the built page, and nothing else.
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+// The static server: the built page, a page to come from, and nothing else.
+// Every answer that is not found is kept, to check that the page asks for
+// nothing missing (its favicon included).
+const types = {
+  ".html": "text/html",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".svg": "image/svg+xml",
+};
+const missing = [];
 const server = createServer((request, response) => {
   const name = basename(new URL(request.url, "http://x").pathname) || "index.html";
+  if (name === "before.html") {
+    response.writeHead(200, { "Content-Type": "text/html" });
+    response.end('<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>');
+    return;
+  }
   try {
     const body = readFileSync(join(webFolder, name));
     response.writeHead(200, { "Content-Type": types[extname(name)] || "application/octet-stream" });
     response.end(body);
   } catch {
+    missing.push(request.url);
     response.writeHead(404);
     response.end();
   }
@@ -75,7 +98,7 @@ const downloads = mkdtempSync(join(tmpdir(), "pagesmith-downloads-"));
 const { context, close } = await startChromium({
   acceptDownloads: true,
   downloadsPath: downloads,
-  viewport: { width: 1100, height: 820 },
+  viewport: { width: 1280, height: 860 },
 });
 
 const work = mkdtempSync(join(tmpdir(), "pagesmith-guides-"));
@@ -89,67 +112,189 @@ function guideFile(name, bytes) {
   return path;
 }
 
+// A guide of many small nodes: "main" first, then Node1, Node2... so that an
+// alphabetical list (Node1, Node10, Node100...) shows against the guide's.
+function manyNodes(count) {
+  let text = "@database many.guide\n@node main \"Many nodes\"\n@{\"Node1\" link Node1}\n@endnode\n";
+  for (let n = 1; n < count; n++) text += `@node Node${n}\nnode ${n} @{"next" link Node${n + 1}}\n@endnode\n`;
+  return text;
+}
+
 try {
   const page = await context.newPage();
   const errors = [];
   page.on("pageerror", (e) => errors.push(String(e)));
-  await page.goto(`${origin}/index.html`);
+  // The user comes from another page, and follows a link to the tool.
+  await page.goto(`${origin}/before.html`);
+  await page.click("text=To Pagesmith");
+  await page.waitForURL(/index\.html$/);
+  const cadre = page.frameLocator("#cadre");
+  const shown = () => page.evaluate(() => document.getElementById("cadre").dataset.nom);
+  const waitShown = (name) =>
+    page.waitForFunction((n) => document.getElementById("cadre").dataset.nom === n, name, { timeout: 10000 });
 
-  // Converts a guide in the page and compares it with the native run.
-  async function convertAndCompare(path, prefix = "", what = basename(path)) {
-    const bytes = readFileSync(path);
+  // Gives guides to the page (several at once when asked), waits for the
+  // end of the run and returns the page's result, pages as bytes.
+  async function runInPage(paths, prefix = "") {
     await page.fill("#prefixe", prefix);
     await page.evaluate(() => {
       document.body.dataset.etat = "";
     });
-    await page.setInputFiles("#fichier", { name: basename(path), mimeType: "application/octet-stream", buffer: bytes });
-    await page.waitForFunction(() => ["converti", "echec"].includes(document.body.dataset.etat), null, {
-      timeout: 60000,
+    await page.setInputFiles(
+      "#fichier",
+      paths.map((path) => ({ name: basename(path), mimeType: "application/octet-stream", buffer: readFileSync(path) })),
+    );
+    await page.waitForFunction(() => ["converti", "echec", "refuse"].includes(document.body.dataset.etat), null, {
+      timeout: 120000,
     });
-    const web = await page.evaluate(() => ({
-      etat: document.body.dataset.etat,
-      console: Array.from(resultat.console),
-      status: resultat.status,
-      pages: resultat.pages.map((p) => ({ name: p.name, bytes: Array.from(p.bytes) })),
-      statut: document.getElementById("statut").textContent,
-    }));
-    expect(web.etat === "converti", `${what}: the page converted it`);
+    return readResult();
+  }
+  async function readResult() {
+    const web = await page.evaluate(() => {
+      const latin1 = (bytes) => {
+        let s = "";
+        for (let i = 0; i < bytes.length; i += 32768) s += String.fromCharCode(...bytes.subarray(i, i + 32768));
+        return s;
+      };
+      return {
+        etat: document.body.dataset.etat,
+        statut: document.getElementById("statut").textContent,
+        bilan: document.getElementById("bilan").textContent,
+        avis: document.getElementById("avis").hidden ? "" : document.getElementById("avis").textContent,
+        guides: window.pagesmithResult.guides.map((g) => ({
+          ...g,
+          console: latin1(g.console),
+          pages: g.pages.map((p) => ({ name: p.name, bytes: latin1(p.bytes) })),
+        })),
+      };
+    });
+    for (const g of web.guides) {
+      g.console = Buffer.from(g.console, "latin1");
+      for (const p of g.pages) p.bytes = Buffer.from(p.bytes, "latin1");
+    }
+    return web;
+  }
+  // One guide of the page's result against the native run of the same guide.
+  function compare(guide, path, prefix, what) {
     const want = native(path, prefix);
-    expect(Buffer.from(web.console).equals(want.console), `${what}: the console bytes are the command line's`);
-    expect(web.status === want.status, `${what}: the status is the command line's (${want.status})`);
-    expect(web.statut.includes(`exit status ${want.status}`), `${what}: the status is shown`);
-    const names = web.pages.map((p) => p.name).sort();
+    expect(guide.console.equals(want.console), `${what}: the console bytes are the command line's`);
+    expect(guide.status === want.status, `${what}: the status is the command line's (${want.status})`);
+    const names = guide.pages.map((p) => p.name).sort();
     expect(JSON.stringify(names) === JSON.stringify([...want.pages.keys()].sort()), `${what}: the same page names`);
-    for (const p of web.pages) {
-      expect(Buffer.from(p.bytes).equals(want.pages.get(p.name)), `${what}: ${p.name} is byte for byte the same`);
+    for (const p of guide.pages) {
+      expect(p.bytes.equals(want.pages.get(p.name)), `${what}: ${p.name} is byte for byte the same`);
     }
     return want;
   }
+  async function convertAndCompare(path, prefix = "", what = basename(path)) {
+    const web = await runInPage([path], prefix);
+    expect(web.etat === "converti" && web.guides.length === 1, `${what}: the page converted it`);
+    compare(web.guides[0], path, prefix, what);
+    expect(web.statut.startsWith(`exit status ${web.guides[0].status}: `), `${what}: the status is shown`);
+    return web;
+  }
 
+  // The sample guide: its first node opened, its pages in the guide's order,
+  // its two mnemonic warnings told as warnings under a converted status.
   const sample = resolve(webFolder, "../../examples/sample.guide");
-  await convertAndCompare(sample);
-  console.log("ok: the sample guide converts as on the command line");
+  const sampleRun = await convertAndCompare(sample);
+  await waitShown("Main.html");
+  expect(sampleRun.guides[0].firstPage === "Main.html", "the first node, Main, is the first page");
+  const listed = await page.$$eval("#pages button", (b) => b.map((x) => x.dataset.nom));
+  expect(
+    JSON.stringify(listed) === JSON.stringify(["Main.html", "Chapter1.html", "Chapter2.html", "Notes.html"]),
+    `the pages are listed in the guide's order (${listed})`,
+  );
+  expect(sampleRun.statut === "exit status 0: converted, 2 warnings", `warnings are not errors (${sampleRun.statut})`);
+  expect(
+    (await page.locator("#console .avertissement").count()) === 2 && (await page.locator("#console .erreur").count()) === 0,
+    "the mnemonic lines are marked as warnings, none as an error",
+  );
+  expect(
+    sampleRun.bilan.includes("sample.guide: converted, 2 warnings; 4 pages."),
+    `the result is announced (${sampleRun.bilan})`,
+  );
+  expect(
+    (await page.getAttribute("#console", "aria-live")) === null &&
+      (await page.getAttribute("#bilan", "role")) === "status" &&
+      (await page.locator("main").count()) === 1,
+    "the result is announced, not every console line; the page has a main landmark",
+  );
+  console.log("ok: the sample guide converts as on the command line, and opens on its first node");
 
-  // The preview: a link between pages, a link with a line number, a link to
-  // another guide's page.
-  const cadre = page.frameLocator("#cadre");
-  await page.click('#pages button[data-nom="Main.html"]');
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.nom === "Main.html");
+  // The preview: links between pages, one written with a line number, one to
+  // another guide's page; the list and the keyboard.
   await cadre.locator("text=The first chapter").click();
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.nom === "Chapter1.html");
+  await waitShown("Chapter1.html");
   expect((await cadre.locator("pre").innerText()).includes("This is the first chapter."), "the link shows Chapter1.html");
+  expect(
+    (await page.getAttribute('#pages button[data-nom="Chapter1.html"]', "aria-current")) === "page",
+    "the list marks the page shown",
+  );
   await page.click('#pages button[data-nom="Main.html"]');
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.nom === "Main.html");
+  await waitShown("Main.html");
   await cadre.locator("text=The second chapter").click();
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.nom === "Chapter2.html");
-  expect(true, "a link written with a line number shows Chapter2.html");
-  await page.click('#pages button[data-nom="Main.html"]');
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.nom === "Main.html");
+  await waitShown("Chapter2.html");
+  expect(
+    (await cadre.locator("pre").innerText()).includes("This node has no title"),
+    "a link written with a line number shows Chapter2.html",
+  );
+  await page.focus('#pages button[data-nom="Notes.html"]');
+  await page.keyboard.press("Enter");
+  await waitShown("Notes.html");
+  expect((await cadre.locator("pre").innerText()).includes("a < b && c > d"), "a page is chosen from the keyboard");
+  // Back after these page changes leaves the tool for the page before it.
+  await page.goBack();
+  expect(page.url() === `${origin}/before.html`, `Back leaves the tool after four page changes (${page.url()})`);
+  await page.goto(`${origin}/index.html`);
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
   await page.screenshot({ path: screenshot });
   await cadre.locator("text=another guide").click();
   await page.waitForSelector("#avis:not([hidden])");
-  expect((await page.textContent("#avis")).includes("other.guide"), "a link to a missing page says so");
-  console.log("ok: links work in the preview, and a missing page is named");
+  expect(
+    (await page.textContent("#avis")).includes('"other.guide", which is not among the pages'),
+    "a link to a missing page says so",
+  );
+  // A middle click and a ctrl click open the page in a tab of its own.
+  for (const [how, options] of [
+    ["a middle click", { button: "middle" }],
+    ["a ctrl click", { modifiers: ["Control"] }],
+  ]) {
+    const [tab] = await Promise.all([context.waitForEvent("page"), cadre.locator("text=The first chapter").click(options)]);
+    await tab.waitForLoadState();
+    expect(
+      tab.url().startsWith("blob:") && (await tab.textContent("pre")).includes("This is the first chapter."),
+      `${how} opens Chapter1.html in a new tab (${tab.url()})`,
+    );
+    await tab.close();
+    expect((await shown()) === "Main.html", `${how} leaves the preview as it was`);
+  }
+  console.log("ok: links work in the preview, a missing page is named, Back leaves the tool");
+
+  // The layout: side by side on a desktop; on a phone the list above the
+  // preview, which takes the full width, and nothing wider than the screen.
+  for (const [width, file] of [
+    [1280, null],
+    [390, narrowScreenshot],
+  ]) {
+    await page.setViewportSize({ width, height: 844 });
+    const box = await page.evaluate(() => {
+      const r = (id) => document.querySelector(id).getBoundingClientRect();
+      return { nav: r("nav"), cadre: r("#cadre"), scroll: document.documentElement.scrollWidth };
+    });
+    expect(box.scroll <= width, `at ${width} px nothing is wider than the window (${box.scroll})`);
+    if (width >= 1000) {
+      expect(box.nav.right <= box.cadre.left && box.cadre.width > 700, `at ${width} px the list is beside the preview`);
+    } else {
+      expect(
+        box.nav.bottom <= box.cadre.top && box.cadre.width >= width - 40,
+        `at ${width} px the list is above a full-width preview (${box.cadre.width} px)`,
+      );
+    }
+    if (file) await page.screenshot({ path: file, fullPage: true });
+  }
+  await page.setViewportSize({ width: 1280, height: 860 });
 
   // The zip holds exactly the native pages.
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
@@ -161,26 +306,242 @@ try {
     const bytes = Buffer.from(await zip.files[name].async("uint8array"));
     expect(bytes.equals(want.pages.get(name)), `the zip's ${name} is byte for byte the native page`);
   }
+  expect(download.suggestedFilename() === "sample.zip", "the zip is named after the guide");
   console.log("ok: the zip holds the native pages");
 
-  // A prefix, guides that fail, bad input; each run from a clean state.
+  // A prefix, guides that fail, bad input; each run from a clean state, and
+  // what the page says of each.
   await convertAndCompare(sample, "out/", "the sample guide with the prefix out/");
+  const notAGuide = "exit status 0: no node found: this does not look like an AmigaGuide document";
   const cases = [
-    ["no-endnode.guide", "@node A\na\n@endnode\n@node B\nb\n@node C\nc\n"],
-    ["read-error.guide", "@node A\ntext @{\"unclosed"],
-    ["empty.guide", ""],
-    ["zeros.guide", Buffer.alloc(64)],
-    ["picture.guide", Buffer.from("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489", "hex")],
-    ["latin1.guide", Buffer.from("@node \xdcbersicht \"\xc4rger & <Freude>\"\n\xfc @{\"x\" link \xdcbersicht 3}\n@endnode\n", "latin1")],
-    ["refused.guide", "@node ok\nfine\n@endnode\n@node ../x\nx\n"],
+    ["no-endnode.guide", "@node A\na\n@endnode\n@node B\nb\n@node C\nc\n", "exit status 0: converted, 1 warning"],
+    ["read-error.guide", '@node A\ntext @{"unclosed', "exit status 1: ended with an error: read error."],
+    ["empty.guide", "", notAGuide],
+    ["zeros.guide", Buffer.alloc(64), notAGuide],
+    ["picture.png", Buffer.from("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489", "hex"), notAGuide],
+    [
+      "latin1.guide",
+      Buffer.from('@node \xdcbersicht "\xc4rger & <Freude>"\n\xfc @{"x" link \xdcbersicht 3}\n@endnode\n', "latin1"),
+      "exit status 0: converted",
+    ],
+    [
+      "refused.guide",
+      "@node ok\nfine\n@endnode\n@node ../x\nx\n@endnode\n@node /y\ny\n@endnode\n@node last\nz\n@endnode\n",
+      "exit status 1: 2 pages could not be created; the other 2 converted",
+    ],
   ];
-  for (const [name, bytes] of cases) {
-    await convertAndCompare(guideFile(name, bytes), "", name);
+  for (const [name, bytes, words] of cases) {
+    const web = await convertAndCompare(guideFile(name, bytes), "", name);
+    expect(web.statut === words, `${name}: the page says "${words}" (${web.statut})`);
+    if (words === notAGuide) {
+      expect(
+        web.avis === "No node found: this does not look like an AmigaGuide document." &&
+          web.bilan.includes("does not look like an AmigaGuide document"),
+        `${name}: the preview and the announcement say it is not a guide`,
+      );
+    }
   }
-  console.log("ok: failing guides and bad input give what the command line gives");
+  console.log("ok: failing guides and bad input give what the command line gives, in words that say what happened");
+
+  // A prefix that leaves the folder of the pages is refused, with its reason.
+  for (const prefix of ["../", "/tmp/", "a/../../"]) {
+    const web = await runInPage([sample], prefix);
+    expect(
+      web.etat === "refuse" && web.bilan.includes(`The prefix "${prefix}" is refused`) && web.guides.length === 0,
+      `the prefix ${prefix} is refused with a reason (${web.bilan})`,
+    );
+  }
+  const inside = await runInPage([sample], "a/../b/");
+  expect(inside.etat === "converti", "a prefix that stays inside the folder is kept");
+  compare(inside.guides[0], sample, "a/../b/", "the sample guide with the prefix a/../b/");
+
+  // Pages named with characters that addresses escape: each link reaches its
+  // page, a link to a missing page says so, and the zip warns of the names
+  // Windows refuses.
+  const names = guideFile(
+    "names.guide",
+    Buffer.from(
+      '@node Main\n@{"q" link "a?b"} @{"h" link "c#d"} @{"p" link "e%f"} @{"o" link "L\xf6sung"} ' +
+        '@{"s" link "sp ace"} @{"b" link "x\\y"} @{"m" link "gone"}\n@endnode\n' +
+        "@node a?b\nQ\n@endnode\n@node c#d\nH\n@endnode\n@node e%f\nP\n@endnode\n@node L\xf6sung\nO\n@endnode\n" +
+        "@node \"sp ace\"\nS\n@endnode\n@node x\\y\nB\n@endnode\n",
+      "latin1",
+    ),
+  );
+  const namesRun = await convertAndCompare(names);
+  const targets = [
+    ["q", "a?b.html"],
+    ["h", "c#d.html"],
+    ["p", "e%f.html"],
+    ["o", "Lösung.html"],
+    ["s", "sp ace.html"],
+    ["b", "x\\y.html"],
+  ];
+  for (const [text, target] of targets) {
+    expect(namesRun.guides[0].pages.some((p) => p.name === target), `the guide has a page ${target}`);
+    await page.click('#pages button[data-nom="Main.html"]');
+    await waitShown("Main.html");
+    await cadre.locator(`a:text-is("${text}")`).click();
+    await waitShown(target);
+    expect(await page.locator("#avis").isHidden(), `the link to ${target} reaches it, and no notice is shown`);
+  }
+  await page.click('#pages button[data-nom="Main.html"]');
+  await waitShown("Main.html");
+  await cadre.locator('a:text-is("m")').click();
+  await page.waitForSelector("#avis:not([hidden])");
+  expect((await page.textContent("#avis")).includes('"gone.html", which is not among the pages'), "a real miss says so");
+  const windows = await page.textContent("#windows");
+  expect(
+    windows.includes("2 page names") && windows.includes("a?b.html") && windows.includes("x\\y.html"),
+    `the zip's names that Windows refuses are named (${windows})`,
+  );
+  console.log("ok: links to pages named with ? # % and other letters reach them; Windows names are warned of");
+
+  // Two guides that link to each other, converted together: each as on the
+  // command line, each in its own folder of the zip, links between them
+  // followed in the preview.
+  const first = guideFile(
+    "first.guide",
+    '@node Main "First"\nGo to @{"the second" link "second.guide/Other"} or its @{"start" link "Second.guide/Main"}.\n@endnode\n',
+  );
+  const second = guideFile(
+    "Second.guide",
+    '@node Start "Second"\nSecond start\n@endnode\n@node Other\nBack to @{"the first" link "first.guide/Main"}.\n@endnode\n',
+  );
+  const both = await runInPage([first, second]);
+  expect(both.etat === "converti" && both.guides.length === 2, "two guides are converted together");
+  compare(both.guides[0], first, "", "first.guide, converted with another");
+  compare(both.guides[1], second, "", "Second.guide, converted with another");
+  expect(
+    both.guides.map((g) => g.folder).join() === "first,Second",
+    `each guide has a folder named after it (${both.guides.map((g) => g.folder)})`,
+  );
+  expect(both.bilan.includes("2 guides, 2 converted, 3 pages."), `the two results are announced (${both.bilan})`);
+  await waitShown("Main.html");
+  await cadre.locator("text=the second").click();
+  await page.waitForFunction(() => document.getElementById("cadre").dataset.guide === "Second.guide");
+  expect((await shown()) === "Other.html", "a link into the other guide shows its page");
+  await cadre.locator("text=the first").click();
+  await page.waitForFunction(() => document.getElementById("cadre").dataset.guide === "first.guide");
+  expect((await shown()) === "Main.html", "a link back shows the first guide's page");
+  await cadre.locator("text=start").click();
+  await page.waitForFunction(() => document.getElementById("cadre").dataset.guide === "Second.guide");
+  expect((await shown()) === "Start.html", "a link to the other guide's main node shows its first page");
+  const [bothZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  const zipped = await JSZip.loadAsync(readFileSync(await bothZip.path()));
+  const zipNames = Object.keys(zipped.files).filter((n) => !zipped.files[n].dir).sort();
+  expect(
+    JSON.stringify(zipNames) === JSON.stringify(["Second/Other.html", "Second/Start.html", "first/Main.html"]),
+    `the zip holds each guide's pages in its folder (${zipNames})`,
+  );
+  for (const name of zipNames) {
+    const [folder, file] = name.split("/");
+    const bytes = Buffer.from(await zipped.files[name].async("uint8array"));
+    expect(bytes.equals(native(folder === "first" ? first : second, "").pages.get(file)), `the zip's ${name} is native`);
+  }
+  console.log("ok: two guides that link to each other convert together, and the preview follows their links");
+
+  // "Convert again" reads the file again; picking the same file converts it
+  // again, as it is now.
+  const changing = guideFile("changing.guide", "@node One\none\n@endnode\n");
+  await page.setInputFiles("#fichier", changing);
+  await page.waitForFunction(() => document.body.dataset.etat === "converti");
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.click("#convertir");
+  await page.waitForFunction(() => document.body.dataset.etat === "converti");
+  expect((await readResult()).guides[0].pages[0].name === "One.html", "Convert again converts the file again");
+  writeFileSync(changing, "@node Two\ntwo\n@endnode\n");
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.click("#convertir");
+  await page.waitForFunction(() => ["converti", "echec"].includes(document.body.dataset.etat));
+  const changed = await readResult();
+  expect(
+    changed.guides[0].pages.some((p) => p.name === "Two.html") ||
+      changed.bilan.includes("Pick it again (the same file converts again)"),
+    `a changed file is converted as it is now, or the page says to pick it again (${changed.bilan})`,
+  );
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.setInputFiles("#fichier", changing);
+  await page.waitForFunction(() => document.body.dataset.etat === "converti");
+  const repicked = await readResult();
+  expect(repicked.guides[0].pages.map((p) => p.name).join() === "Two.html", "picking the same file again converts it as it is now");
+  console.log("ok: Convert again reads the file again, and the same file picked again converts");
+
+  // Busy states while a guide of 20,000 nodes converts and while its zip is
+  // built, and a page that answers while its list is drawn; its pages in
+  // the guide's order, and the filter box.
+  const many = guideFile("many.guide", manyNodes(20000));
+  await page.evaluate(() => {
+    window.seen = [];
+    const note = () => {
+      const progres = document.getElementById("progres");
+      if (!progres.hidden) window.seen.push(document.getElementById("bilan-texte").textContent);
+      const bouton = document.getElementById("telecharger");
+      if (document.body.dataset.zip === "en-cours") window.seen.push(`${bouton.disabled}:${bouton.textContent}`);
+    };
+    new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    window.longest = 0;
+    new PerformanceObserver((list) => {
+      for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
+    }).observe({ type: "longtask" });
+  });
+  const manyRun = await runInPage([many]);
+  compare(manyRun.guides[0], many, "", "a guide of 20,000 nodes");
+  const seenConverting = await page.evaluate(() => window.seen);
+  expect(
+    seenConverting.some((t) => /^Converting many\.guide \(\d+\.\d [KM]B\)\.\.\.$/.test(t)),
+    `the page shows that it converts the guide, with its name and size (${seenConverting.slice(0, 3)})`,
+  );
+  await page.waitForSelector("#pages[data-complet]", { state: "attached", timeout: 60000 });
+  const longest = await page.evaluate(() => window.longest);
+  expect(longest < 500, `the page answers while 20,000 pages are listed (longest task ${longest.toFixed(0)} ms)`);
+  expect(manyRun.guides[0].firstPage === "main.html", "the guide's first node is the first page");
+  await waitShown("main.html");
+  const firstListed = await page.$$eval("#pages button", (b) => b.slice(0, 12).map((x) => x.dataset.nom));
+  expect(
+    firstListed.join() === ["main", ...Array.from({ length: 11 }, (_, i) => `Node${i + 1}`)].map((n) => `${n}.html`).join(),
+    `20,000 pages are listed in the guide's order (${firstListed.slice(0, 4)}...)`,
+  );
+  expect(await page.isVisible("#filtre"), "a long list has a filter box");
+  await page.fill("#filtre", "node1999");
+  await page.waitForFunction(() => document.querySelectorAll("#pages button").length === 11);
+  expect((await page.textContent("#nombre")) === "(11 of 20000)", "the filter keeps the matching pages and counts them");
+  await page.fill("#filtre", "");
+  await page.evaluate(() => {
+    window.seen = [];
+  });
+  const downloadsSeen = [];
+  page.on("download", (d) => downloadsSeen.push(d));
+  const [manyZip] = await Promise.all([
+    page.waitForEvent("download", { timeout: 120000 }),
+    page.evaluate(() => {
+      const bouton = document.getElementById("telecharger");
+      bouton.click();
+      bouton.click();
+    }),
+  ]);
+  await page.waitForFunction(() => document.body.dataset.zip === "pret");
+  const seenZipping = await page.evaluate(() => window.seen);
+  expect(
+    seenZipping.some((t) => /^true:Building the zip: \d+ %$/.test(t)),
+    `the zip button is disabled and shows the progress while the zip is built (${seenZipping.slice(-2)})`,
+  );
+  expect(downloadsSeen.length === 1, `two clicks on the button give one zip (${downloadsSeen.length})`);
+  const manyZipped = await JSZip.loadAsync(readFileSync(await manyZip.path()));
+  expect(
+    Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir).length === 20000,
+    "the zip holds the 20,000 pages",
+  );
+  console.log("ok: a guide of 20,000 nodes shows the page busy, lists in the guide's order and zips once");
 
   // A large guide converts in the worker while the page stays responsive.
-  let big = readFileSync(sample, "latin1");
+  const big = readFileSync(sample, "latin1");
   let node = 0;
   let text = "";
   while (text.length < 4 * 1024 * 1024) text += big.replace(/@node (\w+)/g, (_, n) => `@node ${n}${node++}`);
@@ -203,7 +564,8 @@ try {
     console.log(`ok: ${guides.length} guides of ${guidesFolder} convert as on the command line`);
   }
   expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
-  console.log(`web check: ${checks} checks passed; screenshot: ${screenshot}`);
+  expect(missing.length === 0, `the page asks for no missing file, its favicon included (${missing.join(", ")})`);
+  console.log(`web check: ${checks} checks passed; screenshots: ${screenshot}, ${narrowScreenshot}`);
 } finally {
   await close();
   server.close();
