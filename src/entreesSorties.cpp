@@ -1,12 +1,14 @@
 #include "entreesSorties.h"
 
+#include "plateforme.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
 std::FILE* fichierAmigaGuide = nullptr;
 std::FILE* fichierHTML = nullptr;
-std::int32_t ligneCourante = 0;
+std::int64_t ligneCourante = 0;
 char motClef[tailleMot] = {};
 char chaine[tailleMot] = {};
 const char* repertoire = "";
@@ -48,12 +50,8 @@ static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fi
     return sauts;
 }
 
-std::int32_t compteLignes() {
-    const std::uint32_t lignes =
-        compteSauts(tamponGuide + positionLignes, tamponGuide + positionGuide);
-    // Added as unsigned: past 2^31 line feeds the count wraps instead of
-    // overflowing.
-    ligneCourante = static_cast<std::int32_t>(static_cast<std::uint32_t>(ligneCourante) + lignes);
+std::int64_t compteLignes() {
+    ligneCourante += compteSauts(tamponGuide + positionLignes, tamponGuide + positionGuide);
     positionLignes = positionGuide;
     return ligneCourante;
 }
@@ -302,7 +300,17 @@ void abandonnePage() {
     std::fclose(page);
 }
 
-bool consoleInteractive = false;
+// Whether someone watches the console (a terminal): then each line is
+// written out as soon as it ends.
+static bool consoleInteractive = false;
+// Whether the run started without a console: nothing printed reaches anyone.
+static bool consoleAbsente = false;
+
+void preparePeripheriques() {
+    const EtatConsole etat = prepareConsole();
+    consoleInteractive = etat == EtatConsole::terminal;
+    consoleAbsente = etat == EtatConsole::absente;
+}
 
 // The console's lines are gathered here and written in blocks: one library
 // call per block rather than one per piece of a line.
@@ -334,7 +342,7 @@ void affiche(std::string_view texte) {
 
 bool consoleEnEchec() {
     videTamponConsole();
-    return std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+    return std::fflush(stdout) != 0 || std::ferror(stdout) != 0 || consoleAbsente;
 }
 
 void sortie(const char* message) {

@@ -25,7 +25,7 @@ extern std::FILE* fichierAmigaGuide;
 // The page of the node being converted; null outside nodes.
 extern std::FILE* fichierHTML;
 // Line feeds consumed from the guide, up to where compteLignes last counted.
-extern std::int32_t ligneCourante;
+extern std::int64_t ligneCourante;
 // The word that a reader has just read.
 extern char motClef[tailleMot];
 // The quoted label of a link.
@@ -41,9 +41,9 @@ constexpr const char* messageErreurEcriture = "Pagesmith error: write error.\n";
 constexpr int statutErreur = 1;
 constexpr int statutUsage = 2;
 
-// Whether someone watches the console (a terminal): then each line is
-// written out as soon as it ends. Set once, before anything is printed.
-extern bool consoleInteractive;
+// Sets up the standard streams and the console, before anything is opened
+// or printed.
+void preparePeripheriques();
 // Prints a text on the console (standard output). A console that cannot be
 // written does not stop the run; consoleEnEchec tells it at the end.
 void affiche(std::string_view texte);
@@ -70,7 +70,7 @@ extern std::size_t finTamponGuide;
 // from the buffer when the number is needed (and before each refill), so a
 // line feed that is read and given back is not counted, and nothing is
 // counted per character.
-std::int32_t compteLignes();
+std::int64_t compteLignes();
 
 // Refills the guide buffer and returns its first byte, or finDuGuide at the
 // end of the guide. A failed read is the read error.

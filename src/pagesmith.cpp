@@ -40,41 +40,104 @@ bool estUneDesFormes(const char* mot, std::initializer_list<std::string_view> fo
     return false;
 }
 
-// A node name may not take its page out of the folder that the prefix names:
-// no leading slash and no ".." component, nor anything that the system reads
-// as other than a file inside that folder.
+// The node name nom in UTF-8, each byte above 127 as the ISO-8859-1
+// character that it stands for, into vers, with its terminating zero.
+void copieNomEnUtf8(char* vers, const char* nom) {
+    for (const char* c = nom; *c != '\0'; ++c) {
+        const auto octet = static_cast<unsigned char>(*c);
+        if (octet < 0x80) {
+            *vers++ = static_cast<char>(octet);
+        } else {
+            *vers++ = static_cast<char>(0xC0 | (octet >> 6));
+            *vers++ = static_cast<char>(0x80 | (octet & 0x3F));
+        }
+    }
+    *vers = '\0';
+}
+
+// The node name of the page being created, in UTF-8: a byte of the guide
+// takes two at most.
+char nomPage[2 * tailleMot];
+
+const char* finDuComposant(const char* composant) {
+    while (*composant != '\0' && !estUnSeparateur(*composant)) {
+        ++composant;
+    }
+    return composant;
+}
+
+// Whether the component that the prefix's last component and the name's
+// first one (up to finPremier) form where they meet is one that the system
+// reads as a file or folder: the prefix "out/." and the name "./x" would
+// climb there. When the name has one component, the page suffix ends it.
+bool estUneJonctionSure(const char* nom, const char* finPremier) {
+    const std::string_view prefixe(repertoire);
+    std::size_t debut = prefixe.size();
+    while (debut > 0 && !estUnSeparateur(prefixe[debut - 1])) {
+        --debut;
+    }
+    if (debut == prefixe.size()) {
+        return true; // the name's first component stands alone
+    }
+    const std::string_view fin = *finPremier == '\0' ? suffixePage : std::string_view();
+    const std::string_view parties[] = {{prefixe.data() + debut, prefixe.size() - debut},
+                                        {nom, static_cast<std::size_t>(finPremier - nom)},
+                                        fin};
+    char jonction[2 * tailleMot + suffixePage.size()];
+    std::size_t longueur = 0;
+    for (const std::string_view partie : parties) {
+        // A component longer than this is longer than any file name:
+        // creating its page fails by itself.
+        if (partie.size() > sizeof jonction - longueur) {
+            return true;
+        }
+        if (!partie.empty()) {
+            std::memcpy(jonction + longueur, partie.data(), partie.size());
+            longueur += partie.size();
+        }
+    }
+    return estUnComposantSur(std::string_view(jonction, longueur));
+}
+
+// Whether a node name, in UTF-8, keeps its page inside the folder that the
+// prefix names: no leading separator, and no component (the one where the
+// prefix and the name meet included) that climbs or that the system reads
+// as other than a file.
 bool estUnNomSur(const char* nom) {
-    if (nom[0] == '/' || !estUnNomSurPourLeSysteme(nom)) {
+    if (estUnSeparateur(nom[0]) || !estUnNomSurPourLeSysteme(nom)) {
         return false;
     }
-    const char* composant = nom;
-    for (;;) {
-        const char* fin = std::strchr(composant, '/');
-        const std::size_t longueur =
-            fin == nullptr ? std::strlen(composant) : static_cast<std::size_t>(fin - composant);
-        if (longueur == 2 && composant[0] == '.' && composant[1] == '.') {
+    for (const char* composant = nom;;) {
+        const char* fin = finDuComposant(composant);
+        if (!estUnComposantSur(
+                std::string_view(composant, static_cast<std::size_t>(fin - composant))) ||
+            (composant == nom && !estUneJonctionSure(nom, fin))) {
             return false;
         }
-        if (fin == nullptr) {
+        if (*fin == '\0') {
             return true;
         }
         composant = fin + 1;
     }
 }
 
-// Prints the path of the page of the node nom: the prefix, the name and
-// ".html", joined.
-void afficheChemin(const char* nom) {
+// Prints the path of the page being created: the prefix, the node name in
+// UTF-8 and ".html", joined, as the page is created.
+void afficheChemin() {
     affiche(repertoire);
-    affiche(nom);
+    affiche(nomPage);
     affiche(suffixePage);
 }
 
-[[noreturn]] void sortieSurCreation(const char* nom) {
-    affiche("Pagesmith error: Can't create file ");
-    afficheChemin(nom);
-    sortie(" \n");
+// Ends the open page with its closing text and closes it; a failure is the
+// write error.
+void terminePage() {
+    ecritChaine(finPage);
+    fermePage();
 }
+
+// Whether the page of some node could not be created.
+bool pageManquante = false;
 
 // "@E..." or "@e...": the end of a node, or a word that only looks like one.
 void litFinDeNoeud(int c) {
@@ -82,12 +145,31 @@ void litFinDeNoeud(int c) {
     litMotClefJusquaUnEspace(1, true);
     if (estUneDesFormes(motClef, {"ENDNODE", "endnode", "Endnode", "EndNode"})) {
         if (fichierHTML != nullptr) {
-            ecritChaine(finPage);
-            fermePage();
+            terminePage();
         }
         return;
     }
     ecritTexte(motClef);
+}
+
+// Creates the page of the node whose name is in nomPage. A page that cannot
+// be created, or whose name is refused, costs that node alone: its text is
+// dropped as text outside nodes is, and the run ends with status 1.
+void creeLaPage() {
+    if (estUnNomSur(nomPage)) {
+        fichierHTML = creePage(repertoire, nomPage);
+    }
+    if (fichierHTML == nullptr) {
+        affiche("Pagesmith error: Can't create file ");
+        afficheChemin();
+        affiche(" \n");
+        pageManquante = true;
+        return;
+    }
+    std::setvbuf(fichierHTML, nullptr, _IONBF, 0);
+    affiche("Writing ");
+    afficheChemin();
+    affiche("\n");
 }
 
 // "@N..." or "@n...": the start of a node, or a word that only looks like
@@ -100,22 +182,15 @@ void litNoeud(int c) {
         ecritTexte(motClef);
         return;
     }
+    // A new node ends the one before, as readers of guides take it.
     if (fichierHTML != nullptr) {
-        sortie(messageSansFin);
+        terminePage();
+        affiche(messageSansFin);
     }
 
     const int finDuNom = litMotClefJusquaUnEspaceEnSautantLesGuillemets(0);
-    if (!estUnNomSur(motClef)) {
-        sortieSurCreation(motClef);
-    }
-    fichierHTML = creePage(repertoire, motClef);
-    if (fichierHTML == nullptr) {
-        sortieSurCreation(motClef);
-    }
-    std::setvbuf(fichierHTML, nullptr, _IONBF, 0);
-    affiche("Writing ");
-    afficheChemin(motClef);
-    affiche("\n");
+    copieNomEnUtf8(nomPage, motClef);
+    creeLaPage();
     ecritChaine(debutPage);
 
     // A node line may carry no title: the title is then the node name, and
@@ -141,12 +216,11 @@ void litNoeud(int c) {
 void avertitMnemonique(int c) {
     ecritChar('@');
     ecritCharTexte(static_cast<char>(c));
-    const auto ligne = static_cast<std::int32_t>(static_cast<std::uint32_t>(compteLignes()) -
-                                                 (c == '\n' ? 1U : 0U) + 1U);
+    const std::int64_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
     // Composed and printed at once: printf would cost more than the rest of
     // the warning in guides that hold many of them.
     constexpr std::string_view debut = "Pagesmith error: unknown mnemonic on line ";
-    char texte[debut.size() + 16];
+    char texte[debut.size() + 24];
     std::memcpy(texte, debut.data(), debut.size());
     char* fin = std::to_chars(texte + debut.size(), texte + sizeof texte - 1, ligne).ptr;
     *fin++ = '\n';
@@ -209,7 +283,7 @@ std::string_view nomDeLaCible(std::string_view cible) {
     if (guillemets % 2 != 0) {
         return cible;
     }
-    return sansBlancsALaFin(cible.substr(0, debutBlancs));
+    return sansBlancsALaFin(std::string_view(cible.data(), debutBlancs));
 }
 
 bool estUneLettre(unsigned char c) {
@@ -272,6 +346,31 @@ void ecritLibelle(const char* libelle) {
     ecritBloc(debut, static_cast<std::size_t>(p - debut));
 }
 
+// A byte of a link's address as a browser must read it to find the page
+// named so: "&", "<" and ">" as entities; "%", "?", "#" and the backslash,
+// which a browser reads as an escape, a query, a fragment and a slash, and
+// the bytes above 127, as the percent-encoded UTF-8 of the ISO-8859-1
+// character that they stand for. Every other byte as it is.
+void ecritOctetDAdresse(char c) {
+    constexpr char chiffres[] = "0123456789ABCDEF";
+    const auto octet = static_cast<unsigned char>(c);
+    if (octet >= 0x80) {
+        // Two bytes, 110000xx then 10xxxxxx.
+        const char code[] = {'%',
+                             'C',
+                             chiffres[octet >> 6],
+                             '%',
+                             chiffres[0x8 | ((octet >> 4) & 0x3)],
+                             chiffres[octet & 0xF]};
+        ecritBloc(code, sizeof code);
+    } else if (c == '%' || c == '?' || c == '#' || c == '\\') {
+        const char code[] = {'%', chiffres[octet >> 4], chiffres[octet & 0xF]};
+        ecritBloc(code, sizeof code);
+    } else {
+        ecritCharTexte(c);
+    }
+}
+
 void ecritLien() {
     // The address: the target's bytes without their double quotes, then
     // ".html"; or, for the main node of another guide, the guide's file name
@@ -281,7 +380,7 @@ void ecritLien() {
     const std::string_view cible = nomDeLaCible(motClef);
     const std::size_t principal = trouvePrincipal(cible);
     const bool versUnAutreGuide = principal != std::string_view::npos;
-    for (const char octet : cible.substr(0, principal)) {
+    for (const char octet : std::string_view(cible.data(), std::min(principal, cible.size()))) {
         if (octet == '"') {
             continue;
         }
@@ -299,7 +398,9 @@ void ecritLien() {
     if (estUneAdresseAbsolue(texte)) {
         ecritChaine("./");
     }
-    ecritTexte(texte);
+    for (const char octet : texte) {
+        ecritOctetDAdresse(octet);
+    }
     ecritChaine("\">");
     ecritLibelle(chaine);
     ecritChaine("</A>");
@@ -518,7 +619,7 @@ void convertitGuide() {
 } // namespace
 
 int main(int argc, char** argv) {
-    consoleInteractive = prepareConsole();
+    preparePeripheriques();
     prepareArguments(argc, argv);
     affiche(banniere);
     if (argc != 2 && argc != 3) {
@@ -546,7 +647,8 @@ int main(int argc, char** argv) {
     if (fichierHTML != nullptr) {
         fermePage();
     }
-    // The pages are all written; a console that failed on the way still
-    // makes the run a failure.
-    return consoleEnEchec() ? statutErreur : 0;
+    // The pages are all written; a page that could not be created, or a
+    // console that failed on the way, still makes the run a failure.
+    const bool consoleEchouee = consoleEnEchec();
+    return pageManquante || consoleEchouee ? statutErreur : 0;
 }

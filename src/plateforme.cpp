@@ -5,13 +5,31 @@
 
 #ifndef _WIN32
 
+#include <cerrno>
 #include <csignal>
 
+#include <fcntl.h>
 #include <unistd.h>
 
-bool prepareConsole() {
+EtatConsole prepareConsole() {
+    // Each of the three that is closed is opened on the null device, in
+    // order, so that it takes its own number: otherwise the guide would take
+    // the place of standard input and the first page that of the console,
+    // and the console's lines would land in that page.
+    bool sansConsole = false;
+    for (int descripteur = 0; descripteur <= 2; ++descripteur) {
+        if (fcntl(descripteur, F_GETFD) == -1 && errno == EBADF) {
+            sansConsole = sansConsole || descripteur == STDOUT_FILENO;
+            if (open("/dev/null", O_RDWR) != descripteur) {
+                sansConsole = true;
+            }
+        }
+    }
     std::signal(SIGPIPE, SIG_IGN);
-    return isatty(STDOUT_FILENO) != 0;
+    if (sansConsole) {
+        return EtatConsole::absente;
+    }
+    return isatty(STDOUT_FILENO) != 0 ? EtatConsole::terminal : EtatConsole::fichier;
 }
 
 void prepareArguments(int& /*argc*/, char**& /*argv*/) {}
@@ -20,51 +38,32 @@ std::FILE* ouvreGuide(const char* chemin) {
     return std::fopen(chemin, "rb");
 }
 
-#ifdef __EMSCRIPTEN__
-// The web page's file system names files in UTF-8: each of the name's bytes
-// is given as the ISO-8859-1 character it stands for, as on Windows.
-constexpr std::size_t octetsParOctetDuNom = 2;
-static char* copieNom(char* vers, const char* nom) {
-    for (const char* c = nom; *c != '\0'; ++c) {
-        const auto octet = static_cast<unsigned char>(*c);
-        if (octet < 0x80) {
-            *vers++ = static_cast<char>(octet);
-        } else {
-            *vers++ = static_cast<char>(0xC0 | (octet >> 6));
-            *vers++ = static_cast<char>(0x80 | (octet & 0x3F));
-        }
-    }
-    return vers;
-}
-#else
-// The bytes as they are: a name is whatever bytes the guide gives.
-constexpr std::size_t octetsParOctetDuNom = 1;
-static char* copieNom(char* vers, const char* nom) {
-    const std::size_t longueur = std::strlen(nom);
-    std::memcpy(vers, nom, longueur);
-    return vers + longueur;
-}
-#endif
-
 std::FILE* creePage(const char* repertoire, const char* nom) {
     const std::size_t longueurRepertoire = std::strlen(repertoire);
-    const std::size_t longueurSuffixe = suffixePage.size();
-    char* chemin = static_cast<char*>(std::malloc(
-        longueurRepertoire + octetsParOctetDuNom * std::strlen(nom) + longueurSuffixe + 1));
+    const std::size_t longueurNom = std::strlen(nom);
+    char* chemin =
+        static_cast<char*>(std::malloc(longueurRepertoire + longueurNom + suffixePage.size() + 1));
     if (chemin == nullptr) {
         return nullptr;
     }
     std::memcpy(chemin, repertoire, longueurRepertoire);
-    char* p = copieNom(chemin + longueurRepertoire, nom);
-    std::memcpy(p, suffixePage.data(), longueurSuffixe);
-    p[longueurSuffixe] = '\0';
+    std::memcpy(chemin + longueurRepertoire, nom, longueurNom);
+    std::memcpy(chemin + longueurRepertoire + longueurNom, suffixePage.data(), suffixePage.size());
+    chemin[longueurRepertoire + longueurNom + suffixePage.size()] = '\0';
     std::FILE* page = std::fopen(chemin, "wb+");
     std::free(chemin);
     return page;
 }
 
-// The common rule is the whole rule here: any other byte is part of a file
-// name.
+bool estUnSeparateur(char c) {
+    return c == '/';
+}
+
+bool estUnComposantSur(std::string_view composant) {
+    return composant != "..";
+}
+
+// Any byte but the slash is part of a file name.
 bool estUnNomSurPourLeSysteme(const char* /*nom*/) {
     return true;
 }
@@ -77,7 +76,14 @@ bool estUnNomSurPourLeSysteme(const char* /*nom*/) {
 
 #include <shellapi.h>
 
-bool prepareConsole() {
+EtatConsole prepareConsole() {
+    // A process started without a console has no handle for it; the C
+    // library keeps the console's number for it all the same, so no page
+    // takes its place.
+    const HANDLE console = GetStdHandle(STD_OUTPUT_HANDLE);
+    if (console == nullptr || console == INVALID_HANDLE_VALUE) {
+        return EtatConsole::absente;
+    }
     // Binary mode: the console's line feeds stay line feeds, as on every
     // other system, so that logs compare byte for byte.
     _setmode(_fileno(stdout), _O_BINARY);
@@ -85,11 +91,11 @@ bool prepareConsole() {
     // blocks, as the C library does elsewhere, rather than one system call
     // per line.
     DWORD mode = 0;
-    if (GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &mode) == 0) {
+    if (GetConsoleMode(console, &mode) == 0) {
         std::setvbuf(stdout, nullptr, _IOFBF, 64 * 1024);
-        return false;
+        return EtatConsole::fichier;
     }
-    return true;
+    return EtatConsole::terminal;
 }
 
 // A text in UTF-8 as UTF-16, in memory from malloc; null if it cannot be.
@@ -143,31 +149,26 @@ std::FILE* ouvreGuide(const char* chemin) {
 }
 
 std::FILE* creePage(const char* repertoire, const char* nom) {
-    // The prefix is the command line's text; the name is the guide's bytes,
-    // each the character of the same number in ISO-8859-1.
-    wchar_t* debut = enUtf16(repertoire);
-    if (debut == nullptr) {
-        return nullptr;
-    }
-    const std::size_t longueurRepertoire = wcslen(debut);
+    // The prefix is the command line's text and the name the guide's, both
+    // in UTF-8 by now.
+    const std::size_t longueurRepertoire = std::strlen(repertoire);
     const std::size_t longueurNom = std::strlen(nom);
-    const std::size_t longueurSuffixe = suffixePage.size();
-    auto* chemin = static_cast<wchar_t*>(std::realloc(
-        debut, (longueurRepertoire + longueurNom + longueurSuffixe + 1) * sizeof(wchar_t)));
+    char* chemin =
+        static_cast<char*>(std::malloc(longueurRepertoire + longueurNom + suffixePage.size() + 1));
     if (chemin == nullptr) {
-        std::free(debut);
         return nullptr;
     }
-    wchar_t* p = chemin + longueurRepertoire;
-    for (const char* c = nom; *c != '\0'; ++c) {
-        *p++ = static_cast<unsigned char>(*c);
-    }
-    for (const char c : suffixePage) {
-        *p++ = static_cast<unsigned char>(c);
-    }
-    *p = L'\0';
-    std::FILE* page = _wfopen(chemin, L"wb+");
+    std::memcpy(chemin, repertoire, longueurRepertoire);
+    std::memcpy(chemin + longueurRepertoire, nom, longueurNom);
+    std::memcpy(chemin + longueurRepertoire + longueurNom, suffixePage.data(), suffixePage.size());
+    chemin[longueurRepertoire + longueurNom + suffixePage.size()] = '\0';
+    wchar_t* large = enUtf16(chemin);
     std::free(chemin);
+    if (large == nullptr) {
+        return nullptr;
+    }
+    std::FILE* page = _wfopen(large, L"wb+");
+    std::free(large);
     return page;
 }
 
@@ -175,71 +176,60 @@ static char enMajuscule(char c) {
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
-// Whether a component, without its extension and the dots and blanks that
-// Windows drops at its end, is a device: CON, PRN, AUX, NUL, COM1 to COM9 or
-// LPT1 to LPT9 (also with the superscript digits 1 to 3), in any case.
-static bool estUnPeripherique(const char* debut, const char* fin) {
-    const char* finBase = debut;
-    while (finBase < fin && *finBase != '.') {
-        ++finBase;
+// Whether a component (in UTF-8), without its extension and the dots and
+// blanks that Windows drops at its end, is a device: CON, PRN, AUX, NUL,
+// COM1 to COM9 or LPT1 to LPT9 (also with the superscript digits 1 to 3),
+// in any case.
+static bool estUnPeripherique(std::string_view composant) {
+    std::string_view base = composant;
+    const std::size_t point = composant.find('.');
+    if (point != std::string_view::npos) {
+        base.remove_suffix(base.size() - point);
     }
-    while (finBase > debut && (finBase[-1] == ' ' || finBase[-1] == '.')) {
-        --finBase;
+    while (!base.empty() && (base.back() == ' ' || base.back() == '.')) {
+        base.remove_suffix(1);
     }
-    const std::size_t longueur = static_cast<std::size_t>(finBase - debut);
-    char base[4];
-    if (longueur != 3 && longueur != 4) {
+    if (base.size() < 3 || base.size() > 5) {
         return false;
     }
-    for (std::size_t i = 0; i < 3; ++i) {
-        base[i] = enMajuscule(debut[i]);
+    char debut[4] = {enMajuscule(base[0]), enMajuscule(base[1]), enMajuscule(base[2]), '\0'};
+    const std::string_view nom(debut, 3);
+    const std::string_view numero(base.data() + 3, base.size() - 3);
+    if (numero.empty()) {
+        return nom == "CON" || nom == "PRN" || nom == "AUX" || nom == "NUL";
     }
-    base[3] = '\0';
-    if (longueur == 3) {
-        return std::strcmp(base, "CON") == 0 || std::strcmp(base, "PRN") == 0 ||
-               std::strcmp(base, "AUX") == 0 || std::strcmp(base, "NUL") == 0;
-    }
-    const auto chiffre = static_cast<unsigned char>(debut[3]);
-    const bool numero =
-        (chiffre >= '1' && chiffre <= '9') || chiffre == 0xB9 || chiffre == 0xB2 || chiffre == 0xB3;
-    return numero && (std::strcmp(base, "COM") == 0 || std::strcmp(base, "LPT") == 0);
+    const bool chiffre = (numero.size() == 1 && numero[0] >= '1' && numero[0] <= '9') ||
+                         numero == "\xC2\xB9" || numero == "\xC2\xB2" || numero == "\xC2\xB3";
+    return chiffre && (nom == "COM" || nom == "LPT");
 }
 
 // Whether a component climbs: made of dots and blanks only, with two dots or
 // more (Windows drops the dots and blanks at its end, so ".. " and "..." are
 // read as "..").
-static bool remonte(const char* debut, const char* fin) {
+static bool remonte(std::string_view composant) {
     int points = 0;
-    for (const char* p = debut; p < fin; ++p) {
-        if (*p == '.') {
+    for (const char c : composant) {
+        if (c == '.') {
             ++points;
-        } else if (*p != ' ') {
+        } else if (c != ' ') {
             return false;
         }
     }
     return points >= 2;
 }
 
+// A backslash is a separator as the slash is (one at the start names a root
+// or another machine).
+bool estUnSeparateur(char c) {
+    return c == '/' || c == '\\';
+}
+
+bool estUnComposantSur(std::string_view composant) {
+    return !remonte(composant) && !estUnPeripherique(composant);
+}
+
 bool estUnNomSurPourLeSysteme(const char* nom) {
-    // A backslash is a separator as the slash is; one at the start names a
-    // root or another machine, a colon a drive or a file's stream.
-    if (nom[0] == '\\' || std::strchr(nom, ':') != nullptr) {
-        return false;
-    }
-    const char* debut = nom;
-    for (;;) {
-        const char* fin = debut;
-        while (*fin != '\0' && *fin != '/' && *fin != '\\') {
-            ++fin;
-        }
-        if (remonte(debut, fin) || estUnPeripherique(debut, fin)) {
-            return false;
-        }
-        if (*fin == '\0') {
-            return true;
-        }
-        debut = fin + 1;
-    }
+    return std::strchr(nom, ':') == nullptr;
 }
 
 #endif

@@ -13,11 +13,19 @@
 // What follows a node's name in the name of its page.
 constexpr std::string_view suffixePage = ".html";
 
-// Sets up the console before anything is printed: a console that can no
-// longer be written (a closed pipe) makes the write fail instead of ending
-// the process, and a line feed stays a line feed. Tells whether the console
-// is a terminal that someone watches.
-bool prepareConsole();
+// What the console is at the start of the run.
+enum class EtatConsole {
+    fichier,  // a file, a pipe, a device: written in blocks
+    terminal, // someone watches: each line is written out as it ends
+    absente,  // the run was started without one: nothing printed is seen
+};
+
+// Sets up the standard streams before anything is opened or printed: a
+// console that can no longer be written (a closed pipe) makes the write fail
+// instead of ending the process, a line feed stays a line feed, and a
+// standard stream that the run was started without is opened on the null
+// device, so that no guide or page takes its place.
+EtatConsole prepareConsole();
 
 // Gives the arguments as text in UTF-8 where the system passes them
 // otherwise (Windows); elsewhere leaves them as they are.
@@ -26,11 +34,18 @@ void prepareArguments(int& argc, char**& argv);
 // Opens the guide for reading; null on failure.
 std::FILE* ouvreGuide(const char* chemin);
 
-// Creates, or empties, the page of the node `nom` (its bytes read as
-// ISO-8859-1) under the prefix: repertoire, nom and ".html" joined. Null on
-// failure.
+// Creates, or empties, the page named nom (in UTF-8) under the prefix:
+// repertoire, nom and ".html" joined. Null on failure.
 std::FILE* creePage(const char* repertoire, const char* nom);
 
-// Whether the system would take a node name, which the common rule already
-// allows, for something other than a file inside the prefix's folder.
+// Whether the byte separates the components of a path.
+bool estUnSeparateur(char c);
+
+// Whether the system reads a component of a node name (in UTF-8) as a file
+// or folder inside the one that holds it: never "..", nor what the system
+// takes for "..", nor a device.
+bool estUnComposantSur(std::string_view composant);
+
+// Whether the system reads a whole node name (in UTF-8) as a path of
+// components at all; Windows takes a colon for a drive or a file's stream.
 bool estUnNomSurPourLeSysteme(const char* nom);

@@ -9,10 +9,6 @@ namespace {
 
 using namespace std::string_literals;
 
-std::string mnemonic(int line) {
-    return "Pagesmith error: unknown mnemonic on line " + std::to_string(line) + "\n";
-}
-
 const Case kEscapingCases[] = {
     inNode("PlainText", "ADD <mailaddress> armag; a < b && c > d; <script>alert(1)</script>",
            "ADD &lt;mailaddress&gt; armag; a &lt; b &amp;&amp; c &gt; d; "
@@ -38,7 +34,7 @@ const Case kEscapingCases[] = {
      writing("a&b<c.html"),
      0,
      {{"a&b<c.html", page("a&amp;b&lt;c", "x\n")}},
-     {nullptr, -1, false, Console::pipe, 0, "a \"<\" in a file name"}},
+     posixOnly("a \"<\" in a file name")},
     inNode("LinkAddress", "@{\"L\" link a&b<c>\"d\"}", anchor("a&amp;b&lt;c&gt;d.html", "L")),
     inNode("LinkAddressToAnotherGuide", "@{\"L\" link R&D.Guide/Main}",
            anchor("r&amp;d.guide", "L")),
@@ -59,8 +55,8 @@ const LinkTarget kAddresses[] = {
     {"QuotesDropped", "\"java\"script:x", "./javascript:x.html"},
     {"MainNodeForm", "\"JavaScript:x/Main\"", "./javascript:x"},
     {"TwoSlashes", "//host/x", ".///host/x.html"},
-    {"TwoBackslashes", "\\\\host\\x", "./\\\\host\\x.html"},
-    {"SlashAndBackslash", "/\\host", ".//\\host.html"},
+    {"TwoBackslashes", "\\\\host\\x", "./%5C%5Chost%5Cx.html"},
+    {"SlashAndBackslash", "/\\host", ".//%5Chost.html"},
     {"CarriageReturnBefore", "\rjavascript:x", "./\rjavascript:x.html"},
     {"TabInside", "java\tscript:x", "./java\tscript:x.html"},
     {"ControlByteBefore", "\x01javascript:x", "./\x01javascript:x.html"},

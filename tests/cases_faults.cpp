@@ -16,33 +16,6 @@ const std::string kFirstPage = page("A", "small\n");
 const std::string kLong(200, 'L');
 const std::string kHuge(100000, 'H');
 
-Conditions limitedTo(long bytes) {
-    Conditions conditions;
-    conditions.fileSizeLimit = bytes;
-    return conditions;
-}
-
-Conditions asNobody(std::function<void()> setup) {
-    Conditions conditions;
-    conditions.setup = std::move(setup);
-    conditions.asNobody = true;
-    return conditions;
-}
-
-Conditions console(Console where, std::size_t bytes = 0) {
-    Conditions conditions;
-    conditions.console = where;
-    conditions.consoleBytes = bytes;
-    return conditions;
-}
-
-// Wine draws a console of its own on a terminal, with escape sequences.
-Conditions onATerminal() {
-    Conditions conditions = console(Console::terminal);
-    conditions.needsPosix = "a terminal that shows the bytes as written";
-    return conditions;
-}
-
 // A node whose warnings print far more than a pipe holds, then a small one.
 const std::string kWarnings(20000, '$');
 std::string noisyGuide() {
@@ -60,7 +33,44 @@ std::string noisyPage() {
     return page("A", text + "\n");
 }
 
+// Many nodes, whose Writing lines fill the console's buffer several times
+// while pages are open.
+constexpr int kManyNodes = 300;
+std::string manyNodesGuide() {
+    std::string guide;
+    for (int i = 0; i < kManyNodes; ++i) {
+        guide += "@node A_node_with_a_longer_name_" + std::to_string(i) + "\ntext " +
+                 std::to_string(i) + "\n@endnode\n";
+    }
+    return guide;
+}
+std::vector<File> manyNodesPages(const std::string& prefix) {
+    std::vector<File> pages{{prefix, ""}};
+    for (int i = 0; i < kManyNodes; ++i) {
+        const std::string name = "A_node_with_a_longer_name_" + std::to_string(i);
+        pages.push_back({prefix + name + ".html", page(name, "text " + std::to_string(i) + "\n")});
+    }
+    return pages;
+}
+Conditions withoutStandardStreams() {
+    Conditions conditions = console(Console::closed);
+    conditions.inputClosed = true;
+    conditions.setup = [] { mkdir("out", 0755); };
+    conditions.needsPosix = "descriptors that the system hands out lowest first";
+    return conditions;
+}
+
 const Case kFaultCases[] = {
+    // Started without standard input and output: the guide and the pages
+    // take no console's place, every page is as in any run, and the lost
+    // console makes the run a failure.
+    {"NoStandardInputOrOutput",
+     manyNodesGuide(),
+     {"%G", "out/"},
+     "",
+     1,
+     manyNodesPages("out/"),
+     withoutStandardStreams()},
     // A console that cannot be written stops nothing: every page is written
     // whole, and the run ends with status 1, saying nothing.
     {"ConsoleClosedAfterTheBanner",
@@ -78,11 +88,11 @@ const Case kFaultCases[] = {
      {{"A.html", kFirstPage}, {"B.html", page("B", "b\n")}},
      console(Console::full)},
     {"FatalErrorWhileTheConsoleFails",
-     kFirst + "@node B\nb\n@node C\nc\n",
+     kFirst + "@node B\nb @{\"unclosed",
      {"%G"},
      "",
      1,
-     {{"A.html", kFirstPage}, {"B.html", pageHead("B") + "b\n"}},
+     {{"A.html", kFirstPage}, {"B.html", pageHead("B") + "b "}},
      console(Console::full)},
     // On a terminal each line is written out as it ends; the lines are the
     // same.
@@ -121,20 +131,13 @@ const Case kFaultCases[] = {
      1,
      {{"A.html", kFirstPage}, {"B.html", (pageHead("B") + kLong).substr(0, kFirstPage.size())}},
      limitedTo(static_cast<long>(kFirstPage.size()))},
-    // A later page that cannot be created leaves the earlier ones whole.
-    {"LaterPageInAMissingFolder",
-     kFirst + "@node missing/B\nb\n",
-     {"%G"},
-     writing("A.html") + cantCreate("missing/B.html"),
-     1,
-     {{"A.html", kFirstPage}},
-     {}},
+    // A page that cannot be created costs its node alone.
     {"LaterPageInAReadOnlyFolder",
-     kFirst + "@node ro/B\nb\n",
+     kFirst + "@node ro/B\nb\n@node C\nc\n@endnode\n",
      {"%G", "w/"},
-     writing("w/A.html") + cantCreate("w/ro/B.html"),
+     writing("w/A.html") + cantCreate("w/ro/B.html") + writing("w/C.html"),
      1,
-     {{"w/", ""}, {"w/ro/", ""}, {"w/A.html", kFirstPage}},
+     {{"w/", ""}, {"w/ro/", ""}, {"w/A.html", kFirstPage}, {"w/C.html", page("C", "c\n")}},
      asNobody([] {
          mkdir("w", 0777);
          chmod("w", 0777);
@@ -147,7 +150,6 @@ const Case kFaultCases[] = {
      1,
      {{"A.html", kFirstPage}, {"B.html", pageHead("B") + "b "}},
      {}},
-    {"OutputFolderMissing", kFirst, {"%G", "nowhere/"}, cantCreate("nowhere/A.html"), 1, {}, {}},
     {"OutputFolderReadOnly",
      kFirst,
      {"%G", "ro/"},

@@ -39,5 +39,47 @@ std::vector<Case> targetCases() {
 
 INSTANTIATE_TEST_SUITE_P(Targets, CaseTest, ::testing::ValuesIn(targetCases()), CaseName());
 
+// Addresses as a browser reads them: the bytes that it would take for an
+// escape, a query, a fragment or a slash, and the bytes above 127, are
+// percent-encoded, so that the link reaches the page named in UTF-8.
+const LinkTarget kBrowserAddresses[] = {
+    {"Latin1Letter", "L\xf6sung", "L%C3%B6sung.html"},
+    {"FirstAndLastAbove127", "\x80\xff", "%C2%80%C3%BF.html"},
+    {"QuestionMark", "What?", "What%3F.html"},
+    {"Hash", "LIST#", "LIST%23.html"},
+    {"Percent", "100%", "100%25.html"},
+    {"PercentThatLooksLikeAnEscape", "jarg_%41", "jarg_%2541.html"},
+    {"Backslash", "x\\y", "x%5Cy.html"},
+    {"EntitiesBesideEscapes", "R&D?", "R&amp;D%3F.html"},
+    {"AnotherGuideInLatin1", "\"Caf\xc9 #2.Guide/Main\"", "caf%C3%89 %232.guide"},
+    // Left as they are.
+    {"Blanks", "\"My Node\"", "My Node.html"},
+    {"OtherSigns", "a+b=c;d,e!$'()*~@[]^`{|", "a+b=c;d,e!$'()*~@[]^`{|.html"},
+};
+
+INSTANTIATE_TEST_SUITE_P(BrowserAddresses, CaseTest,
+                         ::testing::ValuesIn(linkCases("Address", kBrowserAddresses)), CaseName());
+
+// A page is named in UTF-8, and the console shows its path so.
+const Case kUtf8Names[] = {
+    {"PageNamedInUtf8",
+     "@node L\xf6sung \"\xc4rger\"\n\xfc\n@endnode\n@node \xff\x80\n@endnode\n",
+     {"%G"},
+     writing("L\xc3\xb6sung.html") + writing("\xc3\xbf\xc2\x80.html"),
+     0,
+     {{"L\xc3\xb6sung.html", page("\xc4rger", "\xfc\n")},
+      {"\xc3\xbf\xc2\x80.html", page("\xff\x80", "")}},
+     {}},
+    {"PageThatCannotBeCreatedNamedInUtf8",
+     "@node missing/\xe9\nx\n",
+     {"%G"},
+     cantCreate("missing/\xc3\xa9.html"),
+     1,
+     {},
+     {}},
+};
+
+INSTANTIATE_TEST_SUITE_P(Names, CaseTest, ::testing::ValuesIn(kUtf8Names), CaseName());
+
 } // namespace
 } // namespace pagesmith_test

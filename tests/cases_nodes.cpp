@@ -9,12 +9,6 @@
 namespace pagesmith_test {
 namespace {
 
-const std::string kNoEndnode = fatal("Pagesmith error: a node was found without its endnode\n");
-
-std::string mnemonic(int line) {
-    return "Pagesmith error: unknown mnemonic on line " + std::to_string(line) + "\n";
-}
-
 const std::string k254(254, 'a');
 const std::string k300(300, 'b');
 
@@ -119,13 +113,6 @@ const Case kNodeCases[] = {
      0,
      {{"A.html", page("A", "two\n")}},
      {}},
-    {"NodeWithoutEndnode",
-     "@node A\na\n@node B\nb\n@endnode\n",
-     {"%G"},
-     writing("A.html") + kNoEndnode,
-     1,
-     {{"A.html", pageHead("A") + "a\n"}},
-     {}},
     {"LastEndnodeWithoutLineFeed",
      "@node A\na\n@endnode",
      {"%G"},
@@ -173,15 +160,14 @@ const Case kNodeCases[] = {
      {{"M.html", page(std::string(254, 'b'), std::string(45, 'b') + " T\nx\n")}},
      {}},
     // A page name longer than the system allows is refused with its whole
-    // path.
+    // path; the rest of its line is dropped with the page.
     {"OverlongNameCannotBeCreated",
-     "@node " + k300 + " T\nx\n@endnode\n",
+     "@node " + k300 + " T\nx\n@endnode\n@node ok\nfine\n@endnode\n",
      {"%G", "out/"},
-     cantCreate("out/" + std::string(254, 'b') + ".html"),
+     cantCreate("out/" + std::string(254, 'b') + ".html") + writing("out/ok.html"),
      1,
-     {{"out/", ""}},
+     {{"out/", ""}, {"out/ok.html", page("ok", "fine\n")}},
      {[] { mkdir("out", 0755); }}},
-    {"MissingSubfolder", "@node sub/x\n", {"%G"}, cantCreate("sub/x.html"), 1, {}, {}},
     {"ExistingSubfolder",
      "@node sub/x\ny\n@endnode\n@node ..x\nz\n@endnode\n",
      {"%G", "out/"},
@@ -208,16 +194,23 @@ const Case kNodeCases[] = {
 INSTANTIATE_TEST_SUITE_P(Nodes, CaseTest, ::testing::ValuesIn(kNodeCases), CaseName());
 
 // Names that would place a page outside the prefix's folder are refused
-// before anything is created.
+// before anything is created; the node after goes on. The component where
+// the prefix and the name meet counts as one of the name's.
 struct Refused {
     const char* name;
     const char* guideName;
+    const char* prefix = "out/";
 };
 
 const Refused kRefused[] = {
-    {"Absolute", "/tmp/pagesmith-abs"}, {"Parent", "../x"},
-    {"DeepParent", "a/../../x"},        {"DotDot", ".."},
-    {"TrailingDotDot", "a/.."},         {"QuotedParent", "\"../x\""},
+    {"Absolute", "/tmp/pagesmith-abs"},
+    {"Parent", "../x"},
+    {"DeepParent", "a/../../x"},
+    {"DotDot", ".."},
+    {"TrailingDotDot", "a/.."},
+    {"QuotedParent", "\"../x\""},
+    {"DotAfterAPrefixThatEndsInADot", "./x", "out/."},
+    {"DotAfterADotPrefix", "./x", "."},
 };
 
 std::vector<Case> refusedCases() {
@@ -225,20 +218,51 @@ std::vector<Case> refusedCases() {
     for (const Refused& r : kRefused) {
         std::string name = r.guideName;
         name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        const std::string prefix = r.prefix;
         cases.push_back({std::string("Refused") + r.name,
-                         std::string("@node ok\nfine\n@endnode\n@node ") + r.guideName + "\nx\n",
-                         {"%G", "out/"},
-                         writing("out/ok.html") + cantCreate("out/" + name + ".html"),
+                         std::string("@node ok\nfine\n@endnode\n@node ") + r.guideName +
+                             "\nx\n@node after\ny\n",
+                         {"%G", prefix},
+                         writing(prefix + "ok.html") + cantCreate(prefix + name + ".html") +
+                             writing(prefix + "after.html"),
                          1,
-                         {{"out/", ""}, {"out/ok.html", page("ok", "fine\n")}},
+                         {{"out/", ""},
+                          {"out/a/", ""},
+                          {prefix + "ok.html", page("ok", "fine\n")},
+                          {prefix + "after.html", pageHead("after") + "y\n"}},
                          {[] {
                              mkdir("out", 0755);
                              mkdir("out/a", 0755);
                          }}});
-        cases.back().files.push_back({"out/a/", ""});
     }
     return cases;
 }
+
+// Where the prefix and the name meet without climbing, the page is written.
+const Case kMeetingCases[] = {
+    {"DotSlashAfterAPrefixThatEndsInASlash",
+     "@node ./x\nx\n@endnode\n",
+     {"%G", "out/"},
+     writing("out/./x.html"),
+     0,
+     {{"out/", ""}, {"out/x.html", page("./x", "x\n")}},
+     {[] { mkdir("out", 0755); }}},
+    {"DotNameAfterAPrefixThatEndsInADot",
+     "@node .x/y\ny\n@endnode\n@node .\nz\n@endnode\n",
+     {"%G", "out/."},
+     writing("out/..x/y.html") + writing("out/...html"),
+     0,
+     {{"out/", ""},
+      {"out/..x/", ""},
+      {"out/..x/y.html", page(".x/y", "y\n")},
+      {"out/...html", page(".", "z\n")}},
+     {[] {
+         mkdir("out", 0755);
+         mkdir("out/..x", 0755);
+     }}},
+};
+
+INSTANTIATE_TEST_SUITE_P(MeetingPrefix, CaseTest, ::testing::ValuesIn(kMeetingCases), CaseName());
 
 INSTANTIATE_TEST_SUITE_P(RefusedNames, CaseTest, ::testing::ValuesIn(refusedCases()), CaseName());
 

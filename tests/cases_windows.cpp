@@ -21,6 +21,7 @@ struct Name {
     const char* name;
     std::string node; // as written after "@node"
     bool refusedOnWindows;
+    const char* prefix = "out/";
 };
 
 const Name kNames[] = {
@@ -57,6 +58,9 @@ const Name kNames[] = {
      "\xdc"
      "bersicht",
      false},
+    // Where the prefix and the name meet: ". ." climbs on Windows alone.
+    {"DotsAndBlankWhereThePrefixMeetsTheName", "\" ./x\"", true, "out/."},
+    {"DotWhereThePrefixMeetsTheName", "./x", true, "out/."},
 };
 
 std::vector<Case> nameCases() {
@@ -64,22 +68,27 @@ std::vector<Case> nameCases() {
     for (const Name& n : kNames) {
         std::string name = n.node;
         name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
+        const std::string prefix = n.prefix;
+        const std::string path = prefix + utf8(name) + ".html";
+        // "./x" after "out/." climbs everywhere.
+        const bool refused = n.refusedOnWindows && (windowsBinary() || name == "./x");
         Case c{std::string("Name") + n.name,
-               "@node ok\nfine\n@endnode\n@node " + n.node + "\nx\n@endnode\n",
-               {"%G", "out/"},
-               writing("out/ok.html"),
-               0,
-               {{"out/", ""}, {"out/a/", ""}, {"out/ok.html", page("ok", "fine\n")}},
+               "@node ok\nfine\n@endnode\n@node " + n.node + "\nx\n@endnode\n@node after\ny\n",
+               {"%G", prefix},
+               writing(prefix + "ok.html") + (refused ? cantCreate(path) : writing(path)) +
+                   writing(prefix + "after.html"),
+               refused ? 1 : 0,
+               {{"out/", ""},
+                {"out/a/", ""},
+                {prefix + "ok.html", page("ok", "fine\n")},
+                {prefix + "after.html", pageHead("after") + "y\n"}},
                {[] {
                    mkdir("out", 0755);
                    mkdir("out/a", 0755);
+                   mkdir("out/. .", 0755);
                }}};
-        const std::string path = "out/" + name + ".html";
-        if (windowsBinary() && n.refusedOnWindows) {
-            c.console += cantCreate(path);
-            c.status = 1;
-        } else {
-            c.console += writing(path);
+        c.files.push_back({"out/. ./", ""});
+        if (!refused) {
             c.files.push_back({path, page(name, "x\n")});
         }
         // A folder that the name needs on systems where "/" is its only
@@ -88,6 +97,7 @@ std::vector<Case> nameCases() {
             c.conditions.setup = [] {
                 mkdir("out", 0755);
                 mkdir("out/a", 0755);
+                mkdir("out/. .", 0755);
                 mkdir("out/CON", 0755);
             };
             c.files.push_back({"out/CON/", ""});

@@ -60,25 +60,6 @@ void listTree(const std::string& root, const std::string& relative, std::vector<
     closedir(dir);
 }
 
-// A name in UTF-8 as ISO-8859-1 bytes, when each of its characters has one;
-// otherwise the name as it is.
-std::string inLatin1(const std::string& name) {
-    std::string latin1;
-    for (std::size_t i = 0; i < name.size(); ++i) {
-        const auto c = static_cast<unsigned char>(name[i]);
-        if (c < 0x80) {
-            latin1 += static_cast<char>(c);
-        } else if ((c == 0xC2 || c == 0xC3) && i + 1 < name.size() &&
-                   (static_cast<unsigned char>(name[i + 1]) & 0xC0) == 0x80) {
-            latin1 += static_cast<char>(((c & 0x03) << 6) | (name[i + 1] & 0x3F));
-            ++i;
-        } else {
-            return name;
-        }
-    }
-    return latin1;
-}
-
 std::vector<File> listFiles(const std::string& root) {
     std::vector<File> files;
     listTree(root, "", files);
@@ -255,6 +236,12 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
             _exit(126);
         }
         dup2(in, 0);
+        if (in != 0) {
+            close(in);
+        }
+        if (conditions.inputClosed) {
+            close(0);
+        }
         dup2(errPipe[1], 2);
         if (conditions.console == Console::discarded || conditions.console == Console::full) {
             const int sink =
@@ -263,6 +250,8 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
             if (conditions.console == Console::discarded) {
                 dup2(sink, 2);
             }
+        } else if (conditions.console == Console::closed) {
+            close(1);
         } else {
             dup2(outPipe[1], 1);
         }
@@ -304,13 +293,43 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
 
     for (File& f : listFiles(folder)) {
         if (f.path != kGuideName) {
-            if (!runner().empty()) {
-                f.path = inLatin1(f.path);
-            }
             outcome.files.push_back(std::move(f));
         }
     }
     return outcome;
+}
+
+Conditions limitedTo(long bytes) {
+    Conditions conditions;
+    conditions.fileSizeLimit = bytes;
+    return conditions;
+}
+
+Conditions asNobody(std::function<void()> setup) {
+    Conditions conditions;
+    conditions.setup = std::move(setup);
+    conditions.asNobody = true;
+    return conditions;
+}
+
+Conditions console(Console where, std::size_t bytes) {
+    Conditions conditions;
+    conditions.console = where;
+    conditions.consoleBytes = bytes;
+    return conditions;
+}
+
+Conditions onATerminal() {
+    Conditions conditions = console(Console::terminal);
+    conditions.needsPosix = "a terminal that shows the bytes as written";
+    return conditions;
+}
+
+Conditions posixOnly(const char* why, std::function<void()> setup) {
+    Conditions conditions;
+    conditions.setup = std::move(setup);
+    conditions.needsPosix = why;
+    return conditions;
 }
 
 std::string pageHead(const std::string& title) {
@@ -331,7 +350,27 @@ std::string fatal(const std::string& message) {
 }
 
 std::string cantCreate(const std::string& path) {
-    return fatal("Pagesmith error: Can't create file " + path + " \n");
+    return "Pagesmith error: Can't create file " + path + " \n";
+}
+
+const std::string kNoEndnode = "Pagesmith error: a node was found without its endnode\n";
+
+std::string mnemonic(long long line) {
+    return "Pagesmith error: unknown mnemonic on line " + std::to_string(line) + "\n";
+}
+
+std::string utf8(const std::string& latin1) {
+    std::string text;
+    for (const char c : latin1) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte < 0x80) {
+            text += c;
+        } else {
+            text += static_cast<char>(0xC0 | (byte >> 6));
+            text += static_cast<char>(0x80 | (byte & 0x3F));
+        }
+    }
+    return text;
 }
 
 Case inNode(const std::string& name, const std::string& text, const std::string& body,
@@ -376,8 +415,10 @@ void checkCase(const Case& c) {
     }
     const Outcome got = runIn(folder, args, c.conditions);
 
-    // A full device keeps nothing of the console.
-    EXPECT_EQ(got.out, c.conditions.console == Console::full ? c.console : kBanner + c.console);
+    // A full device, or none, keeps nothing of the console.
+    const bool kept =
+        c.conditions.console != Console::full && c.conditions.console != Console::closed;
+    EXPECT_EQ(got.out, kept ? kBanner + c.console : c.console);
     EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.status, c.status);
 

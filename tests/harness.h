@@ -26,7 +26,8 @@ enum class Console {
     discarded,   // /dev/null, for runs that print much
     full,        // /dev/full: every write fails
     closedEarly, // a pipe that the harness closes after consoleBytes bytes
-    terminal     // a terminal, as when someone watches the run
+    terminal,    // a terminal, as when someone watches the run
+    closed       // no standard output at all: the descriptor is closed
 };
 
 // How the child process is started.
@@ -37,10 +38,20 @@ struct Conditions {
     bool asNobody = false;   // drop to uid/gid 65534 before exec (when root)
     Console console = Console::pipe;
     std::size_t consoleBytes = 0; // with closedEarly
+    bool inputClosed = false;     // start without standard input
     // What of a POSIX system the case relies on, for a case that Windows (or
     // Wine) answers otherwise; such a case is skipped under a runner.
     const char* needsPosix = nullptr;
 };
+
+// Named builders of the conditions that a case needs.
+Conditions limitedTo(long bytes);
+Conditions asNobody(std::function<void()> setup);
+Conditions console(Console where, std::size_t bytes = 0);
+// A terminal as a POSIX system gives it (Wine draws a console of its own).
+Conditions onATerminal();
+// What of a POSIX system the case relies on, with an optional setup.
+Conditions posixOnly(const char* why, std::function<void()> setup = {});
 
 struct Case {
     std::string name;
@@ -56,9 +67,7 @@ struct Outcome {
     std::string out;
     std::string err;
     int status = -1; // exit status, or 128 + signal
-    // Sorted by path; folders end with "/". Under a runner, names are given
-    // back in ISO-8859-1, the bytes that the guide spelled them with (Wine
-    // keeps a Windows name in UTF-8).
+    // Sorted by path; folders end with "/".
     std::vector<File> files;
     double cpuSeconds = 0; // user and system time of the run
 };
@@ -89,7 +98,15 @@ extern const char* const kPageTail;
 std::string page(const std::string& title, const std::string& body);
 std::string writing(const std::string& path);
 std::string fatal(const std::string& message);
+// The warning for a page that cannot be created, or whose name is refused.
 std::string cantCreate(const std::string& path);
+// The warning for a node that starts while a page is open.
+extern const std::string kNoEndnode;
+// The warning for an "@" that starts no command, on the given line.
+std::string mnemonic(long long line);
+// ISO-8859-1 bytes (a node name as a guide spells it) in UTF-8 (the name of
+// its page).
+std::string utf8(const std::string& latin1);
 // The read error's console text, with its blank line.
 extern const std::string kReadError;
 

@@ -4,8 +4,16 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdint>
+#include <cstring>
+#include <thread>
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace pagesmith_test {
 namespace {
@@ -78,6 +86,55 @@ INSTANTIATE_TEST_SUITE_P(Shapes, Pathological, ::testing::ValuesIn(kShapes),
                          [](const ::testing::TestParamInfo<Shape>& info) {
                              return std::string(info.param.name);
                          });
+
+// Writes `lines` line feeds and then "@$" into the named pipe, once the
+// converter has opened it; gives up if it never does.
+void feedLineFeeds(const std::string& fifo, std::uint64_t lines) {
+    int fd = -1;
+    for (int tries = 0; fd < 0 && tries < 3000; ++tries) {
+        fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+        if (fd < 0) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+    }
+    if (fd < 0) {
+        ADD_FAILURE() << "the converter never opened the guide";
+        return;
+    }
+    fcntl(fd, F_SETFL, 0);
+    fcntl(fd, F_SETPIPE_SZ, 1 << 20);
+    const std::string block(1 << 20, '\n');
+    std::uint64_t left = lines;
+    while (left > 0) {
+        const ssize_t n = write(fd, block.data(), std::min<std::uint64_t>(left, block.size()));
+        if (n <= 0 && errno != EINTR) {
+            ADD_FAILURE() << "the converter stopped reading: " << std::strerror(errno);
+            break;
+        }
+        left -= n > 0 ? static_cast<std::uint64_t>(n) : 0;
+    }
+    (void)!write(fd, "@$", 2);
+    close(fd);
+}
+
+// Lines are counted past 2^31: a guide of that many line feeds, fed through
+// a named pipe so that it is never stored, ends with a warning that gives the
+// true line number.
+TEST(LineCount, PastTwoToThe31) {
+    if (!runner().empty()) {
+        GTEST_SKIP() << "needs a named pipe as the guide, which Windows does not have";
+    }
+    std::signal(SIGPIPE, SIG_IGN);
+    const std::string folder = makeTempFolder();
+    ASSERT_EQ(mkfifo((folder + "/in.guide").c_str(), 0600), 0);
+    constexpr std::uint64_t kLines = (std::uint64_t{1} << 31) + 5;
+    std::thread feeder(feedLineFeeds, folder + "/in.guide", kLines);
+    const Outcome got = runIn(folder, {"in.guide"});
+    feeder.join();
+    EXPECT_EQ(got.out, kBanner + mnemonic(static_cast<long long>(kLines) + 1));
+    EXPECT_EQ(got.status, 0);
+    removeTree(folder);
+}
 
 } // namespace
 } // namespace pagesmith_test

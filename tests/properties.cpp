@@ -6,6 +6,7 @@
 // it announced, and every page it closed normally ends with the closing text.
 #include "harness.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <map>
@@ -110,9 +111,32 @@ std::string generateGuide(std::mt19937& rng) {
     return guide;
 }
 
-// A path as the file system resolves it: no empty or "." components. (The
-// converter refuses ".." components.)
-std::string normalized(std::string_view path) {
+// A UTF-8 path as a file system that ignores case names it: in lower case
+// (ASCII and the ISO-8859-1 letters).
+std::string caseFolded(std::string path) {
+    for (std::size_t i = 0; i < path.size(); ++i) {
+        const auto c = static_cast<unsigned char>(path[i]);
+        if (c >= 'A' && c <= 'Z') {
+            path[i] = static_cast<char>(c - 'A' + 'a');
+        } else if (c == 0xC3 && i + 1 < path.size()) {
+            const auto next = static_cast<unsigned char>(path[i + 1]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) {
+                path[i + 1] = static_cast<char>(next + 0x20);
+            }
+        }
+    }
+    return path;
+}
+
+// A path as the file system resolves it: no empty or "." components, and
+// under a runner (Windows) with the backslash as a separator and without
+// regard to case. (The converter refuses ".." components.)
+std::string normalized(std::string_view original) {
+    std::string separated(original);
+    if (!runner().empty()) {
+        std::replace(separated.begin(), separated.end(), '\\', '/');
+    }
+    const std::string_view path = separated;
     std::string result;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -127,7 +151,7 @@ std::string normalized(std::string_view path) {
         }
         start = end + 1;
     }
-    return result;
+    return runner().empty() ? result : caseFolded(result);
 }
 
 // The paths announced by the "Writing" lines, in order, normalized.
@@ -179,7 +203,7 @@ TEST_P(GeneratedGuides, EndCleanlyAndWriteOnlyAnnouncedPages) {
             if (f.path == "out/" || f.path == "out/sub/") {
                 continue;
             }
-            const std::string path = f.path;
+            const std::string path = normalized(f.path);
             seen.insert(path);
             EXPECT_EQ(strayMarkup(f.bytes), std::string::npos)
                 << "markup from the guide in " << path;

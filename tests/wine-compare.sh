@@ -1,15 +1,15 @@
 #!/usr/bin/env bash
 # Converts each guide with the Linux build and with the Windows build under
 # Wine, each into a fresh folder, and checks that both print the same console
-# lines, end with the same status and write the same pages, byte for byte.
-# Wine keeps a Windows file name in UTF-8, so the Linux build's names (the
-# guide's ISO-8859-1 bytes) are compared in UTF-8.
+# lines, end with the same status and write the same pages, byte for byte,
+# under the same names (both name pages in UTF-8).
 #
 # One difference is expected: a node whose name Windows cannot hold as a file
 # name (one of the characters < > : " | ? * \ or a control character, or a
-# device name) ends the Windows run with the Can't-create error. Such a guide
-# counts as the same when the Windows run printed what the Linux run printed
-# up to that node, and wrote the same pages up to it.
+# device name) costs that node alone on Windows. Such a guide counts as the
+# same when the Windows console differs only by the Can't-create warnings in
+# place of those pages' Writing lines, the Windows run ends with status 1,
+# and its pages are the Linux run's without those pages.
 #
 #   tests/wine-compare.sh PAGESMITH PAGESMITH.EXE GUIDE_OR_FOLDER...
 set -euo pipefail
@@ -23,33 +23,33 @@ export WINEDEBUG=-all
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
-# Every file of a folder, named in UTF-8, with its checksum.
+# Every file of a folder with its checksum.
 listing() {
   (cd "$1" && find . -type f -print0 | sort -z | while IFS= read -r -d '' f; do
-    printf '%s %s\n' "$(printf '%s' "$f" | iconv -f "$2" -t UTF-8)" "$(sha256sum < "$f" | cut -c1-64)"
+    printf '%s %s\n' "$f" "$(sha256sum < "$f" | cut -c1-64)"
   done)
 }
 
-# Whether the Windows run stopped at a name that Windows cannot hold, having
-# done what the Linux run did before it.
-stoppedAtAWindowsName() {
-  local last name
-  last=$(grep -a "^Pagesmith error: Can't create file " "$work/w.txt" | tail -n 1) || return 1
-  name=${last#Pagesmith error: Can\'t create file out/}
-  name=${name% }
-  name=${name%.html}
-  # Only where Linux created that page.
-  grep -aqxF "Writing out/$name.html" "$work/l.txt" || return 1
-  if ! printf '%s' "$name" | LC_ALL=C grep -aq '[<>:"|?*\\[:cntrl:]]' &&
-     ! printf '%s' "$name" | grep -aqiE '(^|/)(CON|PRN|AUX|NUL|COM[1-9]|LPT[1-9])( |\.|/|$)'; then
-    return 1
-  fi
-  # The same console up to the refused page, and the same pages that far.
-  local n
-  n=$(grep -anxF "Writing out/$name.html" "$work/l.txt" | head -n 1 | cut -d: -f1)
-  cmp -s <(head -n $((n - 1)) "$work/l.txt") <(head -n $((n - 1)) "$work/w.txt") || return 1
-  comm -13 <(listing "$work/l" ISO-8859-1) <(listing "$work/w" UTF-8) | grep -q . && return 1
-  return 0
+# Whether the two runs differ only by pages whose names Windows cannot hold:
+# the same console lines but for a Can't-create warning in place of each such
+# page's Writing line, and the same pages but those.
+differsOnlyByWindowsNames() {
+  [ "$ws" = 1 ] || return 1
+  [ "$(wc -l < "$work/l.txt")" = "$(wc -l < "$work/w.txt")" ] || return 1
+  paste -d '\n' "$work/l.txt" "$work/w.txt" | LC_ALL=C awk '
+    NR % 2 == 1 { l = $0; next }
+    l == $0 { next }
+    index(l, "Writing out/") == 1 && $0 == "Pagesmith error: Can'"'"'t create file " substr(l, 9) " " {
+      name = substr(l, 13, length(l) - 17)
+      if (name ~ /[<>:"|?*\\\001-\037]/ || tolower(name) ~ /(^|\/)(con|prn|aux|nul|com[1-9]|lpt[1-9])( |\.|\/|$)/) {
+        print "./out/" name ".html"; next
+      }
+    }
+    { exit 1 }' > "$work/refused.txt" || return 1
+  [ -s "$work/refused.txt" ] || return 1
+  cmp -s <(listing "$work/l" | LC_ALL=C awk 'NR == FNR { gone[$0]; next }
+             !(substr($0, 1, length($0) - 65) in gone)' "$work/refused.txt" -) \
+         <(listing "$work/w")
 }
 
 guides=0 differ=0 refused=0
@@ -61,15 +61,15 @@ while IFS= read -r -d '' guide; do
   (cd "$work/l" && exec "$linux" "$guide" out/ > ../l.txt 2>&1) || ls=$?
   (cd "$work/w" && exec "${wine[@]}" "$windows" "$guide" out/ > ../w.txt 2>&1) || ws=$?
   if [ "$ls" != "$ws" ] || ! cmp -s "$work/l.txt" "$work/w.txt" ||
-     ! cmp -s <(listing "$work/l" ISO-8859-1) <(listing "$work/w" UTF-8); then
-    if [ "$ws" = 1 ] && stoppedAtAWindowsName; then
-      echo "stopped at a name that Windows cannot hold: $guide"
+     ! cmp -s <(listing "$work/l") <(listing "$work/w"); then
+    if differsOnlyByWindowsNames; then
+      echo "pages that Windows cannot name: $guide ($(wc -l < "$work/refused.txt"))"
       refused=$((refused + 1))
       continue
     fi
     echo "differs: $guide (status $ls on Linux, $ws under Wine)"
-    diff <(cat "$work/l.txt"; listing "$work/l" ISO-8859-1) \
-         <(cat "$work/w.txt"; listing "$work/w" UTF-8) | head -10 || true
+    diff <(cat "$work/l.txt"; listing "$work/l") \
+         <(cat "$work/w.txt"; listing "$work/w") | head -10 || true
     differ=$((differ + 1))
   fi
 done < <(for a in "$@"; do
@@ -78,5 +78,5 @@ done < <(for a in "$@"; do
 done)
 
 echo "$guides guides, $differ differ between the Linux build and the Windows build" \
-  "($refused stopped at a name that Windows cannot hold)"
+  "($refused with pages that Windows cannot name)"
 [ "$guides" -gt 0 ] && [ "$differ" = 0 ]
