@@ -4,12 +4,15 @@
 # lines, end with the same status and write the same pages, byte for byte,
 # under the same names (both name pages in UTF-8).
 #
-# One difference is expected: a node whose name Windows cannot hold as a file
-# name (one of the characters < > : " | ? * \ or a control character, or a
-# device name) costs that node alone on Windows. Such a guide counts as the
-# same when the Windows console differs only by the Can't-create warnings in
-# place of those pages' Writing lines, the Windows run ends with status 1,
-# and its pages are the Linux run's without those pages.
+# Two differences are expected, both from what Windows does with names:
+# - a node whose name Windows cannot hold as a file name (one of the
+#   characters < > : " | ? * \ or a control character, or a device name)
+#   costs that node alone there: a Can't-create warning stands in place of its
+#   Writing line (and, with no page open, the next node finds no page to end
+#   without its endnode), that page is missing, and the run ends with status
+#   1;
+# - two nodes whose names differ only in letter case write one page, which
+#   holds what the later of them wrote.
 #
 #   tests/wine-compare.sh PAGESMITH PAGESMITH.EXE GUIDE_OR_FOLDER...
 set -euo pipefail
@@ -30,26 +33,42 @@ listing() {
   done)
 }
 
-# Whether the two runs differ only by pages whose names Windows cannot hold:
-# the same console lines but for a Can't-create warning in place of each such
-# page's Writing line, and the same pages but those.
+# Whether the two runs differ only as Windows names make them differ (above).
+# Leaves the pages that Windows could not name in refused.txt.
 differsOnlyByWindowsNames() {
-  [ "$ws" = 1 ] || return 1
-  [ "$(wc -l < "$work/l.txt")" = "$(wc -l < "$work/w.txt")" ] || return 1
-  paste -d '\n' "$work/l.txt" "$work/w.txt" | LC_ALL=C awk '
-    NR % 2 == 1 { l = $0; next }
-    l == $0 { next }
-    index(l, "Writing out/") == 1 && $0 == "Pagesmith error: Can'"'"'t create file " substr(l, 9) " " {
-      name = substr(l, 13, length(l) - 17)
-      if (name ~ /[<>:"|?*\\\001-\037]/ || tolower(name) ~ /(^|\/)(con|prn|aux|nul|com[1-9]|lpt[1-9])( |\.|\/|$)/) {
-        print "./out/" name ".html"; next
+  LC_ALL=C awk '
+    FNR == NR { l[++nl] = $0; next }
+    { w[++nw] = $0 }
+    END {
+      i = 1; j = 1
+      while (i <= nl && j <= nw) {
+        if (l[i] == w[j]) { i++; j++; continue }
+        if (index(l[i], "Writing out/") != 1 ||
+            w[j] != "Pagesmith error: Can'"'"'t create file " substr(l[i], 9) " ") exit 1
+        name = substr(l[i], 13, length(l[i]) - 17)
+        if (name !~ /[<>:"|?*\\\001-\037]/ &&
+            tolower(name) !~ /(^|\/)(con|prn|aux|nul|com[1-9]|lpt[1-9])( |\.|\/|$)/) exit 1
+        print "./out/" name ".html"
+        i++; j++
+        if (l[i] ~ /^Pagesmith error: a node was found without its endnode$/ && w[j] != l[i]) i++
       }
-    }
-    { exit 1 }' > "$work/refused.txt" || return 1
-  [ -s "$work/refused.txt" ] || return 1
-  cmp -s <(listing "$work/l" | LC_ALL=C awk 'NR == FNR { gone[$0]; next }
-             !(substr($0, 1, length($0) - 65) in gone)' "$work/refused.txt" -) \
-         <(listing "$work/w")
+      if (i <= nl || j <= nw) exit 1
+    }' "$work/l.txt" "$work/w.txt" > "$work/refused.txt" || return 1
+  if [ -s "$work/refused.txt" ]; then [ "$ws" = 1 ] || return 1; else [ "$ws" = "$ls" ] || return 1; fi
+  # The Linux pages but the refused ones, each path in lower case with the
+  # page that the last Writing line of that path wrote, against the Windows
+  # pages, each path in lower case.
+  cmp -s <(listing "$work/l" | LC_ALL=C awk '
+             FILENAME == ARGV[1] { gone[$0]; next }
+             FILENAME == ARGV[2] { if (index($0, "Writing ") == 1) order["./" substr($0, 9)] = FNR; next }
+             {
+               path = substr($0, 1, length($0) - 65)
+               if (path in gone) next
+               folded = tolower(path)
+               if (!(folded in best) || order[path] > best[folded]) { best[folded] = order[path]; line[folded] = folded substr($0, length($0) - 64) }
+             }
+             END { for (f in line) print line[f] }' "$work/refused.txt" "$work/l.txt" - | sort) \
+         <(listing "$work/w" | LC_ALL=C awk '{ print tolower(substr($0, 1, length($0) - 65)) substr($0, length($0) - 64) }' | sort)
 }
 
 guides=0 differ=0 refused=0
@@ -63,7 +82,7 @@ while IFS= read -r -d '' guide; do
   if [ "$ls" != "$ws" ] || ! cmp -s "$work/l.txt" "$work/w.txt" ||
      ! cmp -s <(listing "$work/l") <(listing "$work/w"); then
     if differsOnlyByWindowsNames; then
-      echo "pages that Windows cannot name: $guide ($(wc -l < "$work/refused.txt"))"
+      echo "names that Windows reads otherwise: $guide ($(wc -l < "$work/refused.txt") refused)"
       refused=$((refused + 1))
       continue
     fi
@@ -78,5 +97,5 @@ done < <(for a in "$@"; do
 done)
 
 echo "$guides guides, $differ differ between the Linux build and the Windows build" \
-  "($refused with pages that Windows cannot name)"
+  "($refused with names that Windows reads otherwise)"
 [ "$guides" -gt 0 ] && [ "$differ" = 0 ]
