@@ -558,6 +558,38 @@ try {
   await convertAndCompare(bigPath, "", "a 4 MiB guide");
   console.log("ok: a 4 MiB guide converts without freezing the page");
 
+  // A page of a megabyte: the preview shows its first part at once, and the
+  // whole page when asked.
+  let long = '@node Main "One long node"\n';
+  for (let n = 0; long.length < 1024 * 1024; n++) long += `line ${n} of a long node, @{b}bold@{ub} @{"on" link Next}\n`;
+  const longPath = guideFile("long.guide", `${long}the last line\n@endnode\n@node Next\nnext\n@endnode\n`);
+  await page.evaluate(() => {
+    window.longest = 0;
+  });
+  await convertAndCompare(longPath);
+  await waitShown("Main.html");
+  const partial = await page.evaluate(() => ({
+    note: document.getElementById("partiel").hidden ? "" : document.getElementById("partiel").textContent,
+    length: document.getElementById("cadre").contentDocument.body.textContent.length,
+    longest: window.longest,
+  }));
+  expect(
+    /^Main\.html is 1\.\d MB: the preview shows its first 25\d\.\d KB\. Show the whole page$/.test(partial.note) &&
+      partial.length < 300 * 1024,
+    `a page of a megabyte is previewed in part, and the page says so (${partial.note})`,
+  );
+  expect(partial.longest < 500, `the page answers while it is shown (longest task ${partial.longest.toFixed(0)} ms)`);
+  await cadre.locator('a:text-is("on")').first().click();
+  await waitShown("Next.html");
+  expect(await page.locator("#partiel").isHidden(), "a small page is previewed whole");
+  await page.click('#pages button[data-nom="Main.html"]');
+  await waitShown("Main.html");
+  await page.click("#partiel-tout");
+  await page.waitForFunction(() => document.getElementById("partiel").hidden);
+  await cadre.locator("text=the last line").waitFor();
+  expect((await cadre.locator("pre").innerText()).trimEnd().endsWith("the last line"), "the whole page is shown when asked");
+  console.log("ok: a page of a megabyte is previewed in part at once, and whole when asked");
+
   if (guidesFolder) {
     const guides = readdirSync(guidesFolder).filter((n) => statSync(join(guidesFolder, n)).isFile()).sort();
     for (const name of guides) await convertAndCompare(resolve(guidesFolder, name), "", name);

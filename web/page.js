@@ -18,7 +18,8 @@
 const elements = {};
 for (const id of [
   "fichier", "depot", "prefixe", "convertir", "bilan", "progres", "bilan-texte", "resultat", "choix-guide",
-  "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "cadre",
+  "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
+  "partiel-texte", "partiel-tout", "cadre",
 ]) {
   elements[id] = document.getElementById(id);
 }
@@ -263,15 +264,33 @@ function urlDePage(page) {
   return URL.createObjectURL(new Blob([page.bytes], { type: "text/html;charset=iso-8859-1" }));
 }
 
+// A large page is laid out by the browser in one piece, which holds the
+// page up for as long: the preview shows its first part, up to a line's
+// end, and the whole page when asked.
+const APERCU_PARTIEL = 256 * 1024;
+function partieMontree(page, entiere) {
+  if (entiere || page.bytes.length <= APERCU_PARTIEL) return page;
+  const fin = page.bytes.lastIndexOf(0x0a, APERCU_PARTIEL);
+  return { bytes: page.bytes.subarray(0, fin > 0 ? fin + 1 : APERCU_PARTIEL) };
+}
+
 // Shows a page in the preview in place of the one there, without an entry
 // in the browser's history: Back leaves the tool, as it does elsewhere.
-function montrePage(guide, nom) {
+function montrePage(guide, nom, entiere = false) {
   if (guide !== guideMontre) choisitGuide(guides.indexOf(guide), false);
   elements.avis.hidden = true;
   pageMontree = { guide, nom };
   marquePageCourante();
   if (urlApercu) URL.revokeObjectURL(urlApercu);
-  urlApercu = urlDePage(guide.parNom.get(nom));
+  const page = guide.parNom.get(nom);
+  const partie = partieMontree(page, entiere);
+  elements.partiel.hidden = partie === page;
+  if (partie !== page) {
+    elements["partiel-texte"].textContent =
+      `${nom} is ${taille(page.bytes.length)}: the preview shows its first ${taille(partie.bytes.length)}. `;
+    elements["partiel-tout"].textContent = "Show the whole page";
+  }
+  urlApercu = urlDePage(partie);
   elements.cadre.dataset.attendu = nom;
   elements.cadre.contentWindow.location.replace(urlApercu);
 }
@@ -335,6 +354,10 @@ function suitLien(event) {
   montrePage(cible.guide, cible.nom);
 }
 
+elements["partiel-tout"].addEventListener("click", () => {
+  if (pageMontree) montrePage(pageMontree.guide, pageMontree.nom, true);
+});
+
 elements.cadre.addEventListener("load", () => {
   const doc = elements.cadre.contentDocument;
   if (!doc || !elements.cadre.dataset.attendu) return;
@@ -367,6 +390,7 @@ function choisitGuide(index, ouvrePremiere = true) {
     return;
   }
   pageMontree = null;
+  elements.partiel.hidden = true;
   delete elements.cadre.dataset.nom;
   delete elements.cadre.dataset.attendu;
   elements.cadre.contentWindow.location.replace("about:blank");
