@@ -3,18 +3,21 @@
 // links within the guide (one written with a line number), checks that they
 // reach the target nodes' pages, checks that text which looks like HTML is
 // shown as written and runs no script, and that text after a highlight is
-// drawn in the text colour; saves a screenshot of the main page.
+// drawn in the text colour; saves a screenshot of the main page. Given the
+// pages of examples/names.guide too, follows each link of its main page (to
+// pages named with a letter above 127, "?", "#", "%" and a backslash) and
+// checks that it opens the page of that node.
 //
-//   node check.mjs PAGES_FOLDER SCREENSHOT.png
+//   node check.mjs PAGES_FOLDER SCREENSHOT.png [NAMES_PAGES_FOLDER]
 //
 // Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM.
 import { resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { startChromium } from "./chromium.mjs";
 
-const [pagesFolder, screenshot] = process.argv.slice(2);
+const [pagesFolder, screenshot, namesFolder] = process.argv.slice(2);
 if (!pagesFolder || !screenshot) {
-  console.error("usage: node check.mjs PAGES_FOLDER SCREENSHOT.png");
+  console.error("usage: node check.mjs PAGES_FOLDER SCREENSHOT.png [NAMES_PAGES_FOLDER]");
   process.exit(2);
 }
 
@@ -76,6 +79,21 @@ try {
     (await colourOf("and back to the text colour")) === "rgb(0, 0, 0)",
     "the text after the highlight is drawn black",
   );
+
+  if (namesFolder) {
+    const names = pathToFileURL(resolve(namesFolder, "Main.html")).href;
+    for (const node of ["L\u00f6sung", "What?", "LIST#", "100%", "x\\y", "Plain"]) {
+      await page.goto(names);
+      const link = page.locator("a", { hasText: ` ${node} ` });
+      expect((await link.count()) === 1, `the main page links to ${node}`);
+      await Promise.all([page.waitForEvent("load"), link.click()]);
+      expect((await page.title()) === node, `the link to ${node} opens its page (${page.url()})`);
+      expect(
+        (await page.locator("pre").innerText()).startsWith(`The page of the node ${node}`),
+        `the page of ${node} shows its text`,
+      );
+    }
+  }
 } finally {
   await close();
 }
