@@ -395,6 +395,21 @@ try {
     windows.includes("2 page names") && windows.includes("a?b.html") && windows.includes("x\\y.html"),
     `the zip's names that Windows refuses are named (${windows})`,
   );
+  // The example of such names: every link of its main page reaches a page.
+  const examples = await convertAndCompare(resolve(webFolder, "../../examples/names.guide"));
+  const exampleLinks = await cadre.locator("a").count();
+  expect(exampleLinks === examples.guides[0].pages.length - 1, `names.guide links every other page (${exampleLinks})`);
+  for (let i = 0; i < exampleLinks; i++) {
+    await page.click(`#pages button[data-nom="${examples.guides[0].firstPage}"]`);
+    await waitShown(examples.guides[0].firstPage);
+    const label = (await cadre.locator("a").nth(i).innerText()).trim();
+    await cadre.locator("a").nth(i).click();
+    await page.waitForFunction((first) => document.getElementById("cadre").dataset.nom !== first, examples.guides[0].firstPage);
+    expect(
+      (await page.locator("#avis").isHidden()) && (await cadre.locator("pre").innerText()).includes("The page of the node"),
+      `names.guide: the link "${label}" reaches its page (${await shown()})`,
+    );
+  }
   console.log("ok: links to pages named with ? # % and other letters reach them; Windows names are warned of");
 
   // Two guides that link to each other, converted together: each as on the
