@@ -37,6 +37,17 @@ function expect(condition, what) {
   if (!condition) throw new Error(`web check failed: ${what}`);
   checks += 1;
 }
+// Waits for a condition in the page; one that does not come fails as a
+// check does, with what was expected.
+async function until(page, what, condition, arg = null, timeout = 15000) {
+  try {
+    await page.waitForFunction(condition, arg, { timeout });
+  } catch (e) {
+    if (e.name !== "TimeoutError") throw e;
+    expect(false, `${what} (not within ${timeout / 1000} s)`);
+  }
+  checks += 1;
+}
 
 // What the native binary leaves for a guide: console bytes, status, pages by
 // name (UTF-8, as the converter names them).
@@ -61,6 +72,15 @@ function native(guidePath, prefix) {
   walk(Buffer.from(folder), "");
   rmSync(folder, { recursive: true, force: true });
   return { console: run.stdout, status: run.status, pages };
+}
+
+// The console's bytes as text: UTF-8, or ISO-8859-1 where they are not.
+function consoleText(bytes) {
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(bytes);
+  } catch {
+    return new TextDecoder("latin1").decode(bytes);
+  }
 }
 
 // The static server: the built page, a page to come from, and nothing else.
@@ -131,7 +151,7 @@ try {
   const cadre = page.frameLocator("#cadre");
   const shown = () => page.evaluate(() => document.getElementById("cadre").dataset.nom);
   const waitShown = (name) =>
-    page.waitForFunction((n) => document.getElementById("cadre").dataset.nom === n, name, { timeout: 10000 });
+    until(page, `the preview shows ${name}`, (n) => document.getElementById("cadre").dataset.nom === n, name);
 
   // Gives guides to the page (several at once when asked), waits for the
   // end of the run and returns the page's result, pages as bytes.
@@ -144,9 +164,13 @@ try {
       "#fichier",
       paths.map((path) => ({ name: basename(path), mimeType: "application/octet-stream", buffer: readFileSync(path) })),
     );
-    await page.waitForFunction(() => ["converti", "echec", "refuse"].includes(document.body.dataset.etat), null, {
-      timeout: 120000,
-    });
+    await until(
+      page,
+      `the run of ${paths.map((p) => basename(p))} ends`,
+      () => ["converti", "echec", "refuse"].includes(document.body.dataset.etat),
+      null,
+      120000,
+    );
     return readResult();
   }
   async function readResult() {
@@ -159,6 +183,7 @@ try {
       return {
         etat: document.body.dataset.etat,
         statut: document.getElementById("statut").textContent,
+        consoleText: document.getElementById("console").textContent,
         bilan: document.getElementById("bilan").textContent,
         avis: document.getElementById("avis").hidden ? "" : document.getElementById("avis").textContent,
         guides: window.pagesmithResult.guides.map((g) => ({
@@ -189,7 +214,8 @@ try {
   async function convertAndCompare(path, prefix = "", what = basename(path)) {
     const web = await runInPage([path], prefix);
     expect(web.etat === "converti" && web.guides.length === 1, `${what}: the page converted it`);
-    compare(web.guides[0], path, prefix, what);
+    const want = compare(web.guides[0], path, prefix, what);
+    expect(web.consoleText === consoleText(want.console), `${what}: the console shows the command line's lines`);
     expect(web.statut.startsWith(`exit status ${web.guides[0].status}: `), `${what}: the status is shown`);
     return web;
   }
@@ -244,7 +270,7 @@ try {
   await waitShown("Notes.html");
   expect((await cadre.locator("pre").innerText()).includes("a < b && c > d"), "a page is chosen from the keyboard");
   // Back after these page changes leaves the tool for the page before it.
-  await page.goBack();
+  await page.goBack({ timeout: 10000 }).catch(() => null);
   expect(page.url() === `${origin}/before.html`, `Back leaves the tool after four page changes (${page.url()})`);
   await page.goto(`${origin}/index.html`);
   await convertAndCompare(sample);
@@ -404,7 +430,7 @@ try {
     await waitShown(examples.guides[0].firstPage);
     const label = (await cadre.locator("a").nth(i).innerText()).trim();
     await cadre.locator("a").nth(i).click();
-    await page.waitForFunction((first) => document.getElementById("cadre").dataset.nom !== first, examples.guides[0].firstPage);
+    await until(page, `the link ${label} leaves the first page`, (first) => document.getElementById("cadre").dataset.nom !== first, examples.guides[0].firstPage);
     expect(
       (await page.locator("#avis").isHidden()) && (await cadre.locator("pre").innerText()).includes("The page of the node"),
       `names.guide: the link "${label}" reaches its page (${await shown()})`,
@@ -434,13 +460,13 @@ try {
   expect(both.bilan.includes("2 guides, 2 converted, 3 pages."), `the two results are announced (${both.bilan})`);
   await waitShown("Main.html");
   await cadre.locator("text=the second").click();
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.guide === "Second.guide");
+  await until(page, "a link into the other guide leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
   expect((await shown()) === "Other.html", "a link into the other guide shows its page");
   await cadre.locator("text=the first").click();
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.guide === "first.guide");
+  await until(page, "a link back leads to the first guide", () => document.getElementById("cadre").dataset.guide === "first.guide");
   expect((await shown()) === "Main.html", "a link back shows the first guide's page");
   await cadre.locator("text=start").click();
-  await page.waitForFunction(() => document.getElementById("cadre").dataset.guide === "Second.guide");
+  await until(page, "a link to the other guide's main node leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
   expect((await shown()) === "Start.html", "a link to the other guide's main node shows its first page");
   const [bothZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
   const zipped = await JSZip.loadAsync(readFileSync(await bothZip.path()));
@@ -459,32 +485,27 @@ try {
   // "Convert again" reads the file again; picking the same file converts it
   // again, as it is now.
   const changing = guideFile("changing.guide", "@node One\none\n@endnode\n");
-  await page.setInputFiles("#fichier", changing);
-  await page.waitForFunction(() => document.body.dataset.etat === "converti");
-  await page.evaluate(() => {
-    document.body.dataset.etat = "";
-  });
-  await page.click("#convertir");
-  await page.waitForFunction(() => document.body.dataset.etat === "converti");
-  expect((await readResult()).guides[0].pages[0].name === "One.html", "Convert again converts the file again");
+  // Starts a run as the user would, and waits for its end.
+  const runBy = async (what, start) => {
+    await page.evaluate(() => {
+      document.body.dataset.etat = "";
+    });
+    await start();
+    await until(page, what, () => ["converti", "echec"].includes(document.body.dataset.etat));
+    return readResult();
+  };
+  const picked = await runBy("a guide picked from the disk converts", () => page.setInputFiles("#fichier", changing));
+  expect(picked.guides[0].pages.map((p) => p.name).join() === "One.html", "the guide picked from the disk converts");
+  const again = await runBy("Convert again converts", () => page.click("#convertir"));
+  expect(again.guides[0].pages.map((p) => p.name).join() === "One.html", "Convert again converts the file again");
   writeFileSync(changing, "@node Two\ntwo\n@endnode\n");
-  await page.evaluate(() => {
-    document.body.dataset.etat = "";
-  });
-  await page.click("#convertir");
-  await page.waitForFunction(() => ["converti", "echec"].includes(document.body.dataset.etat));
-  const changed = await readResult();
+  const changed = await runBy("Convert again after a change ends", () => page.click("#convertir"));
   expect(
     changed.guides[0].pages.some((p) => p.name === "Two.html") ||
       changed.bilan.includes("Pick it again (the same file converts again)"),
     `a changed file is converted as it is now, or the page says to pick it again (${changed.bilan})`,
   );
-  await page.evaluate(() => {
-    document.body.dataset.etat = "";
-  });
-  await page.setInputFiles("#fichier", changing);
-  await page.waitForFunction(() => document.body.dataset.etat === "converti");
-  const repicked = await readResult();
+  const repicked = await runBy("the same file picked again converts", () => page.setInputFiles("#fichier", changing));
   expect(repicked.guides[0].pages.map((p) => p.name).join() === "Two.html", "picking the same file again converts it as it is now");
   console.log("ok: Convert again reads the file again, and the same file picked again converts");
 
@@ -525,7 +546,7 @@ try {
   );
   expect(await page.isVisible("#filtre"), "a long list has a filter box");
   await page.fill("#filtre", "node1999");
-  await page.waitForFunction(() => document.querySelectorAll("#pages button").length === 11);
+  await until(page, "the filter keeps 11 pages", () => document.querySelectorAll("#pages button").length === 11);
   expect((await page.textContent("#nombre")) === "(11 of 20000)", "the filter keeps the matching pages and counts them");
   await page.fill("#filtre", "");
   await page.evaluate(() => {
@@ -541,7 +562,7 @@ try {
       bouton.click();
     }),
   ]);
-  await page.waitForFunction(() => document.body.dataset.zip === "pret");
+  await until(page, "the zip is offered", () => document.body.dataset.zip === "pret", null, 120000);
   const seenZipping = await page.evaluate(() => window.seen);
   expect(
     seenZipping.some((t) => /^true:Building the zip: \d+ %$/.test(t)),
@@ -569,7 +590,7 @@ try {
     () => new Promise((ok) => { const t = performance.now(); setTimeout(() => ok(performance.now() - t), 0); }),
   );
   expect(delay < 500, `the page answers while a 4 MiB guide converts (${delay.toFixed(0)} ms)`);
-  await page.waitForFunction(() => document.body.dataset.etat === "converti", null, { timeout: 120000 });
+  await until(page, "the 4 MiB guide converts", () => document.body.dataset.etat === "converti", null, 120000);
   await convertAndCompare(bigPath, "", "a 4 MiB guide");
   console.log("ok: a 4 MiB guide converts without freezing the page");
 
@@ -600,7 +621,7 @@ try {
   await page.click('#pages button[data-nom="Main.html"]');
   await waitShown("Main.html");
   await page.click("#partiel-tout");
-  await page.waitForFunction(() => document.getElementById("partiel").hidden);
+  await until(page, "the whole page is asked for", () => document.getElementById("partiel").hidden);
   await cadre.locator("text=the last line").waitFor();
   expect((await cadre.locator("pre").innerText()).trimEnd().endsWith("the last line"), "the whole page is shown when asked");
   console.log("ok: a page of a megabyte is previewed in part at once, and whole when asked");

@@ -188,24 +188,31 @@ function annonce(texte, classe = "") {
 }
 
 // The console exactly as the command line prints it, warnings and the error
-// that ended the run marked; plain lines together in one text node.
+// that ended the run marked; plain lines together in one text node, and the
+// lines in blocks that the browser lays out only when they are scrolled to.
+const LIGNES_PAR_BLOC = 256;
 function afficheConsole(guide) {
-  const morceaux = [];
-  let texte = "";
-  for (const ligne of guide.lignes) {
-    if (ligne.sorte === "") {
-      texte += ligne.texte;
-      continue;
+  const blocs = [];
+  for (let debut = 0; debut < guide.lignes.length; debut += LIGNES_PAR_BLOC) {
+    const bloc = document.createElement("span");
+    bloc.className = "bloc";
+    let texte = "";
+    for (const ligne of guide.lignes.slice(debut, debut + LIGNES_PAR_BLOC)) {
+      if (ligne.sorte === "") {
+        texte += ligne.texte;
+        continue;
+      }
+      if (texte) bloc.append(texte);
+      texte = "";
+      const span = document.createElement("span");
+      span.className = ligne.sorte;
+      span.textContent = ligne.texte;
+      bloc.append(span);
     }
-    if (texte) morceaux.push(texte);
-    texte = "";
-    const span = document.createElement("span");
-    span.className = ligne.sorte;
-    span.textContent = ligne.texte;
-    morceaux.push(span);
+    if (texte) bloc.append(texte);
+    blocs.push(bloc);
   }
-  if (texte) morceaux.push(texte);
-  elements.console.replaceChildren(...morceaux);
+  elements.console.replaceChildren(...blocs);
 }
 
 // The list of pages, drawn a piece at a time so that a guide of many nodes
