@@ -482,6 +482,44 @@ try {
   }
   console.log("ok: two guides that link to each other convert together, and the preview follows their links");
 
+  // A dropped folder gives its guides at any depth, and nothing else; they
+  // are read from the folder again at each run.
+  const dropped = join(work, "dropped");
+  mkdirSync(join(dropped, "deeper"), { recursive: true });
+  writeFileSync(join(dropped, "first.guide"), readFileSync(first));
+  writeFileSync(join(dropped, "deeper", "Second.guide"), readFileSync(second));
+  writeFileSync(join(dropped, "notes.txt"), "not a guide\n");
+  const drop = async () => {
+    const box = await page.locator("#depot").boundingBox();
+    const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    const data = { items: [], files: [dropped], dragOperationsMask: 1 };
+    const cdp = await context.newCDPSession(page);
+    for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+    await cdp.detach();
+  };
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await drop();
+  await until(page, "a dropped folder converts", () => document.body.dataset.etat === "converti");
+  const fromFolder = await readResult();
+  expect(
+    fromFolder.guides.map((g) => g.name).join() === "Second.guide,first.guide",
+    `a dropped folder gives its two guides, and not its other file (${fromFolder.guides.map((g) => g.name)})`,
+  );
+  writeFileSync(join(dropped, "deeper", "Second.guide"), "@node Changed\nnew\n@endnode\n");
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.click("#convertir");
+  await until(page, "a dropped folder converts again", () => document.body.dataset.etat === "converti");
+  const refolded = await readResult();
+  expect(
+    refolded.guides[0].pages.map((p) => p.name).join() === "Changed.html",
+    `Convert again reads a dropped folder's guide as it is now (${refolded.bilan})`,
+  );
+  console.log("ok: a dropped folder gives its guides, read again at each run");
+
   // "Convert again" reads the file again; picking the same file converts it
   // again, as it is now.
   const changing = guideFile("changing.guide", "@node One\none\n@endnode\n");
