@@ -1,10 +1,10 @@
-// What differs from one system to another, and nothing else: the command
-// line's text, the console, how the guide is opened and a page created, and
-// which node names the system would read as something other than a file
-// inside the output folder. POSIX systems, Windows and the web page's file
-// system (which names files in UTF-8) each have their part in
-// plateforme.cpp. Everything here keeps the guide's and the pages' bytes as
-// they are.
+// What differs from one system to another, and nothing else: the standard
+// streams and the console, the command line's text, how the guide is opened
+// and a page created, and which node names the system reads as something
+// other than a file inside the output folder. POSIX systems (the web page's
+// file system among them) have their part in plateforme_posix.cpp, Windows
+// in plateforme_windows.cpp; the build takes one. Everything here keeps the
+// guide's and the pages' bytes as they are.
 #pragma once
 
 #include <cstdio>
@@ -34,9 +34,8 @@ void prepareArguments(int& argc, char**& argv);
 // Opens the guide for reading; null on failure.
 std::FILE* ouvreGuide(const char* chemin);
 
-// Creates, or empties, the page named nom (in UTF-8) under the prefix:
-// repertoire, nom and ".html" joined. Null on failure.
-std::FILE* creePage(const char* repertoire, const char* nom);
+// Creates, or empties, the page at chemin (in UTF-8). Null on failure.
+std::FILE* creePage(const char* chemin);
 
 // Whether the byte separates the components of a path.
 bool estUnSeparateur(char c);

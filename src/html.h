@@ -1,0 +1,136 @@
+// The HTML of a page, all of it: the frame of the page, the tags of the
+// style switches and colours, the parts of an anchor, and how the guide's own
+// bytes are written among them (as entities, and in an address as a browser
+// must read it). Nothing here writes: the page writer and the converter
+// compose with these.
+#pragma once
+
+#include "octets.h"
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+namespace html {
+
+// The frame: before the title, between the title and the text, after the
+// text.
+constexpr std::string_view debutPage = "<HTML>\n<HEAD>\n";
+constexpr std::string_view debutTitre = "<TITLE> ";
+constexpr std::string_view finTitre = " </TITLE>\n";
+constexpr std::string_view policeDuTexte = "<FONT size=4 color=#000000>";
+constexpr std::string_view policeBrillante = "<FONT size=4 color=#FFFFFF>";
+constexpr std::string_view debutCorps = "</HEAD>\n<BODY>\n<PRE>\n<FONT size=4 color=#000000>";
+constexpr std::string_view finPage = "</PRE>\n</BODY>\n</HTML>\n";
+static_assert(debutCorps.substr(debutCorps.size() - policeDuTexte.size()) == policeDuTexte,
+              "the body starts in the text's font");
+
+// The style switches.
+constexpr std::string_view gras = "<B>";
+constexpr std::string_view finGras = "</B>";
+constexpr std::string_view souligne = "<STRONG>";
+constexpr std::string_view finSouligne = "</STRONG>";
+constexpr std::string_view italique = "<I>";
+constexpr std::string_view finItalique = "</I>";
+
+// An anchor: debutLien, the address, milieuLien, the label, finLien. An
+// address that a browser would read as a URL of its own starts with
+// adresseVoisine.
+constexpr std::string_view debutLien = " <A HREF=\"";
+constexpr std::string_view adresseVoisine = "./";
+constexpr std::string_view milieuLien = "\">";
+constexpr std::string_view finLien = "</A>";
+
+// The bytes of the guide that HTML reads as markup, and the entity that
+// shows each instead.
+constexpr EnsembleDOctets balisage("&<>");
+constexpr std::string_view entite(char c) {
+    switch (c) {
+    case '&':
+        return "&amp;";
+    case '<':
+        return "&lt;";
+    case '>':
+        return "&gt;";
+    default:
+        return {};
+    }
+}
+// The longest entity.
+constexpr std::size_t longueurEntite = 5;
+
+// What a label drops: the angle brackets (its "&" is an entity).
+constexpr EnsembleDOctets horsDuLibelle("<>");
+
+// The bytes of an address that a browser reads as an escape, a query, a
+// fragment and a slash: each is written percent-encoded.
+constexpr EnsembleDOctets lusAutrementDansUneAdresse("%?#\\");
+// The longest form of an address byte: a byte above 127, percent-encoded in
+// UTF-8.
+constexpr std::size_t longueurOctetDAdresse = 6;
+
+// Writes the guide's bytes into vers, the markup bytes as entities; returns
+// the end. vers holds longueurEntite bytes for each byte of texte.
+inline char* composeTexte(char* vers, std::string_view texte) {
+    for (const char c : texte) {
+        if (balisage.contient(c)) {
+            const std::string_view e = entite(c);
+            for (const char e1 : e) {
+                *vers++ = e1;
+            }
+        } else {
+            *vers++ = c;
+        }
+    }
+    return vers;
+}
+
+// Writes a byte of an address as a browser must read it to find the page
+// named so: the markup bytes as entities; the bytes that it reads otherwise,
+// and the bytes above 127 as the percent-encoded UTF-8 of the ISO-8859-1
+// character that they stand for; every other byte as it is. Returns the end.
+inline char* composeOctetDAdresse(char* vers, char c) {
+    constexpr char chiffres[] = "0123456789ABCDEF";
+    const auto octet = static_cast<unsigned char>(c);
+    if (octet >= 0x80) {
+        // Two bytes, 110000xx then 10xxxxxx.
+        const char code[] = {'%',
+                             'C',
+                             chiffres[octet >> 6],
+                             '%',
+                             chiffres[0x8 | ((octet >> 4) & 0x3)],
+                             chiffres[octet & 0xF]};
+        for (const char c1 : code) {
+            *vers++ = c1;
+        }
+    } else if (lusAutrementDansUneAdresse.contient(octet)) {
+        *vers++ = '%';
+        *vers++ = chiffres[octet >> 4];
+        *vers++ = chiffres[octet & 0xF];
+    } else if (balisage.contient(octet)) {
+        for (const char e : entite(c)) {
+            *vers++ = e;
+        }
+    } else {
+        *vers++ = c;
+    }
+    return vers;
+}
+
+// Writes a link's label: without "<" and ">", its "&" as the entity.
+inline char* composeLibelle(char* vers, std::string_view libelle) {
+    for (const char c : libelle) {
+        if (!horsDuLibelle.contient(c)) {
+            vers = composeTexte(vers, std::string_view(&c, 1));
+        }
+    }
+    return vers;
+}
+
+// Writes one of the texts above; returns the end.
+inline char* composeFixe(char* vers, std::string_view texte) {
+    std::memcpy(vers, texte.data(), texte.size());
+    return vers + texte.size();
+}
+
+} // namespace html

@@ -1,0 +1,341 @@
+#include "lecteur.h"
+
+#include "console.h"
+#include "plateforme.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+// A word holds at most 255 bytes and its terminating zero.
+constexpr std::size_t tailleMot = 256;
+
+// The guide; opened by main, closed at the end of the run or by sortie.
+static std::FILE* fichierAmigaGuide = nullptr;
+// Line feeds consumed from the guide, up to where compteLignes last counted.
+static std::int64_t ligneCourante = 0;
+// Where the words that run across a refill are copied: a label into chaine,
+// every other word into motClef.
+static char motClef[tailleMot];
+static char chaine[tailleMot];
+
+namespace tamponDuGuide {
+unsigned char octets[taille];
+std::size_t position = 0;
+std::size_t fin = 0;
+} // namespace tamponDuGuide
+
+using namespace tamponDuGuide;
+
+// Where in the buffer the line count stopped.
+static std::size_t positionLignes = 0;
+
+// A word is read whole up to this many bytes; the reader stops once it holds
+// one more, which is then lost.
+constexpr std::size_t longueurMaximale = tailleMot - 2;
+
+// The word kept across refills by garde, and the buffer it is copied into.
+static std::string_view* motGarde = nullptr;
+static char* copieDuMotGarde = nullptr;
+// The buffer into which the last word read was copied, or would have been.
+static char* copieDuDernierMot = motClef;
+
+bool ouvreLeGuide(const char* chemin) {
+    fichierAmigaGuide = ouvreGuide(chemin);
+    if (fichierAmigaGuide == nullptr) {
+        return false;
+    }
+    // The reader has a buffer of its own.
+    std::setvbuf(fichierAmigaGuide, nullptr, _IONBF, 0);
+    return true;
+}
+
+void fermeLeGuide() {
+    if (fichierAmigaGuide != nullptr) {
+        std::fclose(fichierAmigaGuide);
+        fichierAmigaGuide = nullptr;
+    }
+}
+
+// The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
+// vector counts the line feeds of its column, for at most 255 blocks, then
+// the lanes are added up.
+static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
+    std::uint32_t sauts = 0;
+    while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 255);
+        Bloc parColonne{};
+        for (std::ptrdiff_t i = 0; i < blocs; ++i, p += sizeof(Bloc)) {
+            Bloc bloc;
+            std::memcpy(&bloc, p, sizeof bloc);
+            // A comparison gives 0xFF, that is minus one, where it holds.
+            parColonne -= reinterpret_cast<Bloc>(bloc == '\n');
+        }
+        for (std::size_t i = 0; i < sizeof(Bloc); ++i) {
+            sauts += parColonne[i];
+        }
+    }
+    for (; p < fin; ++p) {
+        sauts += *p == '\n' ? 1 : 0;
+    }
+    return sauts;
+}
+
+std::int64_t compteLignes() {
+    ligneCourante += compteSauts(octets + positionLignes, octets + position);
+    positionLignes = position;
+    return ligneCourante;
+}
+
+int tamponDuGuide::remplit() {
+    compteLignes();
+    // A kept word that lies in the buffer goes where its reader copies.
+    if (motGarde != nullptr && !motGarde->empty() &&
+        reinterpret_cast<const unsigned char*>(motGarde->data()) >= octets &&
+        reinterpret_cast<const unsigned char*>(motGarde->data()) < octets + taille) {
+        std::memcpy(copieDuMotGarde, motGarde->data(), motGarde->size());
+        *motGarde = std::string_view(copieDuMotGarde, motGarde->size());
+    }
+    positionLignes = 0;
+    position = 0;
+    fin = std::fread(octets, 1, taille, fichierAmigaGuide);
+    if (fin == 0) {
+        if (std::ferror(fichierAmigaGuide) != 0) {
+            sortie(messageErreurLecture);
+        }
+        return finDuGuide;
+    }
+    position = 1;
+    return octets[0];
+}
+
+void garde(std::string_view* mot) {
+    motGarde = mot;
+    copieDuMotGarde = copieDuDernierMot;
+}
+
+void relache() {
+    motGarde = nullptr;
+}
+
+int litChar() {
+    const int c = litOctet();
+    if (c == finDuGuide) {
+        sortie(messageErreurLecture);
+    }
+    return c;
+}
+
+// Skips the bytes of the set, then gives back the next byte. At the end of
+// the guide it stops; the next reading meets the end again.
+static void sauteLesOctets(const EnsembleDOctets& ensemble) {
+    for (;;) {
+        const int c = litOctet();
+        if (c == finDuGuide) {
+            return;
+        }
+        if (!ensemble.contient(static_cast<unsigned char>(c))) {
+            repousseOctet();
+            return;
+        }
+    }
+}
+
+void sauteEspace() {
+    sauteLesOctets(blancsEtSautsDeLigne);
+}
+
+void sauteEspaceTabulations() {
+    sauteLesOctets(blancsEtTabulations);
+}
+
+std::string_view litTexte(const EnsembleDOctets& fins) {
+    const unsigned char* debut = octets + position;
+    const unsigned char* p = debut;
+    const unsigned char* bout = octets + fin;
+    while (bout - p >= static_cast<std::ptrdiff_t>(2 * sizeof(Bloc)) &&
+           !contientUnOctetDe(fins, p) && !contientUnOctetDe(fins, p + sizeof(Bloc))) {
+        p += 2 * sizeof(Bloc);
+    }
+    while (p < bout && !fins.contient(*p)) {
+        ++p;
+    }
+    position = static_cast<std::size_t>(p - octets);
+    return {reinterpret_cast<const char*>(debut), static_cast<std::size_t>(p - debut)};
+}
+
+// Makes sure that the buffer holds at least one unread byte; false at the
+// end of the guide. A word that runs across the refill has been copied out
+// before.
+static bool remplitSiVide() {
+    if (position < fin) {
+        return true;
+    }
+    if (remplit() == finDuGuide) {
+        return false;
+    }
+    position = 0;
+    return true;
+}
+
+// The word's bytes up to its first zero byte.
+static std::string_view jusquAuZero(const char* debut, std::size_t longueur) {
+    const void* zero = std::memchr(debut, '\0', longueur);
+    return {debut, zero != nullptr
+                       ? static_cast<std::size_t>(static_cast<const char*>(zero) - debut)
+                       : longueur};
+}
+
+// A word being read: where it starts in the buffer while it lies there, its
+// bytes so far, and whether they have been copied out.
+class MotEnCours {
+  public:
+    // premier, when given, is the byte that the caller has just read: the
+    // word begins with it, whatever it is.
+    MotEnCours(char* copie, int premier) : copie_(copie), debut_(position) {
+        copieDuDernierMot = copie;
+        if (premier == aucunOctet) {
+            return;
+        }
+        longueur_ = 1;
+        if (position > 0 && octets[position - 1] == premier) {
+            --debut_;
+        } else {
+            copie_[0] = static_cast<char>(premier);
+            enCopie_ = true;
+        }
+    }
+
+    std::size_t longueur() const { return longueur_; }
+
+    // Adds the byte just read, which stands right before position.
+    void ajoute(unsigned char c) {
+        if (enCopie_) {
+            copie_[longueur_] = static_cast<char>(c);
+        }
+        ++longueur_;
+    }
+    // Adds the n bytes from source, which stand right before position.
+    void ajoute(const unsigned char* source, std::size_t n) {
+        if (enCopie_ && n != 0) {
+            std::memcpy(copie_ + longueur_, source, n);
+        }
+        longueur_ += n;
+    }
+
+    // The word no longer lies in the buffer as read: a byte of it is dropped
+    // or a refill comes. What it holds so far is copied out.
+    void copie() {
+        if (!enCopie_) {
+            if (longueur_ != 0) {
+                std::memcpy(copie_, octets + debut_, longueur_);
+            }
+            enCopie_ = true;
+        }
+    }
+
+    Mot fin(int arret) const {
+        const char* debut = enCopie_ ? copie_ : reinterpret_cast<const char*>(octets + debut_);
+        return {jusquAuZero(debut, longueur_), arret};
+    }
+
+    // At the limit the last byte stored is lost.
+    Mot coupe() {
+        --longueur_;
+        return fin(limiteAtteinte);
+    }
+
+  private:
+    char* copie_;
+    std::size_t debut_;
+    std::size_t longueur_ = 0;
+    bool enCopie_ = false;
+};
+
+// The loop of the word readers that stop at blanks. The word ends at a
+// blank, tab, line feed or carriage return (consumed, not part of it) or once
+// it holds longueurMaximale + 1 bytes. With guillemets, a double quote is
+// dropped and flips the inside-quotes state, and a blank inside quotes does
+// not end the word.
+template <bool guillemets> static Mot litMot(int premier, bool finPermise) {
+    MotEnCours mot(motClef, premier);
+    bool dedans = false;
+    for (;;) {
+        if (position == fin) {
+            mot.copie();
+            if (!remplitSiVide()) {
+                if (!finPermise) {
+                    sortie(messageErreurLecture);
+                }
+                return mot.fin(finDuGuide);
+            }
+        }
+        // Each byte read adds at most one, so the word cannot reach the
+        // limit before this bound.
+        const std::size_t borne = std::min(fin, position + longueurMaximale + 1 - mot.longueur());
+        while (position < borne) {
+            const unsigned char c = octets[position++];
+            if (guillemets && c == '"') {
+                mot.copie();
+                dedans = !dedans;
+                continue;
+            }
+            if (blancsEtFinsDeLigne.contient(c) && !(dedans && c == ' ')) {
+                return mot.fin(c);
+            }
+            mot.ajoute(c);
+        }
+        if (mot.longueur() == longueurMaximale + 1) {
+            return mot.coupe();
+        }
+    }
+}
+
+Mot litMotClefJusquaUnEspace(int premier, bool finPermise) {
+    return litMot<false>(premier, finPermise);
+}
+
+Mot litMotClefEntreGuillemets() {
+    return litMot<true>(aucunOctet, false);
+}
+
+// Reads up to the byte arret (consumed, not part of the word) or until the
+// word holds limite bytes, found with memchr run by run. At the limit, with
+// perdLeDernier, the last byte read is lost.
+static Mot litJusqua(char* copie, int premier, unsigned char arret, std::size_t limite,
+                     bool perdLeDernier) {
+    MotEnCours mot(copie, premier);
+    while (mot.longueur() < limite) {
+        if (position == fin) {
+            mot.copie();
+            if (!remplitSiVide()) {
+                sortie(messageErreurLecture);
+            }
+        }
+        const unsigned char* source = octets + position;
+        const std::size_t dispo = std::min(fin - position, limite - mot.longueur());
+        const auto* trouve = static_cast<const unsigned char*>(std::memchr(source, arret, dispo));
+        const std::size_t n = trouve != nullptr ? static_cast<std::size_t>(trouve - source) : dispo;
+        position += n;
+        mot.ajoute(source, n);
+        if (trouve != nullptr) {
+            ++position;
+            return mot.fin(arret);
+        }
+    }
+    return perdLeDernier ? mot.coupe() : mot.fin(limiteAtteinte);
+}
+
+Mot litMotClefJusquaUneAccolade(int premier) {
+    return litJusqua(motClef, premier, '}', longueurMaximale + 1, true);
+}
+
+std::string_view litChaine() {
+    if (litChar() != '"') {
+        repousseOctet();
+        copieDuDernierMot = chaine;
+        return {};
+    }
+    // A label keeps all the bytes it stored, up to 255 of them.
+    return litJusqua(chaine, aucunOctet, '"', tailleMot - 1, false).texte;
+}

@@ -1,0 +1,102 @@
+// The guide reader: reads the guide through a fixed buffer refilled in
+// blocks, keeps the line count, and hands out words. A word is a view into
+// the buffer when it lies there whole, and a copy (in motClef, or chaine for
+// a label) only when it runs across a refill; either way it holds until the
+// next reading.
+#pragma once
+
+#include "octets.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+// Returned by the readers at the end of the guide.
+constexpr int finDuGuide = -1;
+// Returned by a word reader whose word was cut at its limit.
+constexpr int limiteAtteinte = -2;
+
+// A word as read: its bytes, and the byte that ended it (consumed, not part
+// of the word), limiteAtteinte, or finDuGuide where the end of the guide may
+// end the word. A word stops at its first zero byte, as a word kept as text
+// does.
+struct Mot {
+    std::string_view texte;
+    int arret;
+};
+
+// Opens the guide for the whole run; false if it cannot be opened.
+bool ouvreLeGuide(const char* chemin);
+// Closes the guide, if it is open.
+void fermeLeGuide();
+
+// The reader's buffer and position, for its own inline routines below and
+// nothing else.
+namespace tamponDuGuide {
+constexpr std::size_t taille = 64 * 1024;
+extern unsigned char octets[taille];
+extern std::size_t position;
+extern std::size_t fin;
+// Refills the buffer and returns its first byte, or finDuGuide at the end of
+// the guide. A failed read is the read error.
+int remplit();
+} // namespace tamponDuGuide
+
+// The next byte of the guide, or finDuGuide; counts nothing.
+inline int litOctet() {
+    using namespace tamponDuGuide;
+    if (position < fin) {
+        return octets[position++];
+    }
+    return remplit();
+}
+
+// Gives back the byte that litOctet or litChar has just returned (never
+// finDuGuide), so that the next reading starts with it.
+inline void repousseOctet() {
+    --tamponDuGuide::position;
+}
+
+// The next character of the guide; the end of the guide is the read error.
+int litChar();
+
+// The number of line feeds consumed from the guide so far: counted from the
+// buffer when asked (and before each refill), so that a line feed given back
+// is not counted, and nothing is counted per character.
+std::int64_t compteLignes();
+
+// Skips blanks, tabs and line feeds, then gives back the next byte.
+void sauteEspace();
+// Skips blanks and tabs, then gives back the next byte (a line feed too).
+void sauteEspaceTabulations();
+
+// The plain text from the current position up to the first byte of fins or
+// the end of the buffer, consumed; empty when such a byte comes first.
+std::string_view litTexte(const EnsembleDOctets& fins);
+
+// The word readers. Each reads from the current position and stops at its
+// stop byte or once its word holds 254 bytes: of a longer word the 255th byte
+// is consumed and lost, and the rest stays in the guide. A reader given
+// premier, the byte that the caller has just read, begins the word with it,
+// whatever it is (a stop byte included).
+constexpr int aucunOctet = -3;
+
+// Up to a blank, tab, line feed or carriage return. With finPermise, the end
+// of the guide ends the word as a blank would, instead of being the read
+// error.
+Mot litMotClefJusquaUnEspace(int premier = aucunOctet, bool finPermise = false);
+// Up to a blank outside double quotes, or a tab, line feed or carriage
+// return; the quotes are dropped. Node names and titles.
+Mot litMotClefEntreGuillemets();
+// Up to the closing brace.
+Mot litMotClefJusquaUneAccolade(int premier = aucunOctet);
+// An optional double-quoted string, without its quotes: a label. Empty when
+// the next byte is no double quote (which is given back). A label holds 255
+// bytes at most; past that its rest and closing quote stay in the guide.
+std::string_view litChaine();
+
+// Keeps the word *mot, read last, readable across the readings that follow:
+// if a refill would overwrite it, it is first copied into the buffer that its
+// reader copies into, and *mot is made to point there. Until relache.
+void garde(std::string_view* mot);
+void relache();
