@@ -209,6 +209,18 @@ try {
     for (const p of guide.pages) {
       expect(p.bytes.equals(want.pages.get(p.name)), `${what}: ${p.name} is byte for byte the same`);
     }
+    // The pages in the order of the console's "Writing" lines, the first of
+    // them the page the preview opens on.
+    const written = consoleText(want.console)
+      .split("\n")
+      .filter((line) => line.startsWith("Writing "))
+      .map((line) => line.slice("Writing ".length).split("/").filter((p) => p !== "" && p !== ".").join("/"))
+      .filter((name) => want.pages.has(name));
+    const order = [...new Set([...written, ...[...want.pages.keys()].sort()])];
+    expect(
+      JSON.stringify(guide.pages.map((p) => p.name)) === JSON.stringify(order) && guide.firstPage === (order[0] ?? null),
+      `${what}: the pages in the order they were written, opening on the first (${guide.firstPage})`,
+    );
     return want;
   }
   async function convertAndCompare(path, prefix = "", what = basename(path)) {
@@ -302,6 +314,7 @@ try {
   // preview, which takes the full width, and nothing wider than the screen.
   for (const [width, file] of [
     [1280, null],
+    [360, null],
     [390, narrowScreenshot],
   ]) {
     await page.setViewportSize({ width, height: 844 });
