@@ -19,7 +19,7 @@ const elements = {};
 for (const id of [
   "fichier", "depot", "prefixe", "convertir", "bilan", "progres", "bilan-texte", "resultat", "choix-guide",
   "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
-  "partiel-texte", "partiel-tout", "cadre",
+  "partiel-texte", "partiel-tout", "progres-zip", "cadre",
 ]) {
   elements[id] = document.getElementById(id);
 }
@@ -618,11 +618,15 @@ elements.telecharger.addEventListener("click", () => {
   bouton.disabled = true;
   document.body.dataset.zip = "en-cours";
   bouton.textContent = "Building the zip: 0 %";
+  const progres = elements["progres-zip"];
+  progres.value = 0;
+  progres.hidden = false;
   const entries = guides.flatMap((g) => g.pages.map((p) => ({ name: nomDansZip(g, p), bytes: p.bytes.slice() })));
   const nom = guides.length === 1 ? `${guides[0].folder}.zip` : "guides.zip";
   const zippeur = new Worker("zippeur.js");
   const fin = () => {
     zippeur.terminate();
+    progres.hidden = true;
     bouton.textContent = libelle;
     bouton.disabled = false;
     document.body.dataset.zip = "pret";
@@ -630,6 +634,7 @@ elements.telecharger.addEventListener("click", () => {
   zippeur.onmessage = (event) => {
     if (event.data.percent !== undefined) {
       bouton.textContent = `Building the zip: ${event.data.percent} %`;
+      progres.value = event.data.percent;
       return;
     }
     fin();
