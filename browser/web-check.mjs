@@ -573,9 +573,17 @@ try {
       if (document.body.dataset.zip === "en-cours") window.seen.push(`${bouton.disabled}:${bouton.textContent}`);
     };
     new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    // The longest task of the page since the last run started (the file
+    // given by the check, before, is not the page's work).
     window.longest = 0;
+    window.since = Infinity;
+    new MutationObserver(() => {
+      if (document.body.dataset.etat !== "en-cours") return;
+      window.longest = 0;
+      window.since = performance.now();
+    }).observe(document.body, { attributes: true, attributeFilter: ["data-etat"] });
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) window.longest = Math.max(window.longest, e.duration);
+      for (const e of list.getEntries()) if (e.startTime >= window.since) window.longest = Math.max(window.longest, e.duration);
     }).observe({ type: "longtask" });
   });
   const manyRun = await runInPage([many]);
@@ -650,9 +658,6 @@ try {
   let long = '@node Main "One long node"\n';
   for (let n = 0; long.length < 1024 * 1024; n++) long += `line ${n} of a long node, @{b}bold@{ub} @{"on" link Next}\n`;
   const longPath = guideFile("long.guide", `${long}the last line\n@endnode\n@node Next\nnext\n@endnode\n`);
-  await page.evaluate(() => {
-    window.longest = 0;
-  });
   await convertAndCompare(longPath);
   await waitShown("Main.html");
   const partial = await page.evaluate(() => ({
