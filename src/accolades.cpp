@@ -142,9 +142,7 @@ static void ecritLien(std::string_view cible, std::string_view libelle) {
     if (estUneAdresseAbsolue(texte)) {
         fin = html::composeFixe(fin, html::adresseVoisine);
     }
-    for (const char octet : texte) {
-        fin = html::composeOctetDAdresse(fin, octet);
-    }
+    fin = html::composeAdresse(fin, texte);
     fin = html::composeFixe(fin, html::milieuLien);
     fin = html::composeLibelle(fin, libelle);
     fin = html::composeFixe(fin, html::finLien);

@@ -69,68 +69,57 @@ constexpr EnsembleDOctets lusAutrementDansUneAdresse("%?#\\");
 // UTF-8.
 constexpr std::size_t longueurOctetDAdresse = 6;
 
-// Writes the guide's bytes into vers, the markup bytes as entities; returns
-// the end. vers holds longueurEntite bytes for each byte of texte.
-inline char* composeTexte(char* vers, std::string_view texte) {
-    for (const char c : texte) {
-        if (balisage.contient(c)) {
-            const std::string_view e = entite(c);
-            for (const char e1 : e) {
-                *vers++ = e1;
-            }
-        } else {
-            *vers++ = c;
-        }
-    }
-    return vers;
-}
-
-// Writes a byte of an address as a browser must read it to find the page
-// named so: the markup bytes as entities; the bytes that it reads otherwise,
-// and the bytes above 127 as the percent-encoded UTF-8 of the ISO-8859-1
-// character that they stand for; every other byte as it is. Returns the end.
-inline char* composeOctetDAdresse(char* vers, char c) {
-    constexpr char chiffres[] = "0123456789ABCDEF";
-    const auto octet = static_cast<unsigned char>(c);
-    if (octet >= 0x80) {
-        // Two bytes, 110000xx then 10xxxxxx.
-        const char code[] = {'%',
-                             'C',
-                             chiffres[octet >> 6],
-                             '%',
-                             chiffres[0x8 | ((octet >> 4) & 0x3)],
-                             chiffres[octet & 0xF]};
-        for (const char c1 : code) {
-            *vers++ = c1;
-        }
-    } else if (lusAutrementDansUneAdresse.contient(octet)) {
-        *vers++ = '%';
-        *vers++ = chiffres[octet >> 4];
-        *vers++ = chiffres[octet & 0xF];
-    } else if (balisage.contient(octet)) {
-        for (const char e : entite(c)) {
-            *vers++ = e;
-        }
-    } else {
-        *vers++ = c;
-    }
-    return vers;
-}
-
-// Writes a link's label: without "<" and ">", its "&" as the entity.
-inline char* composeLibelle(char* vers, std::string_view libelle) {
-    for (const char c : libelle) {
-        if (!horsDuLibelle.contient(c)) {
-            vers = composeTexte(vers, std::string_view(&c, 1));
-        }
-    }
-    return vers;
-}
-
 // Writes one of the texts above; returns the end.
 inline char* composeFixe(char* vers, std::string_view texte) {
     std::memcpy(vers, texte.data(), texte.size());
     return vers + texte.size();
+}
+
+// The bytes below 128 of an address that are written otherwise than as they
+// are (every byte above 127 is too).
+constexpr EnsembleDOctets speciauxDansUneAdresse = balisage | lusAutrementDansUneAdresse;
+
+// Writes an address as a browser must read it to find the page named so:
+// the markup bytes as entities; the bytes that it reads otherwise, and the
+// bytes above 127 as the percent-encoded UTF-8 of the ISO-8859-1 character
+// that they stand for; every other byte as it is. vers holds
+// longueurOctetDAdresse bytes for each byte of adresse; returns the end.
+inline char* composeAdresse(char* vers, std::string_view adresse) {
+    constexpr char chiffres[] = "0123456789ABCDEF";
+    for (const char c : adresse) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet < 0x80 && !speciauxDansUneAdresse.contient(octet)) {
+            *vers++ = c;
+        } else if (octet >= 0x80) {
+            // Two bytes, 110000xx then 10xxxxxx.
+            *vers++ = '%';
+            *vers++ = 'C';
+            *vers++ = chiffres[octet >> 6];
+            *vers++ = '%';
+            *vers++ = chiffres[0x8 | ((octet >> 4) & 0x3)];
+            *vers++ = chiffres[octet & 0xF];
+        } else if (balisage.contient(octet)) {
+            vers = composeFixe(vers, entite(c));
+        } else {
+            *vers++ = '%';
+            *vers++ = chiffres[octet >> 4];
+            *vers++ = chiffres[octet & 0xF];
+        }
+    }
+    return vers;
+}
+
+// Writes a link's label: without "<" and ">", its "&" as the entity. vers
+// holds longueurEntite bytes for each byte of libelle; returns the end.
+inline char* composeLibelle(char* vers, std::string_view libelle) {
+    for (const char c : libelle) {
+        if (!balisage.contient(c)) {
+            *vers++ = c;
+        } else if (!horsDuLibelle.contient(c)) {
+            vers = composeFixe(vers, entite(c));
+        }
+    }
+    return vers;
 }
 
 } // namespace html

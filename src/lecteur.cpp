@@ -149,21 +149,6 @@ void sauteEspaceTabulations() {
     sauteLesOctets(blancsEtTabulations);
 }
 
-std::string_view litTexte(const EnsembleDOctets& fins) {
-    const unsigned char* debut = octets + position;
-    const unsigned char* p = debut;
-    const unsigned char* bout = octets + fin;
-    while (bout - p >= static_cast<std::ptrdiff_t>(2 * sizeof(Bloc)) &&
-           !contientUnOctetDe(fins, p) && !contientUnOctetDe(fins, p + sizeof(Bloc))) {
-        p += 2 * sizeof(Bloc);
-    }
-    while (p < bout && !fins.contient(*p)) {
-        ++p;
-    }
-    position = static_cast<std::size_t>(p - octets);
-    return {reinterpret_cast<const char*>(debut), static_cast<std::size_t>(p - debut)};
-}
-
 // Makes sure that the buffer holds at least one unread byte; false at the
 // end of the guide. A word that runs across the refill has been copied out
 // before.
@@ -178,16 +163,9 @@ static bool remplitSiVide() {
     return true;
 }
 
-// The word's bytes up to its first zero byte.
-static std::string_view jusquAuZero(const char* debut, std::size_t longueur) {
-    const void* zero = std::memchr(debut, '\0', longueur);
-    return {debut, zero != nullptr
-                       ? static_cast<std::size_t>(static_cast<const char*>(zero) - debut)
-                       : longueur};
-}
-
 // A word being read: where it starts in the buffer while it lies there, its
-// bytes so far, and whether they have been copied out.
+// bytes so far, whether they have been copied out, and where its first zero
+// byte stands (the word ends there).
 class MotEnCours {
   public:
     // premier, when given, is the byte that the caller has just read: the
@@ -196,6 +174,9 @@ class MotEnCours {
         copieDuDernierMot = copie;
         if (premier == aucunOctet) {
             return;
+        }
+        if (premier == '\0') {
+            marqueZero();
         }
         longueur_ = 1;
         if (position > 0 && octets[position - 1] == premier) {
@@ -215,13 +196,9 @@ class MotEnCours {
         }
         ++longueur_;
     }
-    // Adds the n bytes from source, which stand right before position.
-    void ajoute(const unsigned char* source, std::size_t n) {
-        if (enCopie_ && n != 0) {
-            std::memcpy(copie_ + longueur_, source, n);
-        }
-        longueur_ += n;
-    }
+
+    // The byte about to be added is a zero byte.
+    void marqueZero() { zero_ = std::min(zero_, longueur_); }
 
     // The word no longer lies in the buffer as read: a byte of it is dropped
     // or a refill comes. What it holds so far is copied out.
@@ -236,7 +213,7 @@ class MotEnCours {
 
     Mot fin(int arret) const {
         const char* debut = enCopie_ ? copie_ : reinterpret_cast<const char*>(octets + debut_);
-        return {jusquAuZero(debut, longueur_), arret};
+        return {std::string_view(debut, std::min(longueur_, zero_)), arret};
     }
 
     // At the limit the last byte stored is lost.
@@ -249,8 +226,14 @@ class MotEnCours {
     char* copie_;
     std::size_t debut_;
     std::size_t longueur_ = 0;
+    std::size_t zero_ = tailleMot;
     bool enCopie_ = false;
 };
+
+// The bytes that a reader must look at twice: its stop bytes, the double
+// quote and the zero byte; every other byte is simply added to the word.
+constexpr EnsembleDOctets remarquablesDesMots =
+    blancsEtFinsDeLigne | EnsembleDOctets(std::string_view("\"\0", 2));
 
 // The loop of the word readers that stop at blanks. The word ends at a
 // blank, tab, line feed or carriage return (consumed, not part of it) or once
@@ -272,19 +255,29 @@ template <bool guillemets> static Mot litMot(int premier, bool finPermise) {
         }
         // Each byte read adds at most one, so the word cannot reach the
         // limit before this bound.
-        const std::size_t borne = std::min(fin, position + longueurMaximale + 1 - mot.longueur());
-        while (position < borne) {
-            const unsigned char c = octets[position++];
-            if (guillemets && c == '"') {
-                mot.copie();
-                dedans = !dedans;
-                continue;
-            }
-            if (blancsEtFinsDeLigne.contient(c) && !(dedans && c == ' ')) {
-                return mot.fin(c);
+        // The position is kept here while the loop runs: a byte stored in the
+        // copy could otherwise stand for it.
+        std::size_t p = position;
+        const std::size_t borne = std::min(fin, p + longueurMaximale + 1 - mot.longueur());
+        while (p < borne) {
+            const unsigned char c = octets[p++];
+            if (remarquablesDesMots.contient(c)) {
+                if (c == '\0') {
+                    mot.marqueZero();
+                } else if (c == '"') {
+                    if (guillemets) {
+                        mot.copie();
+                        dedans = !dedans;
+                        continue;
+                    }
+                } else if (!(dedans && c == ' ')) {
+                    position = p;
+                    return mot.fin(c);
+                }
             }
             mot.ajoute(c);
         }
+        position = p;
         if (mot.longueur() == longueurMaximale + 1) {
             return mot.coupe();
         }
@@ -300,10 +293,12 @@ Mot litMotClefEntreGuillemets() {
 }
 
 // Reads up to the byte arret (consumed, not part of the word) or until the
-// word holds limite bytes, found with memchr run by run. At the limit, with
-// perdLeDernier, the last byte read is lost.
-static Mot litJusqua(char* copie, int premier, unsigned char arret, std::size_t limite,
-                     bool perdLeDernier) {
+// word holds limite bytes. At the limit, with perdLeDernier, the last byte
+// read is lost.
+template <unsigned char arret>
+static Mot litJusqua(char* copie, int premier, std::size_t limite, bool perdLeDernier) {
+    static constexpr char membres[] = {static_cast<char>(arret), '\0'};
+    static constexpr EnsembleDOctets remarquables(std::string_view(membres, sizeof membres));
     MotEnCours mot(copie, premier);
     while (mot.longueur() < limite) {
         if (position == fin) {
@@ -312,22 +307,26 @@ static Mot litJusqua(char* copie, int premier, unsigned char arret, std::size_t 
                 sortie(messageErreurLecture);
             }
         }
-        const unsigned char* source = octets + position;
-        const std::size_t dispo = std::min(fin - position, limite - mot.longueur());
-        const auto* trouve = static_cast<const unsigned char*>(std::memchr(source, arret, dispo));
-        const std::size_t n = trouve != nullptr ? static_cast<std::size_t>(trouve - source) : dispo;
-        position += n;
-        mot.ajoute(source, n);
-        if (trouve != nullptr) {
-            ++position;
-            return mot.fin(arret);
+        std::size_t p = position;
+        const std::size_t borne = std::min(fin, p + limite - mot.longueur());
+        while (p < borne) {
+            const unsigned char c = octets[p++];
+            if (remarquables.contient(c)) {
+                if (c == arret) {
+                    position = p;
+                    return mot.fin(arret);
+                }
+                mot.marqueZero();
+            }
+            mot.ajoute(c);
         }
+        position = p;
     }
     return perdLeDernier ? mot.coupe() : mot.fin(limiteAtteinte);
 }
 
 Mot litMotClefJusquaUneAccolade(int premier) {
-    return litJusqua(motClef, premier, '}', longueurMaximale + 1, true);
+    return litJusqua<'}'>(motClef, premier, longueurMaximale + 1, true);
 }
 
 std::string_view litChaine() {
@@ -337,5 +336,5 @@ std::string_view litChaine() {
         return {};
     }
     // A label keeps all the bytes it stored, up to 255 of them.
-    return litJusqua(chaine, aucunOctet, '"', tailleMot - 1, false).texte;
+    return litJusqua<'"'>(chaine, aucunOctet, tailleMot - 1, false).texte;
 }

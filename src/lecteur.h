@@ -71,8 +71,40 @@ void sauteEspace();
 void sauteEspaceTabulations();
 
 // The plain text from the current position up to the first byte of fins or
-// the end of the buffer, consumed; empty when such a byte comes first.
-std::string_view litTexte(const EnsembleDOctets& fins);
+// the end of the buffer, consumed; empty when such a byte comes first. The
+// set is known where this is compiled, so that its tests are unrolled.
+template <const EnsembleDOctets& fins> std::string_view litTexte() {
+    using namespace tamponDuGuide;
+    const unsigned char* debut = octets + position;
+    const unsigned char* p = debut;
+    const unsigned char* bout = octets + fin;
+    // A run is often short: its first block is searched at once. A long run
+    // is then skipped two blocks at a time, and the block that ends it
+    // searched; the bytes at the end of the buffer are tested one by one.
+    constexpr std::ptrdiff_t bloc = sizeof(Bloc);
+    bool trouve = false;
+    for (bool premier = true; bout - p >= bloc; premier = false) {
+        if (!premier) {
+            while (bout - p >= 2 * bloc && !contientUnOctetDe<2>(fins, p)) {
+                p += 2 * bloc;
+            }
+            if (bout - p < bloc) {
+                break;
+            }
+        }
+        const std::size_t i = premierOctetDe(fins, p);
+        p += i;
+        if (i != sizeof(Bloc)) {
+            trouve = true;
+            break;
+        }
+    }
+    while (!trouve && p < bout && !fins.contient(*p)) {
+        ++p;
+    }
+    position = static_cast<std::size_t>(p - octets);
+    return {reinterpret_cast<const char*>(debut), static_cast<std::size_t>(p - debut)};
+}
 
 // The word readers. Each reads from the current position and stops at its
 // stop byte or once its word holds 254 bytes: of a longer word the 255th byte

@@ -16,6 +16,7 @@ class EnsembleDOctets {
         for (const char c : membres) {
             ajoute(c);
         }
+        apparie();
     }
 
     // The union of two sets.
@@ -24,6 +25,7 @@ class EnsembleDOctets {
         for (std::size_t i = 0; i < autre.nombre_; ++i) {
             somme.ajoute(static_cast<char>(autre.membres_[i]));
         }
+        somme.apparie();
         return somme;
     }
 
@@ -33,8 +35,8 @@ class EnsembleDOctets {
     // For each byte of the block, all ones where it belongs to the set.
     Bloc dansLeBloc(Bloc octets) const {
         Bloc trouve{};
-        for (std::size_t i = 0; i < nombre_; ++i) {
-            trouve |= reinterpret_cast<Bloc>(octets == membres_[i]);
+        for (std::size_t i = 0; i < nombreDeTests_; ++i) {
+            trouve |= reinterpret_cast<Bloc>((octets | ou_[i]) == valeur_[i]);
         }
         return trouve;
     }
@@ -50,19 +52,72 @@ class EnsembleDOctets {
         }
     }
 
+    // The vector tests: two members that differ in one bit only ("<" and
+    // ">") are tested at once, that bit set in both the byte and the member.
+    constexpr void apparie() {
+        bool pris[nombreMaximal] = {};
+        nombreDeTests_ = 0;
+        for (std::size_t i = 0; i < nombre_; ++i) {
+            if (pris[i]) {
+                continue;
+            }
+            unsigned char ou = 0;
+            for (std::size_t j = i + 1; j < nombre_ && ou == 0; ++j) {
+                const auto difference = static_cast<unsigned char>(membres_[i] ^ membres_[j]);
+                if (!pris[j] && (difference & (difference - 1)) == 0) {
+                    ou = difference;
+                    pris[j] = true;
+                }
+            }
+            ou_[nombreDeTests_] = ou;
+            valeur_[nombreDeTests_] = static_cast<unsigned char>(membres_[i] | ou);
+            ++nombreDeTests_;
+        }
+    }
+
     bool dedans_[256] = {};
     unsigned char membres_[nombreMaximal] = {};
     std::size_t nombre_ = 0;
+    unsigned char ou_[nombreMaximal] = {};
+    unsigned char valeur_[nombreMaximal] = {};
+    std::size_t nombreDeTests_ = 0;
 };
 
-// Whether any byte of the block belongs to the set.
+// Whether any of the blocs blocks from p on holds a byte of the set: the
+// blocks are tested together, with one branch.
+template <std::size_t blocs>
 inline bool contientUnOctetDe(const EnsembleDOctets& ensemble, const unsigned char* p) {
+    Bloc trouve{};
+    for (std::size_t i = 0; i < blocs; ++i) {
+        Bloc octets;
+        std::memcpy(&octets, p + i * sizeof(Bloc), sizeof octets);
+        trouve |= ensemble.dansLeBloc(octets);
+    }
+    unsigned long long moities[2];
+    std::memcpy(moities, &trouve, sizeof moities);
+    return (moities[0] | moities[1]) != 0;
+}
+
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
+              "a block's first byte is the lowest of its first half");
+
+// The index in the block from p on of its first byte that belongs to the
+// set, or the block's size when none does.
+inline std::size_t premierOctetDe(const EnsembleDOctets& ensemble, const unsigned char* p) {
     Bloc octets;
     std::memcpy(&octets, p, sizeof octets);
     const Bloc trouve = ensemble.dansLeBloc(octets);
     unsigned long long moities[2];
     std::memcpy(moities, &trouve, sizeof moities);
-    return (moities[0] | moities[1]) != 0;
+    // A byte that belongs gives 0xFF: its index is that of the lowest
+    // nonzero byte (the bytes of a half are in memory order, low first).
+    if (moities[0] != 0) {
+        return static_cast<std::size_t>(__builtin_ctzll(moities[0])) / 8;
+    }
+    if (moities[1] != 0) {
+        return 8 + static_cast<std::size_t>(__builtin_ctzll(moities[1])) / 8;
+    }
+    return sizeof(Bloc);
 }
 
 // The blanks that a word's reader stops at, and that a link's target drops
