@@ -633,7 +633,9 @@ try {
     Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir).length === 20000,
     "the zip holds the 20,000 pages",
   );
-  console.log("ok: a guide of 20,000 nodes shows the page busy, lists in the guide's order and zips once");
+  console.log(
+    `ok: a guide of 20,000 nodes shows the page busy, lists in the guide's order and zips once (longest task ${longest.toFixed(0)} ms)`,
+  );
 
   // A large guide converts in the worker while the page stays responsive.
   const big = readFileSync(sample, "latin1");
@@ -680,7 +682,9 @@ try {
   await until(page, "the whole page is asked for", () => document.getElementById("partiel").hidden);
   await cadre.locator("text=the last line").waitFor();
   expect((await cadre.locator("pre").innerText()).trimEnd().endsWith("the last line"), "the whole page is shown when asked");
-  console.log("ok: a page of a megabyte is previewed in part at once, and whole when asked");
+  console.log(
+    `ok: a page of a megabyte is previewed in part at once, and whole when asked (longest task ${partial.longest.toFixed(0)} ms)`,
+  );
 
   if (guidesFolder) {
     const guides = readdirSync(guidesFolder).filter((n) => statSync(join(guidesFolder, n)).isFile()).sort();
