@@ -216,24 +216,14 @@ const Refused kRefused[] = {
 std::vector<Case> refusedCases() {
     std::vector<Case> cases;
     for (const Refused& r : kRefused) {
-        std::string name = r.guideName;
-        name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-        const std::string prefix = r.prefix;
-        cases.push_back({std::string("Refused") + r.name,
-                         std::string("@node ok\nfine\n@endnode\n@node ") + r.guideName +
-                             "\nx\n@node after\ny\n",
-                         {"%G", prefix},
-                         writing(prefix + "ok.html") + cantCreate(prefix + name + ".html") +
-                             writing(prefix + "after.html"),
-                         1,
-                         {{"out/", ""},
-                          {"out/a/", ""},
-                          {prefix + "ok.html", page("ok", "fine\n")},
-                          {prefix + "after.html", pageHead("after") + "y\n"}},
-                         {[] {
-                             mkdir("out", 0755);
-                             mkdir("out/a", 0755);
-                         }}});
+        Case c = betweenTwoPages(std::string("Refused") + r.name, r.guideName, r.prefix, true);
+        c.files.push_back({"out/", ""});
+        c.files.push_back({"out/a/", ""});
+        c.conditions.setup = [] {
+            mkdir("out", 0755);
+            mkdir("out/a", 0755);
+        };
+        cases.push_back(c);
     }
     return cases;
 }

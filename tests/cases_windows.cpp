@@ -66,34 +66,21 @@ const Name kNames[] = {
 std::vector<Case> nameCases() {
     std::vector<Case> cases;
     for (const Name& n : kNames) {
-        std::string name = n.node;
-        name.erase(std::remove(name.begin(), name.end(), '"'), name.end());
-        const std::string prefix = n.prefix;
-        const std::string path = prefix + utf8(name) + ".html";
         // "./x" after "out/." climbs everywhere.
-        const bool refused = n.refusedOnWindows && (windowsBinary() || name == "./x");
-        Case c{std::string("Name") + n.name,
-               "@node ok\nfine\n@endnode\n@node " + n.node + "\nx\n@endnode\n@node after\ny\n",
-               {"%G", prefix},
-               writing(prefix + "ok.html") + (refused ? cantCreate(path) : writing(path)) +
-                   writing(prefix + "after.html"),
-               refused ? 1 : 0,
-               {{"out/", ""},
-                {"out/a/", ""},
-                {prefix + "ok.html", page("ok", "fine\n")},
-                {prefix + "after.html", pageHead("after") + "y\n"}},
-               {[] {
-                   mkdir("out", 0755);
-                   mkdir("out/a", 0755);
-                   mkdir("out/. .", 0755);
-               }}};
-        c.files.push_back({"out/. ./", ""});
-        if (!refused) {
-            c.files.push_back({path, page(name, "x\n")});
+        const bool refused =
+            n.refusedOnWindows && (windowsBinary() || std::string(n.node) == "./x");
+        Case c = betweenTwoPages(std::string("Name") + n.name, n.node, n.prefix, refused);
+        for (const char* folder : {"out/", "out/a/", "out/. ./"}) {
+            c.files.push_back({folder, ""});
         }
+        c.conditions.setup = [] {
+            mkdir("out", 0755);
+            mkdir("out/a", 0755);
+            mkdir("out/. .", 0755);
+        };
         // A folder that the name needs on systems where "/" is its only
         // separator.
-        if (!windowsBinary() && name.compare(0, 4, "CON/") == 0) {
+        if (!windowsBinary() && n.node.compare(0, 4, "CON/") == 0) {
             c.conditions.setup = [] {
                 mkdir("out", 0755);
                 mkdir("out/a", 0755);

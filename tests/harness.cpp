@@ -379,6 +379,26 @@ Case inNode(const std::string& name, const std::string& text, const std::string&
             0,    {{"M.html", page("M", body + "\n")}}, {}};
 }
 
+Case betweenTwoPages(const std::string& name, const std::string& node, const std::string& prefix,
+                     bool refused) {
+    std::string unquoted = node;
+    unquoted.erase(std::remove(unquoted.begin(), unquoted.end(), '"'), unquoted.end());
+    const std::string path = prefix + utf8(unquoted) + ".html";
+    Case c{
+        name,
+        "@node ok\nfine\n@endnode\n@node " + node + "\nx\n@endnode\n@node after\ny\n@endnode\n",
+        {"%G", prefix},
+        writing(prefix + "ok.html") + (refused ? cantCreate(path) : writing(path)) +
+            writing(prefix + "after.html"),
+        refused ? 1 : 0,
+        {{prefix + "ok.html", page("ok", "fine\n")}, {prefix + "after.html", page("after", "y\n")}},
+        {}};
+    if (!refused) {
+        c.files.push_back({path, page(unquoted, "x\n")});
+    }
+    return c;
+}
+
 std::string anchor(const std::string& address, const std::string& label) {
     return " <A HREF=\"" + address + "\">" + label + "</A>";
 }

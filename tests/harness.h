@@ -114,6 +114,12 @@ extern const std::string kReadError;
 // the page's expected text, `console` what is printed after the Writing line.
 Case inNode(const std::string& name, const std::string& text, const std::string& body,
             const std::string& console = "");
+// A guide of the page "ok", then the node written `node` after "@node" (its
+// text "x"), then the page "after", converted under `prefix`: what it gives
+// when the node's page is written, or when its name is refused (the other
+// two pages are written all the same). Folders are the caller's to add.
+Case betweenTwoPages(const std::string& name, const std::string& node, const std::string& prefix,
+                     bool refused);
 // The anchor that a link writes.
 std::string anchor(const std::string& address, const std::string& label);
 
