@@ -72,9 +72,10 @@ static bool estUneLettre(unsigned char c) {
 
 // Whether a browser reads the address as a URL of its own (a scheme such as
 // "javascript:" or an Amiga volume such as "Work:", or another host after
-// two slashes or backslashes) instead of a page beside this one. Tabs and
-// line ends are dropped, and then the leading bytes up to the blank, as URL
-// parsers do.
+// two slashes or backslashes) instead of a page beside this one. Double
+// quotes, which the address leaves out, do not count; tabs and line ends are
+// dropped, and then the leading bytes up to the blank, as URL parsers do.
+// What the address adds after these bytes (".html") changes nothing.
 static bool estUneAdresseAbsolue(std::string_view adresse) {
     const auto estUneBarre = [](char c) { return c == '/' || c == '\\'; };
     std::size_t lus = 0; // the bytes that count, so far
@@ -82,7 +83,7 @@ static bool estUneAdresseAbsolue(std::string_view adresse) {
     bool schema = false; // a letter, then only letters, digits, "+", "-", "."
     for (const char c : adresse) {
         const auto octet = static_cast<unsigned char>(c);
-        if (c == '\t' || c == '\n' || c == '\r' || (lus == 0 && octet <= ' ')) {
+        if (c == '"' || c == '\t' || c == '\n' || c == '\r' || (lus == 0 && octet <= ' ')) {
             continue;
         }
         ++lus;
@@ -116,33 +117,30 @@ static void ecritLien(std::string_view cible, std::string_view libelle) {
     // The address: the target's bytes without their double quotes, then
     // ".html"; or, for the main node of another guide, the guide's file name
     // in lower case.
-    char adresse[256 + suffixePage.size()];
-    std::size_t longueur = 0;
     const std::string_view nom = nomDeLaCible(cible);
     const std::size_t principal = trouvePrincipal(nom);
     const bool versUnAutreGuide = principal != std::string_view::npos;
-    for (const char octet : std::string_view(nom.data(), std::min(principal, nom.size()))) {
+    const std::string_view adresse(nom.data(), std::min(principal, nom.size()));
+
+    char lien[html::debutLien.size() + html::adresseVoisine.size() +
+              tailleMot * html::longueurOctetDAdresse + suffixePage.size() +
+              html::milieuLien.size() + tailleMot * html::longueurEntite + html::finLien.size()];
+    char* fin = html::composeFixe(lien, html::debutLien);
+    if (estUneAdresseAbsolue(adresse)) {
+        fin = html::composeFixe(fin, html::adresseVoisine);
+    }
+    for (char octet : adresse) {
         if (octet == '"') {
             continue;
         }
-        adresse[longueur++] = versUnAutreGuide && octet >= 'A' && octet <= 'Z'
-                                  ? static_cast<char>(octet - 'A' + 'a')
-                                  : octet;
+        if (versUnAutreGuide && octet >= 'A' && octet <= 'Z') {
+            octet = static_cast<char>(octet - 'A' + 'a');
+        }
+        fin = html::composeOctetDAdresse(fin, octet);
     }
     if (!versUnAutreGuide) {
-        std::memcpy(adresse + longueur, suffixePage.data(), suffixePage.size());
-        longueur += suffixePage.size();
+        fin = html::composeFixe(fin, suffixePage);
     }
-    const std::string_view texte(adresse, longueur);
-
-    char lien[html::debutLien.size() + html::adresseVoisine.size() +
-              sizeof adresse * html::longueurOctetDAdresse + html::milieuLien.size() +
-              256 * html::longueurEntite + html::finLien.size()];
-    char* fin = html::composeFixe(lien, html::debutLien);
-    if (estUneAdresseAbsolue(texte)) {
-        fin = html::composeFixe(fin, html::adresseVoisine);
-    }
-    fin = html::composeAdresse(fin, texte);
     fin = html::composeFixe(fin, html::milieuLien);
     fin = html::composeLibelle(fin, libelle);
     fin = html::composeFixe(fin, html::finLien);

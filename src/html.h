@@ -79,34 +79,33 @@ inline char* composeFixe(char* vers, std::string_view texte) {
 // are (every byte above 127 is too).
 constexpr EnsembleDOctets speciauxDansUneAdresse = balisage | lusAutrementDansUneAdresse;
 
-// Writes an address as a browser must read it to find the page named so:
-// the markup bytes as entities; the bytes that it reads otherwise, and the
-// bytes above 127 as the percent-encoded UTF-8 of the ISO-8859-1 character
-// that they stand for; every other byte as it is. vers holds
-// longueurOctetDAdresse bytes for each byte of adresse; returns the end.
-inline char* composeAdresse(char* vers, std::string_view adresse) {
+// Writes a byte of an address as a browser must read it to find the page
+// named so: a markup byte as its entity; a byte that it reads otherwise, or a
+// byte above 127, as the percent-encoded UTF-8 of the ISO-8859-1 character
+// that it stands for; every other byte as it is. vers holds
+// longueurOctetDAdresse bytes; returns the end.
+inline char* composeOctetDAdresse(char* vers, char c) {
     constexpr char chiffres[] = "0123456789ABCDEF";
-    for (const char c : adresse) {
-        const auto octet = static_cast<unsigned char>(c);
-        if (octet < 0x80 && !speciauxDansUneAdresse.contient(octet)) {
-            *vers++ = c;
-        } else if (octet >= 0x80) {
-            // Two bytes, 110000xx then 10xxxxxx.
-            *vers++ = '%';
-            *vers++ = 'C';
-            *vers++ = chiffres[octet >> 6];
-            *vers++ = '%';
-            *vers++ = chiffres[0x8 | ((octet >> 4) & 0x3)];
-            *vers++ = chiffres[octet & 0xF];
-        } else if (balisage.contient(octet)) {
-            vers = composeFixe(vers, entite(c));
-        } else {
-            *vers++ = '%';
-            *vers++ = chiffres[octet >> 4];
-            *vers++ = chiffres[octet & 0xF];
-        }
+    const auto octet = static_cast<unsigned char>(c);
+    if (octet < 0x80 && !speciauxDansUneAdresse.contient(octet)) {
+        *vers = c;
+        return vers + 1;
     }
-    return vers;
+    if (octet >= 0x80) {
+        // Two bytes, 110000xx then 10xxxxxx.
+        const char code[] = {'%',
+                             'C',
+                             chiffres[octet >> 6],
+                             '%',
+                             chiffres[0x8 | ((octet >> 4) & 0x3)],
+                             chiffres[octet & 0xF]};
+        return composeFixe(vers, std::string_view(code, sizeof code));
+    }
+    if (balisage.contient(octet)) {
+        return composeFixe(vers, entite(c));
+    }
+    const char code[] = {'%', chiffres[octet >> 4], chiffres[octet & 0xF]};
+    return composeFixe(vers, std::string_view(code, sizeof code));
 }
 
 // Writes a link's label: without "<" and ">", its "&" as the entity. vers

@@ -7,9 +7,6 @@
 #include <cstdio>
 #include <cstring>
 
-// A word holds at most 255 bytes and its terminating zero.
-constexpr std::size_t tailleMot = 256;
-
 // The guide; opened by main, closed at the end of the run or by sortie.
 static std::FILE* fichierAmigaGuide = nullptr;
 // Line feeds consumed from the guide, up to where compteLignes last counted.

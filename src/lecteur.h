@@ -11,6 +11,9 @@
 #include <cstdint>
 #include <string_view>
 
+// A word holds at most 255 bytes (a label), the other words 254.
+constexpr std::size_t tailleMot = 256;
+
 // Returned by the readers at the end of the guide.
 constexpr int finDuGuide = -1;
 // Returned by a word reader whose word was cut at its limit.

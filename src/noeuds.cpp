@@ -32,7 +32,7 @@ static bool estUneDesFormes(std::string_view mot, std::initializer_list<std::str
 // The name of the page being created: the node name in UTF-8, each byte
 // above 127 as the ISO-8859-1 character that it stands for (two bytes at
 // most for each of the 254 of a name), and its terminating zero.
-static char nomPage[2 * 256];
+static char nomPage[2 * tailleMot];
 
 static void copieNomEnUtf8(std::string_view nom) {
     char* vers = nomPage;
