@@ -72,24 +72,23 @@ void prepareArguments(int& argc, char**& argv) {
     argv = textes;
 }
 
-std::FILE* ouvreGuide(const char* chemin) {
+// Opens a file named in UTF-8 with the given mode; null on failure.
+static std::FILE* ouvre(const char* chemin, const wchar_t* mode) {
     wchar_t* large = enUtf16(chemin);
     if (large == nullptr) {
         return nullptr;
     }
-    std::FILE* guide = _wfopen(large, L"rb");
+    std::FILE* fichier = _wfopen(large, mode);
     std::free(large);
-    return guide;
+    return fichier;
+}
+
+std::FILE* ouvreGuide(const char* chemin) {
+    return ouvre(chemin, L"rb");
 }
 
 std::FILE* creePage(const char* chemin) {
-    wchar_t* large = enUtf16(chemin);
-    if (large == nullptr) {
-        return nullptr;
-    }
-    std::FILE* page = _wfopen(large, L"wb+");
-    std::free(large);
-    return page;
+    return ouvre(chemin, L"wb+");
 }
 
 static char enMajuscule(char c) {
