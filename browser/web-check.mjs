@@ -686,6 +686,16 @@ try {
     `ok: a page of a megabyte is previewed in part at once, and whole when asked (longest task ${partial.longest.toFixed(0)} ms)`,
   );
 
+  // A converter that cannot be loaded is told as such, and the page goes on.
+  await page.route("**/pagesmith.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+  const unloaded = await runInPage([sample]);
+  await page.unroute("**/pagesmith.wasm");
+  expect(
+    unloaded.etat === "echec" && unloaded.statut.startsWith("the converter could not run: ") && unloaded.guides[0].pages.length === 0,
+    `a converter that cannot be loaded is said not to run (${unloaded.statut})`,
+  );
+  await convertAndCompare(sample, "", "the sample guide once the converter loads again");
+
   if (guidesFolder) {
     const guides = readdirSync(guidesFolder).filter((n) => statSync(join(guidesFolder, n)).isFile()).sort();
     for (const name of guides) await convertAndCompare(resolve(guidesFolder, name), "", name);

@@ -76,17 +76,30 @@ function refusDuPrefixe(prefixe) {
   return null;
 }
 
+// A guide that gave no result, with the words that say why.
+function guideEnEchec(nom, dossier, words) {
+  return {
+    name: nom,
+    folder: dossier,
+    status: null,
+    console: new Uint8Array(0),
+    pages: [],
+    parNom: new Map(),
+    firstPage: null,
+    lignes: [],
+    words,
+    classe: "echoue",
+    echec: true,
+  };
+}
+
 // What a conversion left, read as the command line's user reads it: which
 // console lines are warnings and which one ended the run, the pages in the
 // order the guide wrote them, and words for the outcome.
 function analyse(nom, dossier, reponse) {
-  const guide = { name: nom, folder: dossier, status: null, console: new Uint8Array(0), pages: [], lignes: [] };
-  if (reponse.failure) {
-    guide.words = `the converter could not run: ${reponse.failure}`;
-    guide.classe = "echoue";
-    guide.echec = true;
-    return guide;
-  }
+  if (reponse.failure) return guideEnEchec(nom, dossier, `the converter could not run: ${reponse.failure}`);
+  const guide = guideEnEchec(nom, dossier, "");
+  guide.echec = false;
   guide.status = reponse.status;
   guide.console = reponse.console;
   const lignes = texteDeConsole(reponse.console).split(/(?<=\n)/);
@@ -511,18 +524,16 @@ async function convertit() {
       octets = await source.lire();
     } catch (e) {
       if (tour !== tourCourant) return;
-      const guide = { name: source.name, folder: noms[i], status: null, console: new Uint8Array(0), pages: [] };
-      guide.lignes = [];
-      guide.parNom = new Map();
-      guide.firstPage = null;
-      guide.echec = true;
-      guide.classe = "echoue";
-      guide.words =
-        e && e.name === "NotReadableError"
-          ? "could not be read again: the file changed or moved since it was picked, and the browser " +
-            "lets the page read only what was picked. Pick it again (the same file converts again)"
-          : `could not be read: ${e && e.message ? e.message : e}`;
-      faits.push(guide);
+      faits.push(
+        guideEnEchec(
+          source.name,
+          noms[i],
+          e && e.name === "NotReadableError"
+            ? "could not be read again: the file changed or moved since it was picked, and the browser " +
+                "lets the page read only what was picked. Pick it again (the same file converts again)"
+            : `could not be read: ${e && e.message ? e.message : e}`,
+        ),
+      );
       continue;
     }
     if (tour !== tourCourant) return;
