@@ -98,7 +98,7 @@ int tamponDuGuide::remplit() {
     fin = std::fread(octets, 1, taille, fichierAmigaGuide);
     if (fin == 0) {
         if (std::ferror(fichierAmigaGuide) != 0) {
-            sortie(messageErreurLecture);
+            erreurDeLecture();
         }
         return finDuGuide;
     }
@@ -115,12 +115,8 @@ void relache() {
     motGarde = nullptr;
 }
 
-int litChar() {
-    const int c = litOctet();
-    if (c == finDuGuide) {
-        sortie(messageErreurLecture);
-    }
-    return c;
+void erreurDeLecture() {
+    sortie(messageErreurLecture);
 }
 
 // Skips the bytes of the set, then gives back the next byte. At the end of
@@ -245,7 +241,7 @@ template <bool guillemets> static Mot litMot(int premier, bool finPermise) {
             mot.copie();
             if (!remplitSiVide()) {
                 if (!finPermise) {
-                    sortie(messageErreurLecture);
+                    erreurDeLecture();
                 }
                 return mot.fin(finDuGuide);
             }
@@ -301,7 +297,7 @@ static Mot litJusqua(char* copie, int premier, std::size_t limite, bool perdLeDe
         if (position == fin) {
             mot.copie();
             if (!remplitSiVide()) {
-                sortie(messageErreurLecture);
+                erreurDeLecture();
             }
         }
         std::size_t p = position;

@@ -60,8 +60,17 @@ inline void repousseOctet() {
     --tamponDuGuide::position;
 }
 
+// Ends the run with the read error.
+[[noreturn]] void erreurDeLecture();
+
 // The next character of the guide; the end of the guide is the read error.
-int litChar();
+inline int litChar() {
+    const int c = litOctet();
+    if (c == finDuGuide) {
+        erreurDeLecture();
+    }
+    return c;
+}
 
 // The number of line feeds consumed from the guide so far: counted from the
 // buffer when asked (and before each refill), so that a line feed given back
