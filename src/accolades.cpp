@@ -147,37 +147,35 @@ static void ecritLien(std::string_view cible, std::string_view libelle) {
     ecritBloc(lien, static_cast<std::size_t>(fin - lien));
 }
 
-// The tag of a style switch: "b", "ub", "u", "uu", "i", "ui", each in lower
-// case or in capitals; empty for any other brace text.
-static std::string_view baliseDAttribut(std::string_view texte) {
+// Writes the tag of a style switch: "b", "ub", "u", "uu", "i", "ui", each in
+// lower case or in capitals; nothing for any other brace text. Each tag is
+// written as the fixed text it is.
+static void ecritBaliseDAttribut(std::string_view texte) {
     const bool majuscule = !texte.empty() && texte[0] >= 'A' && texte[0] <= 'Z';
     const char u = majuscule ? 'U' : 'u';
     const bool ferme = texte.size() == 2 && texte[0] == u;
     if (texte.size() != (ferme ? 2U : 1U)) {
-        return {};
+        return;
     }
     const char lettre = texte.back();
     if (lettre == (majuscule ? 'B' : 'b')) {
-        return ferme ? html::finGras : html::gras;
+        ferme ? ecritChaine(html::finGras) : ecritChaine(html::gras);
+    } else if (lettre == u) {
+        ferme ? ecritChaine(html::finSouligne) : ecritChaine(html::souligne);
+    } else if (lettre == (majuscule ? 'I' : 'i')) {
+        ferme ? ecritChaine(html::finItalique) : ecritChaine(html::italique);
     }
-    if (lettre == u) {
-        return ferme ? html::finSouligne : html::souligne;
-    }
-    if (lettre == (majuscule ? 'I' : 'i')) {
-        return ferme ? html::finItalique : html::italique;
-    }
-    return {};
 }
 
-static std::string_view baliseDeCouleur(std::string_view nom) {
+// Writes the font tag of a colour after "fg": "shine", "shadow" and the text
+// pen "text" (the page's own text colour, which shadow also names), each in
+// lower case or in capitals; nothing for any other name.
+static void ecritBaliseDeCouleur(std::string_view nom) {
     if (nom == "shine" || nom == "SHINE") {
-        return html::policeBrillante;
+        ecritChaine(html::policeBrillante);
+    } else if (nom == "shadow" || nom == "SHADOW" || nom == "text" || nom == "TEXT") {
+        ecritChaine(html::policeDuTexte);
     }
-    // The text pen is the page's own text colour, which shadow also names.
-    if (nom == "shadow" || nom == "SHADOW" || nom == "text" || nom == "TEXT") {
-        return html::policeDuTexte;
-    }
-    return {};
 }
 
 // "@{" then a double quote: the label, the command word (whatever it is)
@@ -206,10 +204,10 @@ void litAccolade() {
         // what follows the word stays in the guide.
         const std::string_view mot = litMotClefJusquaUnEspace(d).texte;
         if (mot == "fg" || mot == "FG") {
-            ecritChaine(baliseDeCouleur(litMotClefJusquaUneAccolade().texte));
+            ecritBaliseDeCouleur(litMotClefJusquaUneAccolade().texte);
         }
         return;
     }
     // The byte after the brace belongs to the text, even a closing brace.
-    ecritChaine(baliseDAttribut(litMotClefJusquaUneAccolade(d).texte));
+    ecritBaliseDAttribut(litMotClefJusquaUneAccolade(d).texte);
 }
