@@ -66,10 +66,7 @@ static void litMotClef() {
 void convertitGuide() {
     for (;;) {
         if constexpr (cheminRapide) {
-            const std::string_view texte = litTexte<finsDeTexte>();
-            if (!texte.empty()) {
-                ecritChaine(texte);
-            }
+            ecritTexteLisible<tamponDuGuide::marge>(litTexte<finsDeTexte>());
         }
         const int c = litOctet();
         switch (c) {

@@ -17,7 +17,7 @@ static char motClef[tailleMot];
 static char chaine[tailleMot];
 
 namespace tamponDuGuide {
-unsigned char octets[taille];
+unsigned char octets[taille + marge];
 std::size_t position = 0;
 std::size_t fin = 0;
 } // namespace tamponDuGuide

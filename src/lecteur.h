@@ -37,7 +37,10 @@ void fermeLeGuide();
 // nothing else.
 namespace tamponDuGuide {
 constexpr std::size_t taille = 64 * 1024;
-extern unsigned char octets[taille];
+// Bytes after the buffer's end that may be read and are never used: a short
+// run of text is copied out of the buffer with one fixed-size move.
+constexpr std::size_t marge = 16;
+extern unsigned char octets[taille + marge];
 extern std::size_t position;
 extern std::size_t fin;
 // Refills the buffer and returns its first byte, or finDuGuide at the end of
@@ -83,7 +86,8 @@ void sauteEspace();
 void sauteEspaceTabulations();
 
 // The plain text from the current position up to the first byte of fins or
-// the end of the buffer, consumed; empty when such a byte comes first. The
+// the end of the buffer, consumed; empty when such a byte comes first. Its
+// first tamponDuGuide::marge bytes may be read even where it is shorter. The
 // set is known where this is compiled, so that its tests are unrolled.
 template <const EnsembleDOctets& fins> std::string_view litTexte() {
     using namespace tamponDuGuide;

@@ -56,6 +56,19 @@ inline void ecritChaine(std::string_view texte) {
 }
 void ecritChar(char c);
 
+// Writes a run of text whose first `lisibles` bytes may be read even where
+// it is shorter (one of the guide buffer): a short run is copied with one
+// fixed-size move rather than a library call.
+template <std::size_t lisibles> inline void ecritTexteLisible(std::string_view texte) {
+    using namespace tamponDePage;
+    if (fichierHTML != nullptr && texte.size() <= lisibles && taille - remplissage >= lisibles) {
+        std::memcpy(octets + remplissage, texte.data(), lisibles);
+        remplissage += texte.size();
+        return;
+    }
+    ecritChaine(texte);
+}
+
 // Writes one byte, or a text, that comes from the guide: the bytes that HTML
 // reads as markup become their entities, every other byte is written as it
 // is.
