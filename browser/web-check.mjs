@@ -59,6 +59,7 @@ function native(guidePath, prefix) {
     cwd: folder,
     maxBuffer: 64 * 1024 * 1024,
   });
+  if (run.error) throw new Error(`web check: the native binary did not run on ${guidePath}: ${run.error.message}`);
   const pages = new Map();
   // Names are read as bytes, and the paths to them kept as bytes.
   const walk = (dir, rel) => {
