@@ -79,13 +79,15 @@ inline char* composeFixe(char* vers, std::string_view texte) {
 // are (every byte above 127 is too).
 constexpr EnsembleDOctets speciauxDansUneAdresse = balisage | lusAutrementDansUneAdresse;
 
+// The hexadecimal digits of a percent-encoded byte.
+constexpr char chiffres[] = "0123456789ABCDEF";
+
 // Writes a byte of an address as a browser must read it to find the page
 // named so: a markup byte as its entity; a byte that it reads otherwise, or a
 // byte above 127, as the percent-encoded UTF-8 of the ISO-8859-1 character
 // that it stands for; every other byte as it is. vers holds
 // longueurOctetDAdresse bytes; returns the end.
 inline char* composeOctetDAdresse(char* vers, char c) {
-    constexpr char chiffres[] = "0123456789ABCDEF";
     const auto octet = static_cast<unsigned char>(c);
     if (octet < 0x80 && !speciauxDansUneAdresse.contient(octet)) {
         *vers = c;
