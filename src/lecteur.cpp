@@ -182,7 +182,7 @@ class MotEnCours {
 
     std::size_t longueur() const { return longueur_; }
 
-    // Adds the byte just read, which stands right before position.
+    // Adds the byte just read.
     void ajoute(unsigned char c) {
         if (enCopie_) {
             copie_[longueur_] = static_cast<char>(c);
