@@ -1,8 +1,8 @@
 // The HTML of a page, all of it: the frame of the page, the tags of the
 // style switches and colours, the parts of an anchor, and how the guide's own
 // bytes are written among them (as entities, and in an address as a browser
-// must read it). Nothing here writes: the page writer and the converter
-// compose with these.
+// must read it). Nothing here writes to a page: the page writer and the
+// converter compose with these.
 #pragma once
 
 #include "octets.h"
@@ -13,17 +13,17 @@
 
 namespace html {
 
-// The frame: before the title, between the title and the text, after the
-// text.
+// The frame: before the title, between the title and the text (which starts
+// in the text's font), after the text.
 constexpr std::string_view debutPage = "<HTML>\n<HEAD>\n";
 constexpr std::string_view debutTitre = "<TITLE> ";
 constexpr std::string_view finTitre = " </TITLE>\n";
+constexpr std::string_view debutCorps = "</HEAD>\n<BODY>\n<PRE>\n";
+constexpr std::string_view finPage = "</PRE>\n</BODY>\n</HTML>\n";
+
+// The fonts: the text's own colour, and the highlight.
 constexpr std::string_view policeDuTexte = "<FONT size=4 color=#000000>";
 constexpr std::string_view policeBrillante = "<FONT size=4 color=#FFFFFF>";
-constexpr std::string_view debutCorps = "</HEAD>\n<BODY>\n<PRE>\n<FONT size=4 color=#000000>";
-constexpr std::string_view finPage = "</PRE>\n</BODY>\n</HTML>\n";
-static_assert(debutCorps.substr(debutCorps.size() - policeDuTexte.size()) == policeDuTexte,
-              "the body starts in the text's font");
 
 // The style switches.
 constexpr std::string_view gras = "<B>";

@@ -209,4 +209,5 @@ void litNoeud(int c) {
     ecritTexte(titre);
     ecritChaine(html::finTitre);
     ecritChaine(html::debutCorps);
+    ecritChaine(html::policeDuTexte);
 }
