@@ -170,12 +170,11 @@ void litNoeud(int c) {
     const Mot mot = litMotClefJusquaUnEspace(c, true);
     if (!estUneDesFormes(mot.texte, {"NODE", "node", "Node"})) {
         // The blanks after the word are lost with its "@".
-        const std::string_view texte = mot.texte;
-        std::string_view gardee = texte;
-        garde(&gardee);
+        std::string_view texte = mot.texte;
+        garde(&texte);
         sauteEspace();
         relache();
-        ecritTexte(gardee);
+        ecritTexte(texte);
         return;
     }
     sauteEspace();
