@@ -161,8 +161,9 @@ static bool remplitSiVide() {
 // byte stands (the word ends there).
 class MotEnCours {
   public:
-    // premier, when given, is the byte that the caller has just read: the
-    // word begins with it, whatever it is.
+    // premier, when given, is the byte that the caller has just read, which
+    // stands right before the position (litChar leaves it there): the word
+    // begins with it, whatever it is.
     MotEnCours(char* copie, int premier) : copie_(copie), debut_(position) {
         copieDuDernierMot = copie;
         if (premier == aucunOctet) {
@@ -172,12 +173,7 @@ class MotEnCours {
             marqueZero();
         }
         longueur_ = 1;
-        if (position > 0 && octets[position - 1] == premier) {
-            --debut_;
-        } else {
-            copie_[0] = static_cast<char>(premier);
-            enCopie_ = true;
-        }
+        --debut_;
     }
 
     std::size_t longueur() const { return longueur_; }
