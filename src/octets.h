@@ -123,8 +123,6 @@ inline std::size_t premierOctetDe(const EnsembleDOctets& ensemble, const unsigne
 // The blanks that a word's reader stops at, and that a link's target drops
 // at its end: blank, tab, line feed, carriage return.
 constexpr EnsembleDOctets blancsEtFinsDeLigne(" \t\n\r");
-// What the readers of the quote-aware words stop at even inside quotes.
-constexpr EnsembleDOctets finsDeLigneEtTabulation("\t\n\r");
 // What sauteEspace skips.
 constexpr EnsembleDOctets blancsEtSautsDeLigne(" \t\n");
 // What sauteEspaceTabulations skips, and what stands before a link's line
