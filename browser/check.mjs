@@ -5,8 +5,8 @@
 // shown as written and runs no script, and that text after a highlight is
 // drawn in the text colour; saves a screenshot of the main page. Given the
 // pages of examples/names.guide too, follows each link of its main page (to
-// pages named with a letter above 127, "?", "#", "%" and a backslash) and
-// checks that it opens the page of that node.
+// pages named with a letter above 127, "?", "#", "%", a backslash and a
+// leading blank) and checks that it opens the page of that node.
 //
 //   node check.mjs PAGES_FOLDER SCREENSHOT.png [NAMES_PAGES_FOLDER]
 //
@@ -93,6 +93,16 @@ try {
         `the page of ${node} shows its text`,
       );
     }
+    // A name that starts with a blank: a browser drops a blank at either end
+    // of an address, so the address must keep it some other way.
+    await page.goto(names);
+    const blank = page.locator('a[href="%20x.html"]');
+    expect((await blank.count()) === 1, "the main page links to the name that starts with a blank");
+    await Promise.all([page.waitForEvent("load"), blank.click()]);
+    expect(
+      (await page.title()) === "Blank first" && page.url().endsWith("/%20x.html"),
+      `the link to " x" opens its page (${page.url()})`,
+    );
   }
 } finally {
   await close();

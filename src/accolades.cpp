@@ -126,17 +126,28 @@ static void ecritLien(std::string_view cible, std::string_view libelle) {
               tailleMot * html::longueurOctetDAdresse + suffixePage.size() +
               html::milieuLien.size() + tailleMot * html::longueurEntite + html::finLien.size()];
     char* fin = html::composeFixe(lien, html::debutLien);
-    if (estUneAdresseAbsolue(adresse)) {
+    const bool voisine = estUneAdresseAbsolue(adresse);
+    if (voisine) {
         fin = html::composeFixe(fin, html::adresseVoisine);
     }
-    for (char octet : adresse) {
+    // The bytes that stand first and last in the address as written (its
+    // double quotes left out): a blank or control byte there is
+    // percent-encoded, since a browser would drop it. The first is after
+    // the "./" when there is one, and the last before the suffix when there
+    // is one, so neither is then at an end.
+    const std::size_t premier = adresse.find_first_not_of('"');
+    const std::size_t dernier = adresse.find_last_not_of('"');
+    for (std::size_t i = 0; i < adresse.size(); ++i) {
+        char octet = adresse[i];
         if (octet == '"') {
             continue;
         }
         if (versUnAutreGuide && octet >= 'A' && octet <= 'Z') {
             octet = static_cast<char>(octet - 'A' + 'a');
         }
-        fin = html::composeOctetDAdresse(fin, octet);
+        const bool auBout = (i == premier && !voisine) || (i == dernier && versUnAutreGuide);
+        fin = auBout && html::estRetireAuxBouts(octet) ? html::composeEnPourcent(fin, octet)
+                                                       : html::composeOctetDAdresse(fin, octet);
     }
     if (!versUnAutreGuide) {
         fin = html::composeFixe(fin, suffixePage);

@@ -20,10 +20,11 @@ constexpr std::size_t tailleTamponConsole = 4096;
 static char tamponConsole[tailleTamponConsole];
 static std::size_t remplissageConsole = 0;
 
-void preparePeripheriques() {
+bool preparePeripheriques() {
     const EtatConsole etat = prepareConsole();
     consoleInteractive = etat == EtatConsole::terminal;
     consoleAbsente = etat == EtatConsole::absente;
+    return etat != EtatConsole::sansPeripheriqueNul;
 }
 
 static void videTamponConsole() {

@@ -13,8 +13,9 @@ constexpr int statutErreur = 1;
 constexpr int statutUsage = 2;
 
 // Sets up the standard streams and the console, before anything is opened
-// or printed.
-void preparePeripheriques();
+// or printed; false when the run cannot go on (a standard stream is closed
+// and nothing can stand in its place).
+bool preparePeripheriques();
 
 // Prints a text on the console. A console that cannot be written does not
 // stop the run; consoleEnEchec tells it at the end.

@@ -82,6 +82,13 @@ constexpr EnsembleDOctets speciauxDansUneAdresse = balisage | lusAutrementDansUn
 // The hexadecimal digits of a percent-encoded byte.
 constexpr char chiffres[] = "0123456789ABCDEF";
 
+// Writes a byte below 128 percent-encoded; returns the end.
+inline char* composeEnPourcent(char* vers, char c) {
+    const auto octet = static_cast<unsigned char>(c);
+    const char code[] = {'%', chiffres[octet >> 4], chiffres[octet & 0xF]};
+    return composeFixe(vers, std::string_view(code, sizeof code));
+}
+
 // Writes a byte of an address as a browser must read it to find the page
 // named so: a markup byte as its entity; a byte that it reads otherwise, or a
 // byte above 127, as the percent-encoded UTF-8 of the ISO-8859-1 character
@@ -106,8 +113,13 @@ inline char* composeOctetDAdresse(char* vers, char c) {
     if (balisage.contient(octet)) {
         return composeFixe(vers, entite(c));
     }
-    const char code[] = {'%', chiffres[octet >> 4], chiffres[octet & 0xF]};
-    return composeFixe(vers, std::string_view(code, sizeof code));
+    return composeEnPourcent(vers, c);
+}
+
+// Whether a browser drops the byte where it stands first or last in an
+// address, as URL parsers drop blanks and control bytes from both ends.
+constexpr bool estRetireAuxBouts(char c) {
+    return static_cast<unsigned char>(c) <= ' ';
 }
 
 // Writes a link's label: without "<" and ">", its "&" as the entity. vers

@@ -16,7 +16,9 @@ constexpr std::string_view banniere = "Pagesmith v1.0e - hypertext guides into w
 constexpr std::string_view messageUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
 
 int main(int argc, char** argv) {
-    preparePeripheriques();
+    if (!preparePeripheriques()) {
+        return statutErreur;
+    }
     prepareArguments(argc, argv);
     affiche(banniere);
     if (argc != 2 && argc != 3) {

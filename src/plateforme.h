@@ -18,6 +18,10 @@ enum class EtatConsole {
     fichier,  // a file, a pipe, a device: written in blocks
     terminal, // someone watches: each line is written out as it ends
     absente,  // the run was started without one: nothing printed is seen
+    // A standard stream was closed and the null device cannot be opened in
+    // its place: a page would take the console's place, so the run cannot
+    // go on, and has nowhere to say why.
+    sansPeripheriqueNul,
 };
 
 // Sets up the standard streams before anything is opened or printed: a
@@ -34,7 +38,8 @@ void prepareArguments(int& argc, char**& argv);
 // Opens the guide for reading; null on failure.
 std::FILE* ouvreGuide(const char* chemin);
 
-// Creates, or empties, the page at chemin (in UTF-8). Null on failure.
+// Creates, or empties, the page at chemin (in UTF-8). Null on failure, and
+// when chemin names the guide being read: a page never takes its place.
 std::FILE* creePage(const char* chemin);
 
 // Whether the byte separates the components of a path.

@@ -6,23 +6,29 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 EtatConsole prepareConsole() {
     // Each of the three that is closed is opened on the null device, in
     // order, so that it takes its own number: otherwise the guide would take
     // the place of standard input and the first page that of the console,
-    // and the console's lines would land in that page.
+    // and the console's lines would land in that page. Where the null device
+    // cannot be opened, nothing can stand in its place, so the run cannot go
+    // on.
     bool sansConsole = false;
     for (int descripteur = 0; descripteur <= 2; ++descripteur) {
         if (fcntl(descripteur, F_GETFD) == -1 && errno == EBADF) {
             sansConsole = sansConsole || descripteur == STDOUT_FILENO;
             if (open("/dev/null", O_RDWR) != descripteur) {
-                sansConsole = true;
+                return EtatConsole::sansPeripheriqueNul;
             }
         }
     }
+    // A console that can no longer be written, and a page that reaches the
+    // file-size limit, make the write fail instead of ending the process.
     std::signal(SIGPIPE, SIG_IGN);
+    std::signal(SIGXFSZ, SIG_IGN);
     if (sansConsole) {
         return EtatConsole::absente;
     }
@@ -31,12 +37,41 @@ EtatConsole prepareConsole() {
 
 void prepareArguments(int& /*argc*/, char**& /*argv*/) {}
 
+// The file that the guide is, by device and inode, so that no page is
+// created over it.
+static dev_t peripheriqueDuGuide = 0;
+static ino_t inodeDuGuide = 0;
+
 std::FILE* ouvreGuide(const char* chemin) {
-    return std::fopen(chemin, "rb");
+    std::FILE* guide = std::fopen(chemin, "rb");
+    struct stat etat {};
+    if (guide != nullptr && fstat(fileno(guide), &etat) == 0) {
+        peripheriqueDuGuide = etat.st_dev;
+        inodeDuGuide = etat.st_ino;
+    }
+    return guide;
 }
 
 std::FILE* creePage(const char* chemin) {
-    return std::fopen(chemin, "wb+");
+    // Opened without emptying it, so that the file can be compared with the
+    // guide first: only a file that is not the guide is emptied.
+    const int descripteur = open(chemin, O_RDWR | O_CREAT, 0666);
+    if (descripteur < 0) {
+        return nullptr;
+    }
+    struct stat etat {};
+    const bool estLeGuide = fstat(descripteur, &etat) != 0 ||
+                            (etat.st_dev == peripheriqueDuGuide && etat.st_ino == inodeDuGuide);
+    std::FILE* page = nullptr;
+    // A file that is not a regular one (a device, a pipe) has nothing to
+    // empty.
+    if (!estLeGuide && (!S_ISREG(etat.st_mode) || ftruncate(descripteur, 0) == 0)) {
+        page = fdopen(descripteur, "wb+");
+    }
+    if (page == nullptr) {
+        close(descripteur);
+    }
+    return page;
 }
 
 bool estUnSeparateur(char c) {

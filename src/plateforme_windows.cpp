@@ -1,8 +1,11 @@
 // What Windows does.
 #include "plateforme.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 
 #include <fcntl.h>
 #include <io.h>
@@ -72,23 +75,60 @@ void prepareArguments(int& argc, char**& argv) {
     argv = textes;
 }
 
-// Opens a file named in UTF-8 with the given mode; null on failure.
-static std::FILE* ouvre(const char* chemin, const wchar_t* mode) {
+// The file that the guide is, by volume and file index, so that no page is
+// created over it.
+static BY_HANDLE_FILE_INFORMATION identiteDuGuide{};
+
+static bool identite(HANDLE fichier, BY_HANDLE_FILE_INFORMATION& info) {
+    return GetFileInformationByHandle(fichier, &info) != 0;
+}
+
+std::FILE* ouvreGuide(const char* chemin) {
     wchar_t* large = enUtf16(chemin);
     if (large == nullptr) {
         return nullptr;
     }
-    std::FILE* fichier = _wfopen(large, mode);
+    std::FILE* guide = _wfopen(large, L"rb");
     std::free(large);
-    return fichier;
-}
-
-std::FILE* ouvreGuide(const char* chemin) {
-    return ouvre(chemin, L"rb");
+    if (guide != nullptr) {
+        identite(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(guide))), identiteDuGuide);
+    }
+    return guide;
 }
 
 std::FILE* creePage(const char* chemin) {
-    return ouvre(chemin, L"wb+");
+    wchar_t* large = enUtf16(chemin);
+    if (large == nullptr) {
+        return nullptr;
+    }
+    // Opened without emptying it, so that the file can be compared with the
+    // guide first: only a file that is not the guide is emptied.
+    const HANDLE fichier = CreateFileW(large, GENERIC_READ | GENERIC_WRITE,
+                                       FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                       nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::free(large);
+    if (fichier == INVALID_HANDLE_VALUE) {
+        return nullptr;
+    }
+    BY_HANDLE_FILE_INFORMATION info{};
+    const bool estLeGuide = !identite(fichier, info) ||
+                            (info.dwVolumeSerialNumber == identiteDuGuide.dwVolumeSerialNumber &&
+                             info.nFileIndexHigh == identiteDuGuide.nFileIndexHigh &&
+                             info.nFileIndexLow == identiteDuGuide.nFileIndexLow);
+    if (estLeGuide || SetEndOfFile(fichier) == 0) {
+        CloseHandle(fichier);
+        return nullptr;
+    }
+    const int descripteur = _open_osfhandle(reinterpret_cast<intptr_t>(fichier), _O_BINARY);
+    if (descripteur < 0) {
+        CloseHandle(fichier);
+        return nullptr;
+    }
+    std::FILE* page = _fdopen(descripteur, "wb+");
+    if (page == nullptr) {
+        _close(descripteur);
+    }
+    return page;
 }
 
 static char enMajuscule(char c) {
@@ -96,9 +136,9 @@ static char enMajuscule(char c) {
 }
 
 // Whether a component (in UTF-8), without its extension and the dots and
-// blanks that Windows drops at its end, is a device: CON, PRN, AUX, NUL,
-// COM1 to COM9 or LPT1 to LPT9 (also with the superscript digits 1 to 3),
-// in any case.
+// blanks that Windows drops at its end, is a device: CON, CONIN$, CONOUT$,
+// PRN, AUX, NUL, COM0 to COM9 or LPT0 to LPT9 (also with the superscript
+// digits 1 to 3), in any case.
 static bool estUnPeripherique(std::string_view composant) {
     std::string_view base = composant;
     const std::size_t point = composant.find('.');
@@ -108,18 +148,24 @@ static bool estUnPeripherique(std::string_view composant) {
     while (!base.empty() && (base.back() == ' ' || base.back() == '.')) {
         base.remove_suffix(1);
     }
-    if (base.size() < 3 || base.size() > 5) {
+    // The longest device name is CONOUT$.
+    char majuscules[8] = {};
+    if (base.size() < 3 || base.size() >= sizeof majuscules) {
         return false;
     }
-    char debut[4] = {enMajuscule(base[0]), enMajuscule(base[1]), enMajuscule(base[2]), '\0'};
-    const std::string_view nom(debut, 3);
-    const std::string_view numero(base.data() + 3, base.size() - 3);
-    if (numero.empty()) {
-        return nom == "CON" || nom == "PRN" || nom == "AUX" || nom == "NUL";
+    for (std::size_t i = 0; i < base.size(); ++i) {
+        majuscules[i] = enMajuscule(base[i]);
     }
-    const bool chiffre = (numero.size() == 1 && numero[0] >= '1' && numero[0] <= '9') ||
+    const std::string_view nom(majuscules, base.size());
+    constexpr std::string_view sansNumero[] = {"CON", "CONIN$", "CONOUT$", "PRN", "AUX", "NUL"};
+    if (std::find(std::begin(sansNumero), std::end(sansNumero), nom) != std::end(sansNumero)) {
+        return true;
+    }
+    const std::string_view debut(majuscules, 3);
+    const std::string_view numero(majuscules + 3, base.size() - 3);
+    const bool chiffre = (numero.size() == 1 && numero[0] >= '0' && numero[0] <= '9') ||
                          numero == "\xC2\xB9" || numero == "\xC2\xB2" || numero == "\xC2\xB3";
-    return chiffre && (nom == "COM" || nom == "LPT");
+    return chiffre && (debut == "COM" || debut == "LPT");
 }
 
 // Whether a component climbs: made of dots and blanks only, with two dots or

@@ -60,6 +60,20 @@ Conditions withoutStandardStreams() {
     return conditions;
 }
 
+// Started without standard input and output where the null device cannot
+// be opened: nothing can keep the guide and the pages from taking the
+// console's numbers, so the run ends at once, with nothing opened.
+Conditions withoutStandardStreamsOrNullDevice() {
+    Conditions conditions = withoutStandardStreams();
+    conditions.noNullDevice = true;
+    return conditions;
+}
+
+// A guide that holds the page of its first node's name: the page would
+// truncate the guide while it is read.
+const std::string kGuideAsItsPage =
+    "@node Main\n" + std::string(70000, 'g') + "\n@endnode\n@node B\nb\n@endnode\n";
+
 const Case kFaultCases[] = {
     // Started without standard input and output: the guide and the pages
     // take no console's place, every page is as in any run, and the lost
@@ -71,6 +85,23 @@ const Case kFaultCases[] = {
      1,
      manyNodesPages("out/"),
      withoutStandardStreams()},
+    {"NoStandardStreamsAndNoNullDevice",
+     manyNodesGuide(),
+     {"%G", "out/"},
+     "",
+     1,
+     {{"out/", ""}},
+     withoutStandardStreamsOrNullDevice()},
+    // The guide, named as the page of its first node (another name of the
+    // same file), is not written over: that page is refused, and the run
+    // goes on.
+    {"GuideNamedAsItsOwnPage",
+     kGuideAsItsPage,
+     {"Main.html"},
+     cantCreate("Main.html") + writing("B.html"),
+     1,
+     {{"B.html", page("B", "b\n")}, {"Main.html", kGuideAsItsPage}},
+     {[] { link("in.guide", "Main.html"); }}},
     // A console that cannot be written stops nothing: every page is written
     // whole, and the run ends with status 1, saying nothing.
     {"ConsoleClosedAfterTheBanner",
@@ -113,6 +144,17 @@ const Case kFaultCases[] = {
      1,
      {{"A.html", kFirstPage}, {"B.html", (pageHead("B") + kHuge).substr(0, 70000)}},
      limitedTo(70000)},
+    // The limit reached on a later page, with the lines of the pages before
+    // still in the console's buffer: they are printed with the error.
+    {"FileSizeLimitOnALaterPage",
+     kFirst + "@node B\nb\n@endnode\n@node C\n" + kHuge + "\n@endnode\n",
+     {"%G"},
+     writing("A.html") + writing("B.html") + writing("C.html") + kWriteError,
+     1,
+     {{"A.html", kFirstPage},
+      {"B.html", page("B", "b\n")},
+      {"C.html", (pageHead("C") + kHuge).substr(0, 10240)}},
+     limitedTo(10240)},
     // Only the closing text of the page no longer fits.
     {"ClosingWriteFails",
      kFirst + "@node B\n" + kLong + "\n@endnode\n",

@@ -52,6 +52,15 @@ const LinkTarget kBrowserAddresses[] = {
     {"Backslash", "x\\y", "x%5Cy.html"},
     {"EntitiesBesideEscapes", "R&D?", "R&amp;D%3F.html"},
     {"AnotherGuideInLatin1", "\"Caf\xc9 #2.Guide/Main\"", "caf%C3%89 %232.guide"},
+    // A blank or control byte at either end of an address, which a browser
+    // would drop; not where "./" or the suffix stands before or after it.
+    {"BlankFirst", "\" x\"", "%20x.html"},
+    {"ControlByteFirst", "\x01x", "%01x.html"},
+    {"BlankLastInAnotherGuide", "\"Foo /Main\"", "foo%20"},
+    {"ControlByteLastInAnotherGuide", "\"Foo\x1f/Main\"", "foo%1F"},
+    {"BlankOnlyInAnotherGuide", "\" /Main\"", "%20"},
+    {"BlankAfterTheDotSlash", "\" a:b\"", "./ a:b.html"},
+    {"BlankBeforeTheSuffix", "\"x \"", "x .html"},
     // Left as they are.
     {"Blanks", "\"My Node\"", "My Node.html"},
     {"OtherSigns", "a+b=c;d,e!$'()*~@[]^`{|", "a+b=c;d,e!$'()*~@[]^`{|.html"},

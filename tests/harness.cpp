@@ -15,6 +15,8 @@
 #include <grp.h>
 #include <poll.h>
 #include <pty.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -29,8 +31,38 @@ const char* const kPageTail = "</PRE>\n</BODY>\n</HTML>\n";
 namespace {
 
 constexpr const char* kGuideName = "in.guide";
-// A run that has not ended by then is killed by SIGALRM and so fails.
-constexpr unsigned kSecondsPerRun = 60;
+// A run that has not ended by then is killed by SIGALRM and so fails: a
+// limit for a hang, not for a slow machine. Under a runner (Wine), which
+// creates each page through a server of its own, a run takes many times as
+// long as natively, more so on a loaded machine.
+unsigned secondsPerRun() {
+    return runner().empty() ? 60 : 600;
+}
+
+// Whether the run can be given a mount namespace of its own, where a file
+// can stand over the null device: as root, where the system allows it.
+bool canHideTheNullDevice() {
+    if (geteuid() != 0) {
+        return false;
+    }
+    const pid_t child = fork();
+    if (child == 0) {
+        _exit(unshare(CLONE_NEWNS) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+}
+
+// In the child: a mount namespace of its own, where a read-only file (the
+// binary) stands over the null device, so that opening it for writing
+// fails.
+bool hideTheNullDevice(const char* readOnlyFile) {
+    return unshare(CLONE_NEWNS) == 0 &&
+           mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+           mount(readOnlyFile, "/dev/null", nullptr, MS_BIND, nullptr) == 0 &&
+           mount(nullptr, "/dev/null", nullptr, MS_BIND | MS_REMOUNT | MS_RDONLY, nullptr) == 0;
+}
 
 void listTree(const std::string& root, const std::string& relative, std::vector<File>& out) {
     const std::string folder = relative.empty() ? root : root + "/" + relative;
@@ -89,6 +121,9 @@ const std::vector<std::string>& runner() {
 }
 
 std::string unsupported(const Conditions& conditions) {
+    if (conditions.noNullDevice && (!runner().empty() || !canHideTheNullDevice())) {
+        return "a mount namespace of its own, which needs root and a system that allows it";
+    }
     if (runner().empty()) {
         return "";
     }
@@ -259,8 +294,14 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
         close(errPipe[0]);
         close(outPipe[1]);
         close(errPipe[1]);
+        if (conditions.noNullDevice && !hideTheNullDevice(binary.c_str())) {
+            _exit(124);
+        }
         if (conditions.fileSizeLimit >= 0) {
-            std::signal(SIGXFSZ, SIG_IGN);
+            // Windows has no such signal: under a runner it is the runner's.
+            if (!runner().empty()) {
+                std::signal(SIGXFSZ, SIG_IGN);
+            }
             const rlimit limit{static_cast<rlim_t>(conditions.fileSizeLimit),
                                static_cast<rlim_t>(conditions.fileSizeLimit)};
             setrlimit(RLIMIT_FSIZE, &limit);
@@ -270,7 +311,7 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
                 _exit(125);
             }
         }
-        alarm(kSecondsPerRun);
+        alarm(secondsPerRun());
         execvp(program.c_str(), argv.data());
         _exit(127);
     }

@@ -34,11 +34,16 @@ enum class Console {
 struct Conditions {
     // Runs in the case folder before the binary (make folders, change modes).
     std::function<void()> setup;
-    long fileSizeLimit = -1; // RLIMIT_FSIZE in bytes, SIGXFSZ ignored; -1: none
-    bool asNobody = false;   // drop to uid/gid 65534 before exec (when root)
+    // RLIMIT_FSIZE in bytes, as `ulimit -f` sets it (SIGXFSZ is the
+    // program's to ignore; a runner's, under one); -1: none.
+    long fileSizeLimit = -1;
+    bool asNobody = false; // drop to uid/gid 65534 before exec (when root)
     Console console = Console::pipe;
     std::size_t consoleBytes = 0; // with closedEarly
     bool inputClosed = false;     // start without standard input
+    // Start where the null device cannot be opened: a read-only file stands
+    // over it, in a mount namespace of the run's own (needs root).
+    bool noNullDevice = false;
     // What of a POSIX system the case relies on, for a case that Windows (or
     // Wine) answers otherwise; such a case is skipped under a runner.
     const char* needsPosix = nullptr;

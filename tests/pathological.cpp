@@ -74,8 +74,12 @@ class Pathological : public ::testing::TestWithParam<Shape> {};
 
 TEST_P(Pathological, RunsInLinearTime) {
     const Shape& shape = GetParam();
-    const double small = timeShape(shape, shape.small);
-    const double large = timeShape(shape, shape.small * 16);
+    // Under a runner (Wine) each page costs a round trip to its server: the
+    // shapes are made smaller there, where the runs check the converter's
+    // answers; its time is measured natively.
+    const std::size_t size = runner().empty() ? shape.small : shape.small / 4;
+    const double small = timeShape(shape, size);
+    const double large = timeShape(shape, size * 16);
     // Processor time is counted in coarse ticks: give the smaller run at
     // least one.
     const double floor = std::max(small, 0.004);

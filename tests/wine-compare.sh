@@ -9,8 +9,9 @@
 #   characters < > : " | ? * \ or a control character, or a device name)
 #   costs that node alone there: a Can't-create warning stands in place of its
 #   Writing line (and, with no page open, the next node finds no page to end
-#   without its endnode), that page is missing, and the run ends with status
-#   1;
+#   without its endnode: that warning, anywhere before the next Writing line,
+#   stands on Linux alone), that page is missing, and the run ends with
+#   status 1;
 # - two nodes whose names differ only in letter case write one page, which
 #   holds what the later of them wrote.
 #
@@ -40,17 +41,22 @@ differsOnlyByWindowsNames() {
     FNR == NR { l[++nl] = $0; next }
     { w[++nw] = $0 }
     END {
-      i = 1; j = 1
+      i = 1; j = 1; refusedOpen = 0
       while (i <= nl && j <= nw) {
+        # The node after a refused one finds no page to end: its warning
+        # stands on Linux alone, anywhere before the next Writing line.
+        if (refusedOpen && l[i] != w[j] && l[i] ~ /^Pagesmith error: a node was found without its endnode$/) {
+          refusedOpen = 0; i++; continue
+        }
+        if (index(l[i], "Writing ") == 1) refusedOpen = 0
         if (l[i] == w[j]) { i++; j++; continue }
         if (index(l[i], "Writing out/") != 1 ||
             w[j] != "Pagesmith error: Can'"'"'t create file " substr(l[i], 9) " ") exit 1
         name = substr(l[i], 13, length(l[i]) - 17)
         if (name !~ /[<>:"|?*\\\001-\037]/ &&
-            tolower(name) !~ /(^|\/)(con|prn|aux|nul|com[1-9]|lpt[1-9])( |\.|\/|$)/) exit 1
+            tolower(name) !~ /(^|\/)(con|conin\$|conout\$|prn|aux|nul|com[0-9]|lpt[0-9])( |\.|\/|$)/) exit 1
         print "./out/" name ".html"
-        i++; j++
-        if (l[i] ~ /^Pagesmith error: a node was found without its endnode$/ && w[j] != l[i]) i++
+        i++; j++; refusedOpen = 1
       }
       if (i <= nl || j <= nw) exit 1
     }' "$work/l.txt" "$work/w.txt" > "$work/refused.txt" || return 1
