@@ -1,224 +1,216 @@
-// The brace commands: a link becomes an anchor to its target's page, a
-// style switch or a colour becomes its tag, and any other brace text writes
-// nothing. Outside nodes the command is read and consumed all the same.
-#include "convertisseur.h"
-#include "html.h"
+// The brace commands: a link, a style switch and a colour, each said to the
+// renderer; any other brace text says nothing. Outside nodes the command is
+// read and consumed all the same.
+//
+// A command that lies whole in the guide buffer, as nearly every one does,
+// is read there in one pass, its words taken where they lie; one that runs
+// across the buffer's end, or whose words reach their limits or hold a zero
+// byte, is read by the word readers, with the same result.
+#include "accolades.h"
+
 #include "lecteur.h"
-#include "page.h"
-#include "plateforme.h"
+#include "rendu.h"
 
 #include <algorithm>
-#include <cstring>
+#include <cstdint>
+#include <iterator>
 #include <string_view>
 
-// The first "/Main" of the target; else its first "/main"; else its first
-// "/MAIN"; else npos. One pass over the target's slashes.
-static std::size_t trouvePrincipal(std::string_view cible) {
-    constexpr std::string_view formes[] = {"Main", "main", "MAIN"};
-    std::size_t premiere[3] = {std::string_view::npos, std::string_view::npos,
-                               std::string_view::npos};
-    for (std::size_t barre = cible.find('/'); barre != std::string_view::npos;
-         barre = cible.find('/', barre + 1)) {
-        // Built by hand: substr would bring in the C++ library's exception.
-        const std::string_view suite(cible.data() + barre + 1,
-                                     std::min<std::size_t>(4, cible.size() - barre - 1));
-        for (std::size_t f = 0; f < 3; ++f) {
-            if (suite == formes[f] && premiere[f] == std::string_view::npos) {
-                premiere[f] = barre;
-            }
-        }
+// A short word as one number, its length and its bytes, so that a table of
+// short words is searched by comparing numbers. Every word of more than
+// seven bytes is 0, as the empty word is, and no row of a table is.
+constexpr std::uint64_t cle(std::string_view mot) {
+    if (mot.size() > 7) {
+        return 0;
     }
-    return premiere[0] != std::string_view::npos   ? premiere[0]
-           : premiere[1] != std::string_view::npos ? premiere[1]
-                                                   : premiere[2];
+    std::uint64_t valeur = mot.size();
+    for (const char c : mot) {
+        valeur = valeur << 8 | static_cast<unsigned char>(c);
+    }
+    return valeur;
 }
 
-static std::string_view sansBlancsALaFin(std::string_view texte) {
-    while (!texte.empty() && blancsEtFinsDeLigne.contient(texte.back())) {
-        texte.remove_suffix(1);
+// The style switches, each in lower case or in capitals.
+struct FormeDeStyle {
+    std::uint64_t texte;
+    Style style;
+};
+constexpr FormeDeStyle formesDeStyle[] = {
+    {cle("b"), Style::gras},         {cle("B"), Style::gras},
+    {cle("ub"), Style::finGras},     {cle("UB"), Style::finGras},
+    {cle("u"), Style::souligne},     {cle("U"), Style::souligne},
+    {cle("uu"), Style::finSouligne}, {cle("UU"), Style::finSouligne},
+    {cle("i"), Style::italique},     {cle("I"), Style::italique},
+    {cle("ui"), Style::finItalique}, {cle("UI"), Style::finItalique},
+};
+
+// The colours after "fg": "shine", "shadow" and the text pen "text" (the
+// page's own text colour, which shadow also names), each in lower case or in
+// capitals.
+struct FormeDeCouleur {
+    std::uint64_t nom;
+    Couleur couleur;
+};
+constexpr FormeDeCouleur formesDeCouleur[] = {
+    {cle("shine"), Couleur::brillante}, {cle("SHINE"), Couleur::brillante},
+    {cle("shadow"), Couleur::texte},    {cle("SHADOW"), Couleur::texte},
+    {cle("text"), Couleur::texte},      {cle("TEXT"), Couleur::texte},
+};
+
+static void ditLeStyle(std::string_view texte) {
+    const std::uint64_t cherche = cle(texte);
+    const auto forme = std::find_if(std::begin(formesDeStyle), std::end(formesDeStyle),
+                                    [&](const FormeDeStyle& f) { return f.texte == cherche; });
+    if (forme != std::end(formesDeStyle)) {
+        ecritStyle(forme->style);
     }
-    return texte;
 }
 
-// A link's target names a node and may go on with a line of it: the digits
-// after a blank or tab that stands outside double quotes. The node's name is
-// what remains without them and without blanks and line ends at its end.
-static std::string_view nomDeLaCible(std::string_view cible) {
-    cible = sansBlancsALaFin(cible);
-    std::size_t debutNombre = cible.size();
-    while (debutNombre > 0 && cible[debutNombre - 1] >= '0' && cible[debutNombre - 1] <= '9') {
-        --debutNombre;
+static void ditLaCouleur(std::string_view nom) {
+    const std::uint64_t cherche = cle(nom);
+    const auto forme = std::find_if(std::begin(formesDeCouleur), std::end(formesDeCouleur),
+                                    [&](const FormeDeCouleur& f) { return f.nom == cherche; });
+    if (forme != std::end(formesDeCouleur)) {
+        ecritCouleur(forme->couleur);
     }
-    std::size_t debutBlancs = debutNombre;
-    while (debutBlancs > 0 && blancsEtTabulations.contient(cible[debutBlancs - 1])) {
-        --debutBlancs;
-    }
-    if (debutNombre == cible.size() || debutBlancs == debutNombre) {
-        return cible;
-    }
-    std::size_t guillemets = 0;
-    for (std::size_t i = 0; i < debutBlancs; ++i) {
-        guillemets += cible[i] == '"' ? 1 : 0;
-    }
-    if (guillemets % 2 != 0) {
-        return cible;
-    }
-    return sansBlancsALaFin(std::string_view(cible.data(), debutBlancs));
 }
 
-static bool estUneLettre(unsigned char c) {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+// A word's limit in a brace command: at most this many bytes are looked at
+// for its stop byte (the 255th of a longer word is lost, or, for a label,
+// ends it).
+constexpr std::size_t octetsRegardes = tailleMot - 1;
+
+// The first byte of [p, fin) that the set does not hold, or fin.
+static const char* sauteDans(const EnsembleDOctets& ensemble, const char* p, const char* fin) {
+    while (p != fin && ensemble.contient(*p)) {
+        ++p;
+    }
+    return p;
 }
 
-// Whether a browser reads the address as a URL of its own (a scheme such as
-// "javascript:" or an Amiga volume such as "Work:", or another host after
-// two slashes or backslashes) instead of a page beside this one. Double
-// quotes, which the address leaves out, do not count; tabs and line ends are
-// dropped, and then the leading bytes up to the blank, as URL parsers do.
-// What the address adds after these bytes (".html") changes nothing.
-static bool estUneAdresseAbsolue(std::string_view adresse) {
-    const auto estUneBarre = [](char c) { return c == '/' || c == '\\'; };
-    std::size_t lus = 0; // the bytes that count, so far
-    char premier = '\0';
-    bool schema = false; // a letter, then only letters, digits, "+", "-", "."
-    for (const char c : adresse) {
-        const auto octet = static_cast<unsigned char>(c);
-        if (c == '"' || c == '\t' || c == '\n' || c == '\r' || (lus == 0 && octet <= ' ')) {
-            continue;
-        }
-        ++lus;
-        if (lus == 1) {
-            premier = c;
-            schema = estUneLettre(octet);
-            continue;
-        }
-        if (lus == 2 && estUneBarre(premier) && estUneBarre(c)) {
-            return true;
-        }
-        // Past that, only a scheme is left, and it needs a colon.
-        if (lus == 2 && adresse.find(':') == std::string_view::npos) {
-            return false;
-        }
-        if (schema && c == ':') {
-            return true;
-        }
-        schema = schema && (estUneLettre(octet) || (octet >= '0' && octet <= '9') || c == '+' ||
-                            c == '-' || c == '.');
-        if (!schema) {
-            return false;
+// Where the first byte of the set stands among the first octetsRegardes
+// bytes of [p, fin); null when none does. [p, fin) lies in the guide buffer,
+// which may be read a block past its end: the bytes are searched a block at
+// a time.
+static const char* trouveDans(const EnsembleDOctets& ensemble, const char* p, const char* fin) {
+    const char* bout = p + std::min<std::size_t>(static_cast<std::size_t>(fin - p), octetsRegardes);
+    for (; p < bout; p += sizeof(Bloc)) {
+        const std::size_t i = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
+        if (i != sizeof(Bloc)) {
+            return p + i < bout ? p + i : nullptr;
         }
     }
-    return false;
+    return nullptr;
 }
 
-// Writes the anchor of a link to the target cible with the label libelle,
-// composed first and written as one block.
-static void ecritLien(std::string_view cible, std::string_view libelle) {
-    // The address: the target's bytes without their double quotes, then
-    // ".html"; or, for the main node of another guide, the guide's file name
-    // in lower case.
-    const std::string_view nom = nomDeLaCible(cible);
-    const std::size_t principal = trouvePrincipal(nom);
-    const bool versUnAutreGuide = principal != std::string_view::npos;
-    const std::string_view adresse(nom.data(), std::min(principal, nom.size()));
+// The stop bytes of a label and of a target, with the zero byte, which ends
+// a word where it stands: a command that holds one is left to the word
+// readers.
+constexpr EnsembleDOctets guillemetOuZero(std::string_view("\"\0", 2));
+constexpr EnsembleDOctets accoladeOuZero(std::string_view("}\0", 2));
+constexpr EnsembleDOctets blancsTabulationsEtFinsDeLigneOuZero =
+    blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\0", 1));
 
-    char lien[html::debutLien.size() + html::adresseVoisine.size() +
-              tailleMot * html::longueurOctetDAdresse + suffixePage.size() +
-              html::milieuLien.size() + tailleMot * html::longueurEntite + html::finLien.size()];
-    char* fin = html::composeFixe(lien, html::debutLien);
-    const bool voisine = estUneAdresseAbsolue(adresse);
-    if (voisine) {
-        fin = html::composeFixe(fin, html::adresseVoisine);
+// The rest of a link after its opening quote, where it lies whole in the
+// buffer: the label up to its closing quote, blanks, the command word
+// (whatever it is) up to a blank, blanks, and the target up to the closing
+// brace. False, with nothing consumed, when it does not lie there whole, or a
+// word reaches its limit or holds a zero byte.
+static bool litLienDansLeTampon() {
+    const std::string_view tampon = dansLeTampon();
+    const char* const debut = tampon.data();
+    const char* const fin = debut + tampon.size();
+    const char* finLibelle = trouveDans(guillemetOuZero, debut, fin);
+    if (finLibelle == nullptr || *finLibelle == '\0') {
+        return false;
     }
-    // The bytes that stand first and last in the address as written (its
-    // double quotes left out): a blank or control byte there is
-    // percent-encoded, since a browser would drop it. The first is after
-    // the "./" when there is one, and the last before the suffix when there
-    // is one, so neither is then at an end.
-    const std::size_t premier = adresse.find_first_not_of('"');
-    const std::size_t dernier = adresse.find_last_not_of('"');
-    for (std::size_t i = 0; i < adresse.size(); ++i) {
-        char octet = adresse[i];
-        if (octet == '"') {
-            continue;
-        }
-        if (versUnAutreGuide && octet >= 'A' && octet <= 'Z') {
-            octet = static_cast<char>(octet - 'A' + 'a');
-        }
-        const bool auBout = (i == premier && !voisine) || (i == dernier && versUnAutreGuide);
-        fin = auBout && html::estRetireAuxBouts(octet) ? html::composeEnPourcent(fin, octet)
-                                                       : html::composeOctetDAdresse(fin, octet);
+    const char* mot = sauteDans(blancsTabulationsEtSautsDeLigne, finLibelle + 1, fin);
+    const char* finMot =
+        mot == fin ? nullptr : trouveDans(blancsTabulationsEtFinsDeLigne, mot, fin);
+    if (finMot == nullptr) {
+        return false;
     }
-    if (!versUnAutreGuide) {
-        fin = html::composeFixe(fin, suffixePage);
+    const char* cible = sauteDans(blancsTabulationsEtSautsDeLigne, finMot + 1, fin);
+    const char* finCible = cible == fin ? nullptr : trouveDans(accoladeOuZero, cible, fin);
+    if (finCible == nullptr || *finCible == '\0') {
+        return false;
     }
-    fin = html::composeFixe(fin, html::milieuLien);
-    fin = html::composeLibelle(fin, libelle);
-    fin = html::composeFixe(fin, html::finLien);
-    ecritBloc(lien, static_cast<std::size_t>(fin - lien));
+    avance(static_cast<std::size_t>(finCible + 1 - debut));
+    ecritLien({debut, static_cast<std::size_t>(finLibelle - debut)},
+              {cible, static_cast<std::size_t>(finCible - cible)});
+    return true;
 }
 
-// Writes the tag of a style switch: "b", "ub", "u", "uu", "i", "ui", each in
-// lower case or in capitals; nothing for any other brace text. Each tag is
-// written as the fixed text it is.
-static void ecritBaliseDAttribut(std::string_view texte) {
-    const bool majuscule = !texte.empty() && texte[0] >= 'A' && texte[0] <= 'Z';
-    const char u = majuscule ? 'U' : 'u';
-    const bool ferme = texte.size() == 2 && texte[0] == u;
-    if (texte.size() != (ferme ? 2U : 1U)) {
+// "@{" then a double quote, just read: the label, the command word and the
+// target up to the closing brace.
+static void litLien() {
+    if (litLienDansLeTampon()) {
         return;
     }
-    const char lettre = texte.back();
-    if (lettre == (majuscule ? 'B' : 'b')) {
-        ferme ? ecritChaine(html::finGras) : ecritChaine(html::gras);
-    } else if (lettre == u) {
-        ferme ? ecritChaine(html::finSouligne) : ecritChaine(html::souligne);
-    } else if (lettre == (majuscule ? 'I' : 'i')) {
-        ferme ? ecritChaine(html::finItalique) : ecritChaine(html::italique);
-    }
-}
-
-// Writes the font tag of a colour after "fg": "shine", "shadow" and the text
-// pen "text" (the page's own text colour, which shadow also names), each in
-// lower case or in capitals; nothing for any other name.
-static void ecritBaliseDeCouleur(std::string_view nom) {
-    if (nom == "shine" || nom == "SHINE") {
-        ecritChaine(html::policeBrillante);
-    } else if (nom == "shadow" || nom == "SHADOW" || nom == "text" || nom == "TEXT") {
-        ecritChaine(html::policeDuTexte);
-    }
-}
-
-// "@{" then a double quote: the label, the command word (whatever it is)
-// and the target up to the closing brace.
-static void litLien() {
-    std::string_view libelle = litChaine();
+    repousseOctet();
     // The label stays readable while the rest of the link is read.
-    garde(&libelle);
+    const CopieDeMot libelle(litChaine());
     sauteEspace();
     litMotClefJusquaUnEspace();
     sauteEspace();
     const Mot cible = litMotClefJusquaUneAccolade();
-    relache();
-    ecritLien(cible.texte, libelle);
+    ecritLien(libelle.texte(), cible.texte);
+}
+
+// The word that "F" or "f", just read, begins: a colour after "fg" or "FG",
+// up to the closing brace; after any other word, nothing, and what follows
+// the word stays in the guide.
+static void litCouleur() {
+    const std::string_view tampon = dansLeTamponDepuisLOctetLu();
+    const char* const debut = tampon.data();
+    const char* const fin = debut + tampon.size();
+    // The byte just read counts among those looked at.
+    const char* finMot = trouveDans(blancsTabulationsEtFinsDeLigneOuZero, debut + 1, fin);
+    if (finMot != nullptr && *finMot != '\0' &&
+        finMot - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
+        const std::string_view mot(debut, static_cast<std::size_t>(finMot - debut));
+        if (mot != "fg" && mot != "FG") {
+            avance(static_cast<std::size_t>(finMot - debut));
+            return;
+        }
+        const char* finNom = trouveDans(accoladeOuZero, finMot + 1, fin);
+        if (finNom != nullptr && *finNom == '}') {
+            avance(static_cast<std::size_t>(finNom - debut));
+            ditLaCouleur({finMot + 1, static_cast<std::size_t>(finNom - finMot - 1)});
+            return;
+        }
+    }
+    const std::string_view mot = litMotClefJusquaUnEspace(Depart::octetLu).texte;
+    if (mot == "fg" || mot == "FG") {
+        ditLaCouleur(litMotClefJusquaUneAccolade().texte);
+    }
+}
+
+// The brace text of a style switch, from the byte just read (whatever it is,
+// a closing brace included) up to the closing brace.
+static std::string_view litTexteDeStyle() {
+    const std::string_view tampon = dansLeTamponDepuisLOctetLu();
+    const char* const debut = tampon.data();
+    const char* const fin = debut + tampon.size();
+    // The byte just read counts among those looked at.
+    const char* finTexte = *debut == '\0' ? nullptr : trouveDans(accoladeOuZero, debut + 1, fin);
+    if (finTexte != nullptr && *finTexte == '}' &&
+        finTexte - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
+        avance(static_cast<std::size_t>(finTexte - debut));
+        return {debut, static_cast<std::size_t>(finTexte - debut)};
+    }
+    return litMotClefJusquaUneAccolade(Depart::octetLu).texte;
 }
 
 void litAccolade() {
     const int d = litChar();
     if (d == '"') {
-        repousseOctet();
         litLien();
         return;
     }
     if (d == 'F' || d == 'f') {
-        // A colour after "fg" or "FG"; after any other word, nothing, and
-        // what follows the word stays in the guide.
-        const std::string_view mot = litMotClefJusquaUnEspace(d).texte;
-        if (mot == "fg" || mot == "FG") {
-            ecritBaliseDeCouleur(litMotClefJusquaUneAccolade().texte);
-        }
+        litCouleur();
         return;
     }
-    // The byte after the brace belongs to the text, even a closing brace.
-    ecritBaliseDAttribut(litMotClefJusquaUneAccolade(d).texte);
+    ditLeStyle(litTexteDeStyle());
 }

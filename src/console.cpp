@@ -1,7 +1,5 @@
 #include "console.h"
 
-#include "lecteur.h"
-#include "page.h"
 #include "plateforme.h"
 
 #include <cstdio>
@@ -49,19 +47,15 @@ void affiche(std::string_view texte) {
     }
 }
 
-bool consoleEnEchec() {
+bool videConsole() {
     videTamponConsole();
     const bool echec = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-    return echec || consoleAbsente;
+    return !echec && !consoleAbsente;
 }
 
-void sortie(const char* message) {
-    if (message != nullptr) {
-        affiche(message);
-        affiche("\n");
-    }
-    fermeLeGuide();
-    abandonnePage();
-    consoleEnEchec();
+void sortie(std::string_view message) {
+    affiche(message);
+    affiche("\n");
+    videConsole();
     std::exit(statutErreur);
 }

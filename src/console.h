@@ -1,11 +1,9 @@
 // The console (standard output), and the common exit through which every
-// fatal condition ends the run.
+// fatal condition ends the run. The exit knows nothing of what the run has
+// open: what is open closes itself on the way out (registered with atexit).
 #pragma once
 
 #include <string_view>
-
-constexpr const char* messageErreurLecture = "Pagesmith error: read error.\n";
-constexpr const char* messageErreurEcriture = "Pagesmith error: write error.\n";
 
 // Exit statuses: a run that met a fatal condition, could not create a page
 // or could not write its console; and a command line of the wrong length.
@@ -18,14 +16,13 @@ constexpr int statutUsage = 2;
 bool preparePeripheriques();
 
 // Prints a text on the console. A console that cannot be written does not
-// stop the run; consoleEnEchec tells it at the end.
+// stop the run; videConsole tells it at the end.
 void affiche(std::string_view texte);
 
-// Writes out what the console holds and tells whether any of it could not
-// be written, or whether the run has no console at all.
-bool consoleEnEchec();
+// Writes out what the console holds; false if any of it, then or before,
+// could not be written, or if the run has no console at all.
+bool videConsole();
 
-// Prints the message (when given) followed by a line feed, closes the guide,
-// writes out what the open page holds so far and closes it without its
-// closing text, and ends the process with status 1.
-[[noreturn]] void sortie(const char* message);
+// Prints the message followed by a line feed, writes out the console and
+// ends the process with status 1.
+[[noreturn]] void sortie(std::string_view message);

@@ -1,13 +1,16 @@
-// The conversion loop and the command dispatcher. Plain text is copied to
-// the page of the node being converted; an "@" hands control to litMotClef,
-// which reads the whole command and returns with the guide positioned right
-// after it.
+// The conversion loop and the command dispatcher. Plain text goes to the
+// renderer; an "@" hands control to litMotClef, which reads the byte after
+// it and passes the command that this byte starts to its reader (nodes in
+// noeuds.cpp, braces in accolades.cpp). Each returns with the guide
+// positioned after what it read: the whole command, but for a colour word
+// that is not "fg", after which the rest stays in the guide as text.
 #include "convertisseur.h"
 
+#include "accolades.h"
 #include "console.h"
-#include "html.h"
 #include "lecteur.h"
-#include "page.h"
+#include "noeuds.h"
+#include "rendu.h"
 
 #include <charconv>
 #include <cstdint>
@@ -18,19 +21,22 @@
 #define PAGESMITH_FAST_PATH 1
 #endif
 // With the fast path, the plain text between two commands is found by
-// scanning the guide buffer and copied to the page as one block; without it,
-// every byte goes through the loop below. The pages are the same either way.
+// scanning the guide buffer and handed to the renderer as one run; without
+// it, every byte goes through the loop below. The pages are the same either
+// way.
 constexpr bool cheminRapide = PAGESMITH_FAST_PATH != 0;
 
-// The bytes that end a run of plain text: the two that start a command or an
-// escape, and those that HTML reads as markup.
-constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | html::balisage;
+// The two bytes that start a command or an escape in the text.
+constexpr EnsembleDOctets debutsDeCommande("@\\");
+// The bytes that end a run of plain text: those, and those that the
+// renderer writes otherwise than as they are.
+constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | octetsSpeciaux;
 
 // "@" followed by a character c, just read, that starts no command. The
 // warning gives the line on which the "@" stands.
 static void avertitMnemonique(int c) {
-    ecritChar('@');
-    ecritCharTexte(static_cast<char>(c));
+    ecritOctetDeTexte('@');
+    ecritOctetDeTexte(static_cast<char>(c));
     const std::int64_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
     // Composed and printed at once: printf would cost more than the rest of
     // the warning in guides that hold many of them.
@@ -42,17 +48,18 @@ static void avertitMnemonique(int c) {
     affiche(std::string_view(texte, static_cast<std::size_t>(fin - texte)));
 }
 
-// Called right after an "@": reads the command that follows and acts on it.
+// Called right after an "@": reads the byte that follows and passes the
+// command it starts to that command's reader.
 static void litMotClef() {
     const int c = litChar();
     switch (c) {
     case 'E':
     case 'e':
-        litFinDeNoeud(c);
+        litFinDeNoeud();
         break;
     case 'N':
     case 'n':
-        litNoeud(c);
+        litNoeud();
         break;
     case '{':
         litAccolade();
@@ -66,7 +73,7 @@ static void litMotClef() {
 void convertitGuide() {
     for (;;) {
         if constexpr (cheminRapide) {
-            ecritTexteLisible<tamponDuGuide::marge>(litTexte<finsDeTexte>());
+            ecritTexteOrdinaire<tamponDuGuide::marge>(litTexte<finsDeTexte>());
         }
         const int c = litOctet();
         switch (c) {
@@ -76,10 +83,10 @@ void convertitGuide() {
             litMotClef();
             break;
         case '\\':
-            ecritCharTexte(static_cast<char>(litChar()));
+            ecritOctetDeTexte(static_cast<char>(litChar()));
             break;
         default:
-            ecritCharTexte(static_cast<char>(c));
+            ecritOctetDeTexte(static_cast<char>(c));
             break;
         }
     }

@@ -5,9 +5,13 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
-// The guide; opened by main, closed at the end of the run or by sortie.
+constexpr std::string_view messageErreurLecture = "Pagesmith error: read error.\n";
+
+// The guide; opened by main, closed at the end of the run or on the way out
+// of a run that ends early.
 static std::FILE* fichierAmigaGuide = nullptr;
 // Line feeds consumed from the guide, up to where compteLignes last counted.
 static std::int64_t ligneCourante = 0;
@@ -31,12 +35,6 @@ static std::size_t positionLignes = 0;
 // one more, which is then lost.
 constexpr std::size_t longueurMaximale = tailleMot - 2;
 
-// The word kept across refills by garde, and the buffer it is copied into.
-static std::string_view* motGarde = nullptr;
-static char* copieDuMotGarde = nullptr;
-// The buffer into which the last word read was copied, or would have been.
-static char* copieDuDernierMot = motClef;
-
 bool ouvreLeGuide(const char* chemin) {
     fichierAmigaGuide = ouvreGuide(chemin);
     if (fichierAmigaGuide == nullptr) {
@@ -44,6 +42,7 @@ bool ouvreLeGuide(const char* chemin) {
     }
     // The reader has a buffer of its own.
     std::setvbuf(fichierAmigaGuide, nullptr, _IONBF, 0);
+    std::atexit(fermeLeGuide);
     return true;
 }
 
@@ -86,13 +85,6 @@ std::int64_t compteLignes() {
 
 int tamponDuGuide::remplit() {
     compteLignes();
-    // A kept word that lies in the buffer goes where its reader copies.
-    if (motGarde != nullptr && !motGarde->empty() &&
-        reinterpret_cast<const unsigned char*>(motGarde->data()) >= octets &&
-        reinterpret_cast<const unsigned char*>(motGarde->data()) < octets + taille) {
-        std::memcpy(copieDuMotGarde, motGarde->data(), motGarde->size());
-        *motGarde = std::string_view(copieDuMotGarde, motGarde->size());
-    }
     positionLignes = 0;
     position = 0;
     fin = std::fread(octets, 1, taille, fichierAmigaGuide);
@@ -104,15 +96,6 @@ int tamponDuGuide::remplit() {
     }
     position = 1;
     return octets[0];
-}
-
-void garde(std::string_view* mot) {
-    motGarde = mot;
-    copieDuMotGarde = copieDuDernierMot;
-}
-
-void relache() {
-    motGarde = nullptr;
 }
 
 void erreurDeLecture() {
@@ -135,7 +118,7 @@ static void sauteLesOctets(const EnsembleDOctets& ensemble) {
 }
 
 void sauteEspace() {
-    sauteLesOctets(blancsEtSautsDeLigne);
+    sauteLesOctets(blancsTabulationsEtSautsDeLigne);
 }
 
 void sauteEspaceTabulations() {
@@ -161,15 +144,13 @@ static bool remplitSiVide() {
 // byte stands (the word ends there).
 class MotEnCours {
   public:
-    // premier, when given, is the byte that the caller has just read, which
-    // stands right before the position (litChar leaves it there): the word
-    // begins with it, whatever it is.
-    MotEnCours(char* copie, int premier) : copie_(copie), debut_(position) {
-        copieDuDernierMot = copie;
-        if (premier == aucunOctet) {
+    // A word that begins with the byte just read takes it where it stands,
+    // right before the position (litChar leaves it there).
+    MotEnCours(char* copie, Depart depart) : copie_(copie), debut_(position) {
+        if (depart == Depart::position) {
             return;
         }
-        if (premier == '\0') {
+        if (octets[position - 1] == '\0') {
             marqueZero();
         }
         longueur_ = 1;
@@ -222,21 +203,21 @@ class MotEnCours {
 // The bytes that a reader must look at twice: its stop bytes, the double
 // quote and the zero byte; every other byte is simply added to the word.
 constexpr EnsembleDOctets remarquablesDesMots =
-    blancsEtFinsDeLigne | EnsembleDOctets(std::string_view("\"\0", 2));
+    blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\"\0", 2));
 
 // The loop of the word readers that stop at blanks. The word ends at a
 // blank, tab, line feed or carriage return (consumed, not part of it) or once
 // it holds longueurMaximale + 1 bytes. With guillemets, a double quote is
 // dropped and flips the inside-quotes state, and a blank inside quotes does
 // not end the word.
-template <bool guillemets> static Mot litMot(int premier, bool finPermise) {
-    MotEnCours mot(motClef, premier);
+template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
+    MotEnCours mot(motClef, depart);
     bool dedans = false;
     for (;;) {
         if (position == fin) {
             mot.copie();
             if (!remplitSiVide()) {
-                if (!finPermise) {
+                if (auBout == AuBout::erreur) {
                     erreurDeLecture();
                 }
                 return mot.fin(finDuGuide);
@@ -273,22 +254,22 @@ template <bool guillemets> static Mot litMot(int premier, bool finPermise) {
     }
 }
 
-Mot litMotClefJusquaUnEspace(int premier, bool finPermise) {
-    return litMot<false>(premier, finPermise);
+Mot litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {
+    return litMot<false>(depart, auBout);
 }
 
 Mot litMotClefEntreGuillemets() {
-    return litMot<true>(aucunOctet, false);
+    return litMot<true>(Depart::position, AuBout::erreur);
 }
 
 // Reads up to the byte arret (consumed, not part of the word) or until the
 // word holds limite bytes. At the limit, with perdLeDernier, the last byte
 // read is lost.
 template <unsigned char arret>
-static Mot litJusqua(char* copie, int premier, std::size_t limite, bool perdLeDernier) {
+static Mot litJusqua(char* copie, Depart depart, std::size_t limite, bool perdLeDernier) {
     static constexpr char membres[] = {static_cast<char>(arret), '\0'};
     static constexpr EnsembleDOctets remarquables(std::string_view(membres, sizeof membres));
-    MotEnCours mot(copie, premier);
+    MotEnCours mot(copie, depart);
     while (mot.longueur() < limite) {
         if (position == fin) {
             mot.copie();
@@ -314,16 +295,15 @@ static Mot litJusqua(char* copie, int premier, std::size_t limite, bool perdLeDe
     return perdLeDernier ? mot.coupe() : mot.fin(limiteAtteinte);
 }
 
-Mot litMotClefJusquaUneAccolade(int premier) {
-    return litJusqua<'}'>(motClef, premier, longueurMaximale + 1, true);
+Mot litMotClefJusquaUneAccolade(Depart depart) {
+    return litJusqua<'}'>(motClef, depart, longueurMaximale + 1, true);
 }
 
 std::string_view litChaine() {
     if (litChar() != '"') {
         repousseOctet();
-        copieDuDernierMot = chaine;
         return {};
     }
     // A label keeps all the bytes it stored, up to 255 of them.
-    return litJusqua<'"'>(chaine, aucunOctet, tailleMot - 1, false).texte;
+    return litJusqua<'"'>(chaine, Depart::position, tailleMot - 1, false).texte;
 }

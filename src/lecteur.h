@@ -2,17 +2,15 @@
 // blocks, keeps the line count, and hands out words. A word is a view into
 // the buffer when it lies there whole, and a copy (in motClef, or chaine for
 // a label) only when it runs across a refill; either way it holds until the
-// next reading.
+// next reading, and a word that must outlive that is copied (CopieDeMot).
 #pragma once
 
+#include "mot.h"
 #include "octets.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
-
-// A word holds at most 255 bytes (a label), the other words 254.
-constexpr std::size_t tailleMot = 256;
 
 // Returned by the readers at the end of the guide.
 constexpr int finDuGuide = -1;
@@ -28,13 +26,14 @@ struct Mot {
     int arret;
 };
 
-// Opens the guide for the whole run; false if it cannot be opened.
+// Opens the guide for the whole run; false if it cannot be opened. A run
+// that ends early closes it on its way out.
 bool ouvreLeGuide(const char* chemin);
 // Closes the guide, if it is open.
 void fermeLeGuide();
 
-// The reader's buffer and position, for its own inline routines below and
-// nothing else.
+// The reader's buffer and position. Read and moved through the routines
+// below, the inline ones among them.
 namespace tamponDuGuide {
 constexpr std::size_t taille = 64 * 1024;
 // Bytes after the buffer's end that may be read and are never used: a short
@@ -122,29 +121,47 @@ template <const EnsembleDOctets& fins> std::string_view litTexte() {
     return {reinterpret_cast<const char*>(debut), static_cast<std::size_t>(p - debut)};
 }
 
+// The unread bytes that lie in the buffer, from the position on; and from
+// the byte that litOctet or litChar has just returned on (which stands right
+// before the position). Nothing is consumed: a command that finds what it
+// reads whole there takes it with avance.
+inline std::string_view dansLeTampon() {
+    using namespace tamponDuGuide;
+    return {reinterpret_cast<const char*>(octets + position), fin - position};
+}
+inline std::string_view dansLeTamponDepuisLOctetLu() {
+    using namespace tamponDuGuide;
+    return {reinterpret_cast<const char*>(octets + position - 1), fin - position + 1};
+}
+// Consumes n bytes of those that dansLeTampon gave.
+inline void avance(std::size_t n) {
+    tamponDuGuide::position += n;
+}
+
 // The word readers. Each reads from the current position and stops at its
 // stop byte or once its word holds 254 bytes: of a longer word the 255th byte
-// is consumed and lost, and the rest stays in the guide. A reader given
-// premier, the byte that the caller has just read, begins the word with it,
-// whatever it is (a stop byte included).
-constexpr int aucunOctet = -3;
+// is consumed and lost, and the rest stays in the guide.
 
-// Up to a blank, tab, line feed or carriage return. With finPermise, the end
-// of the guide ends the word as a blank would, instead of being the read
-// error.
-Mot litMotClefJusquaUnEspace(int premier = aucunOctet, bool finPermise = false);
+// Where a word begins.
+enum class Depart {
+    position, // at the current position
+    octetLu,  // with the byte that the caller has just read, whatever it is
+              // (a stop byte included)
+};
+// What the end of the guide is to a word read up to a blank.
+enum class AuBout {
+    erreur,   // the read error
+    finDuMot, // the end of the word, as a blank would be
+};
+
+// Up to a blank, tab, line feed or carriage return.
+Mot litMotClefJusquaUnEspace(Depart depart = Depart::position, AuBout auBout = AuBout::erreur);
 // Up to a blank outside double quotes, or a tab, line feed or carriage
 // return; the quotes are dropped. Node names and titles.
 Mot litMotClefEntreGuillemets();
 // Up to the closing brace.
-Mot litMotClefJusquaUneAccolade(int premier = aucunOctet);
+Mot litMotClefJusquaUneAccolade(Depart depart = Depart::position);
 // An optional double-quoted string, without its quotes: a label. Empty when
 // the next byte is no double quote (which is given back). A label holds 255
 // bytes at most; past that its rest and closing quote stay in the guide.
 std::string_view litChaine();
-
-// Keeps the word *mot, read last, readable across the readings that follow:
-// if a refill would overwrite it, it is first copied into the buffer that its
-// reader copies into, and *mot is made to point there. Until relache.
-void garde(std::string_view* mot);
-void relache();

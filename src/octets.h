@@ -46,11 +46,19 @@ class EnsembleDOctets {
 
     constexpr void ajoute(char c) {
         const auto octet = static_cast<unsigned char>(c);
-        if (!dedans_[octet] && nombre_ < nombreMaximal) {
-            dedans_[octet] = true;
-            membres_[nombre_++] = octet;
+        if (dedans_[octet]) {
+            return;
         }
+        if (nombre_ == nombreMaximal) {
+            plusDeMembresQuUnEnsembleNEnTient();
+        }
+        dedans_[octet] = true;
+        membres_[nombre_++] = octet;
     }
+
+    // Never defined, and not constexpr: a set is built where it is compiled,
+    // so a set given more members than it holds fails to compile here.
+    static void plusDeMembresQuUnEnsembleNEnTient();
 
     // The vector tests: two members that differ in one bit only ("<" and
     // ">") are tested at once, that bit set in both the byte and the member.
@@ -120,13 +128,11 @@ inline std::size_t premierOctetDe(const EnsembleDOctets& ensemble, const unsigne
     return sizeof(Bloc);
 }
 
-// The blanks that a word's reader stops at, and that a link's target drops
-// at its end: blank, tab, line feed, carriage return.
-constexpr EnsembleDOctets blancsEtFinsDeLigne(" \t\n\r");
-// What sauteEspace skips.
-constexpr EnsembleDOctets blancsEtSautsDeLigne(" \t\n");
+// The bytes that end a word read up to a blank, and that a link's target
+// drops at its end: blank, tab, line feed, carriage return.
+constexpr EnsembleDOctets blancsTabulationsEtFinsDeLigne(" \t\n\r");
+// What sauteEspace skips: blank, tab, line feed.
+constexpr EnsembleDOctets blancsTabulationsEtSautsDeLigne(" \t\n");
 // What sauteEspaceTabulations skips, and what stands before a link's line
-// number.
+// number: blank, tab.
 constexpr EnsembleDOctets blancsEtTabulations(" \t");
-// The two bytes that start a command or an escape in the text.
-constexpr EnsembleDOctets debutsDeCommande("@\\");

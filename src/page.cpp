@@ -1,7 +1,8 @@
 #include "page.h"
 
 #include "console.h"
-#include "html.h"
+
+#include <cstdlib>
 
 namespace tamponDePage {
 std::FILE* fichierHTML = nullptr;
@@ -11,7 +12,29 @@ std::size_t remplissage = 0;
 
 using namespace tamponDePage;
 
+constexpr std::string_view messageErreurEcriture = "Pagesmith error: write error.\n";
+
+// Writes out and closes the open page, if any, ignoring failures: on the way
+// out of a run that already failed.
+static void abandonnePage() {
+    std::FILE* page = fichierHTML;
+    if (page == nullptr) {
+        return;
+    }
+    fichierHTML = nullptr;
+    if (remplissage != 0) {
+        std::fwrite(octets, 1, remplissage, page);
+        remplissage = 0;
+    }
+    std::fclose(page);
+}
+
 void ouvrePage(std::FILE* page) {
+    static bool abandonPrevu = false;
+    if (!abandonPrevu) {
+        std::atexit(abandonnePage);
+        abandonPrevu = true;
+    }
     // The writer has a buffer of its own.
     std::setvbuf(page, nullptr, _IONBF, 0);
     fichierHTML = page;
@@ -50,32 +73,6 @@ void ecritChar(char c) {
     octets[remplissage++] = c;
 }
 
-void ecritCharTexte(char c) {
-    const std::string_view entite = html::entite(c);
-    if (entite.empty()) {
-        ecritChar(c);
-    } else {
-        ecritChaine(entite);
-    }
-}
-
-void ecritTexte(std::string_view texte) {
-    std::size_t debut = 0;
-    for (std::size_t i = 0; i < texte.size(); ++i) {
-        if (html::balisage.contient(texte[i])) {
-            ecritBloc(texte.data() + debut, i - debut);
-            ecritChaine(html::entite(texte[i]));
-            debut = i + 1;
-        }
-    }
-    ecritBloc(texte.data() + debut, texte.size() - debut);
-}
-
-void terminePage() {
-    ecritChaine(html::finPage);
-    fermePage();
-}
-
 void fermePage() {
     videTampon();
     std::FILE* page = fichierHTML;
@@ -83,17 +80,4 @@ void fermePage() {
     if (std::fclose(page) != 0) {
         sortie(messageErreurEcriture);
     }
-}
-
-void abandonnePage() {
-    std::FILE* page = fichierHTML;
-    if (page == nullptr) {
-        return;
-    }
-    fichierHTML = nullptr;
-    if (remplissage != 0) {
-        std::fwrite(octets, 1, remplissage, page);
-        remplissage = 0;
-    }
-    std::fclose(page);
 }

@@ -1,7 +1,8 @@
 // The page writer: writes to the page of the node being converted through a
 // fixed buffer flushed in blocks, and drops everything while no page is open,
-// so that what produces text never asks whether a page is open. A failed
-// write is the write error.
+// so that what produces text never asks whether a page is open. It writes
+// bytes as they are given: what they say is the renderer's. A failed write is
+// the write error.
 #pragma once
 
 #include <cstddef>
@@ -9,8 +10,8 @@
 #include <cstring>
 #include <string_view>
 
-// The writer's page and buffer, for its own inline routines below and
-// nothing else.
+// The writer's page and buffer, read and moved through the routines below,
+// the inline ones among them.
 namespace tamponDePage {
 constexpr std::size_t taille = 64 * 1024;
 // From this length on, a block is written straight to the page.
@@ -21,7 +22,8 @@ extern char octets[taille];
 extern std::size_t remplissage;
 } // namespace tamponDePage
 
-// Starts writing to a page that has just been created.
+// Starts writing to a page that has just been created. A run that ends early
+// writes out what the page holds so far and closes it, without more.
 void ouvrePage(std::FILE* page);
 // Whether a page is open.
 inline bool pageOuverte() {
@@ -29,16 +31,11 @@ inline bool pageOuverte() {
 }
 // Writes out and closes the open page.
 void fermePage();
-// Writes the page's closing text, then writes out and closes the page.
-void terminePage();
-// Writes out and closes the open page, if any, ignoring failures: on the way
-// out of a run that already failed.
-void abandonnePage();
 
 // Writes a block that does not fit in the buffer, or a long one straight.
 void ecritBlocLong(const char* debut, std::size_t longueur);
 
-// Writes a block, a text or a character of the page's own to the open page.
+// Writes a block, a text or a byte to the open page, as they are.
 inline void ecritBloc(const char* debut, std::size_t longueur) {
     using namespace tamponDePage;
     if (fichierHTML == nullptr || longueur == 0) {
@@ -56,21 +53,32 @@ inline void ecritChaine(std::string_view texte) {
 }
 void ecritChar(char c);
 
-// Writes a run of text whose first `lisibles` bytes may be read even where
-// it is shorter (one of the guide buffer): a short run is copied with one
+// Writes a block whose first `lisibles` bytes may be read even where it is
+// shorter (one of the guide buffer): a short block is copied with one
 // fixed-size move rather than a library call.
-template <std::size_t lisibles> inline void ecritTexteLisible(std::string_view texte) {
+template <std::size_t lisibles> inline void ecritBlocLisible(std::string_view bloc) {
     using namespace tamponDePage;
-    if (fichierHTML != nullptr && texte.size() <= lisibles && taille - remplissage >= lisibles) {
-        std::memcpy(octets + remplissage, texte.data(), lisibles);
-        remplissage += texte.size();
+    if (fichierHTML != nullptr && bloc.size() <= lisibles && taille - remplissage >= lisibles) {
+        std::memcpy(octets + remplissage, bloc.data(), lisibles);
+        remplissage += bloc.size();
         return;
     }
-    ecritChaine(texte);
+    ecritChaine(bloc);
 }
 
-// Writes one byte, or a text, that comes from the guide: the bytes that HTML
-// reads as markup become their entities, every other byte is written as it
-// is.
-void ecritCharTexte(char c);
-void ecritTexte(std::string_view texte);
+// Room for composing up to `longueur` bytes in place, at the end of what the
+// page holds: null while no page is open, or when the buffer has less room
+// left (the bytes are then composed elsewhere and written as a block, so
+// that the page is written out where it always is). valide then keeps the
+// bytes composed up to fin.
+inline char* placeLibre(std::size_t longueur) {
+    using namespace tamponDePage;
+    if (fichierHTML == nullptr || longueur > taille - remplissage) {
+        return nullptr;
+    }
+    return octets + remplissage;
+}
+inline void valide(const char* fin) {
+    using namespace tamponDePage;
+    remplissage = static_cast<std::size_t>(fin - octets);
+}

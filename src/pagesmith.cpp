@@ -3,14 +3,11 @@
 // conversion; the guide is read once, from start to end.
 #include "console.h"
 #include "convertisseur.h"
-#include "etat.h"
 #include "lecteur.h"
-#include "page.h"
 #include "plateforme.h"
+#include "rendu.h"
 
 #include <string_view>
-
-const char* repertoire = "";
 
 constexpr std::string_view banniere = "Pagesmith v1.0e - hypertext guides into web pages\n";
 constexpr std::string_view messageUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
@@ -23,17 +20,15 @@ int main(int argc, char** argv) {
     affiche(banniere);
     if (argc != 2 && argc != 3) {
         affiche(messageUsage);
-        consoleEnEchec();
+        videConsole();
         return statutUsage;
     }
-    if (argc == 3) {
-        repertoire = argv[2];
-    }
+    prepareRendu(argc == 3 ? argv[2] : "");
     if (!ouvreLeGuide(argv[1])) {
         affiche("Pagesmith error: can't open file ");
         affiche(argv[1]);
         affiche("\n");
-        consoleEnEchec();
+        videConsole();
         return statutErreur;
     }
 
@@ -47,6 +42,6 @@ int main(int argc, char** argv) {
     }
     // The pages are all written; a page that could not be created, or a
     // console that failed on the way, still makes the run a failure.
-    const bool consoleEchouee = consoleEnEchec();
-    return pageManquante || consoleEchouee ? statutErreur : 0;
+    const bool consoleEcrite = videConsole();
+    return pagesManquantes() || !consoleEcrite ? statutErreur : 0;
 }

@@ -1,17 +1,14 @@
-// What differs from one system to another, and nothing else: the standard
-// streams and the console, the command line's text, how the guide is opened
-// and a page created, and which node names the system reads as something
-// other than a file inside the output folder. POSIX systems (the web page's
-// file system among them) have their part in plateforme_posix.cpp, Windows
-// in plateforme_windows.cpp; the build takes one. Everything here keeps the
+// What differs from one system to another: the standard streams and the
+// console, the command line's text, how the guide is opened and a page
+// created, and which node names the system reads as something other than a
+// file inside the output folder. POSIX systems (the web page's file system
+// among them) have their part in plateforme_posix.cpp, Windows in
+// plateforme_windows.cpp; the build takes one. Everything here keeps the
 // guide's and the pages' bytes as they are.
 #pragma once
 
 #include <cstdio>
 #include <string_view>
-
-// What follows a node's name in the name of its page.
-constexpr std::string_view suffixePage = ".html";
 
 // What the console is at the start of the run.
 enum class EtatConsole {

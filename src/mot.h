@@ -1,0 +1,30 @@
+// A word of the guide (a command word, a node name, a title, a link's label
+// or target) and its limits, shared by the reader that reads words and the
+// renderer that writes them.
+#pragma once
+
+#include <cstddef>
+#include <cstring>
+#include <string_view>
+
+// A word holds at most 255 bytes (a label), the other words 254.
+constexpr std::size_t tailleMot = 256;
+
+// A word that must outlive the readings that follow it: a copy of its bytes,
+// which no later reading touches.
+class CopieDeMot {
+  public:
+    // A word is never longer than tailleMot bytes; the bound only keeps the
+    // copy inside its own.
+    explicit CopieDeMot(std::string_view mot)
+        : longueur_(mot.size() < tailleMot ? mot.size() : tailleMot) {
+        if (longueur_ != 0) {
+            std::memcpy(octets_, mot.data(), longueur_);
+        }
+    }
+    std::string_view texte() const { return {octets_, longueur_}; }
+
+  private:
+    char octets_[tailleMot];
+    std::size_t longueur_;
+};

@@ -1,0 +1,314 @@
+#include "noms.h"
+
+#include "html.h"
+#include "octets.h"
+#include "plateforme.h"
+
+#include <cstdlib>
+#include <cstring>
+
+// A byte of a name as UTF-8: a byte below 128 as it is, any other as the
+// ISO-8859-1 character that it stands for, in two bytes (110000xx, then
+// 10xxxxxx). The one mapping of the guide's bytes to the characters of page
+// names and addresses.
+struct EnUtf8 {
+    unsigned char octets[2];
+    std::size_t longueur;
+};
+static constexpr EnUtf8 enUtf8(unsigned char octet) {
+    if (octet < 0x80) {
+        return {{octet, 0}, 1};
+    }
+    return {{static_cast<unsigned char>(0xC0 | (octet >> 6)),
+             static_cast<unsigned char>(0x80 | (octet & 0x3F))},
+            2};
+}
+
+NomDePage nommePage(std::string_view nomDuNoeud) {
+    NomDePage nom{};
+    for (const char c : nomDuNoeud) {
+        const EnUtf8 caractere = enUtf8(static_cast<unsigned char>(c));
+        std::memcpy(nom.octets + nom.longueur, caractere.octets, caractere.longueur);
+        nom.longueur += caractere.longueur;
+    }
+    nom.octets[nom.longueur] = '\0';
+    return nom;
+}
+
+static const char* finDuComposant(const char* composant) {
+    while (*composant != '\0' && !estUnSeparateur(*composant)) {
+        ++composant;
+    }
+    return composant;
+}
+
+// Whether the component that the prefix's last component and the name's
+// first one (up to finPremier) form where they meet is one that the system
+// reads as a file or folder: the prefix "out/." and the name "./x" would
+// climb there. When the name has one component, the page suffix ends it.
+static bool estUneJonctionSure(const char* nom, const char* finPremier, std::string_view prefixe) {
+    std::size_t debut = prefixe.size();
+    while (debut > 0 && !estUnSeparateur(prefixe[debut - 1])) {
+        --debut;
+    }
+    if (debut == prefixe.size()) {
+        return true; // the name's first component stands alone
+    }
+    const std::string_view fin = *finPremier == '\0' ? suffixePage : std::string_view();
+    const std::string_view parties[] = {{prefixe.data() + debut, prefixe.size() - debut},
+                                        {nom, static_cast<std::size_t>(finPremier - nom)},
+                                        fin};
+    char jonction[sizeof(NomDePage::octets) + suffixePage.size()];
+    std::size_t longueur = 0;
+    for (const std::string_view partie : parties) {
+        // A component longer than this is longer than any file name:
+        // creating its page fails by itself.
+        if (partie.size() > sizeof jonction - longueur) {
+            return true;
+        }
+        if (!partie.empty()) {
+            std::memcpy(jonction + longueur, partie.data(), partie.size());
+            longueur += partie.size();
+        }
+    }
+    return estUnComposantSur(std::string_view(jonction, longueur));
+}
+
+bool estUnNomSur(const NomDePage& page, std::string_view prefixe) {
+    const char* nom = page.octets;
+    if (estUnSeparateur(nom[0]) || !estUnNomSurPourLeSysteme(nom)) {
+        return false;
+    }
+    for (const char* composant = nom;;) {
+        const char* fin = finDuComposant(composant);
+        const std::string_view texte(composant, static_cast<std::size_t>(fin - composant));
+        if (!estUnComposantSur(texte) ||
+            (composant == nom && !estUneJonctionSure(nom, fin, prefixe))) {
+            return false;
+        }
+        if (*fin == '\0') {
+            return true;
+        }
+        composant = fin + 1;
+    }
+}
+
+char* composeChemin(std::string_view prefixe, const NomDePage& nom) {
+    const std::string_view parties[] = {prefixe, nom.texte(), suffixePage};
+    std::size_t longueur = 1;
+    for (const std::string_view partie : parties) {
+        longueur += partie.size();
+    }
+    char* chemin = static_cast<char*>(std::malloc(longueur));
+    if (chemin == nullptr) {
+        return nullptr;
+    }
+    char* fin = chemin;
+    for (const std::string_view partie : parties) {
+        if (!partie.empty()) {
+            std::memcpy(fin, partie.data(), partie.size());
+            fin += partie.size();
+        }
+    }
+    *fin = '\0';
+    return chemin;
+}
+
+static std::string_view sansBlancsALaFin(std::string_view texte) {
+    while (!texte.empty() && blancsTabulationsEtFinsDeLigne.contient(texte.back())) {
+        texte.remove_suffix(1);
+    }
+    return texte;
+}
+
+// A link's target names a node and may go on with a line of it: the digits
+// after a blank or tab that stands outside double quotes. The node's name is
+// what remains without them and without blanks and line ends at its end.
+static std::string_view nomDeLaCible(std::string_view cible) {
+    cible = sansBlancsALaFin(cible);
+    std::size_t debutNombre = cible.size();
+    while (debutNombre > 0 && cible[debutNombre - 1] >= '0' && cible[debutNombre - 1] <= '9') {
+        --debutNombre;
+    }
+    std::size_t debutBlancs = debutNombre;
+    while (debutBlancs > 0 && blancsEtTabulations.contient(cible[debutBlancs - 1])) {
+        --debutBlancs;
+    }
+    if (debutNombre == cible.size() || debutBlancs == debutNombre) {
+        return cible;
+    }
+    std::size_t guillemets = 0;
+    for (std::size_t i = 0; i < debutBlancs; ++i) {
+        guillemets += cible[i] == '"' ? 1 : 0;
+    }
+    if (guillemets % 2 != 0) {
+        return cible;
+    }
+    return sansBlancsALaFin(std::string_view(cible.data(), debutBlancs));
+}
+
+// Where the name of another guide ends in a target that names its main node:
+// at the first "/Main"; else the first "/main"; else the first "/MAIN"; npos
+// when there is none. Looked for while the double quotes are still there.
+static std::size_t trouvePrincipal(std::string_view nom) {
+    if (nom.find('/') == std::string_view::npos) {
+        return std::string_view::npos;
+    }
+    constexpr std::string_view formes[] = {"/Main", "/main", "/MAIN"};
+    for (const std::string_view forme : formes) {
+        const std::size_t trouve = nom.find(forme);
+        if (trouve != std::string_view::npos) {
+            return trouve;
+        }
+    }
+    return std::string_view::npos;
+}
+
+static bool estUneLettre(unsigned char c) {
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+}
+
+// Whether a browser reads the address as a URL of its own (a scheme such as
+// "javascript:" or an Amiga volume such as "Work:", or another host after
+// two slashes or backslashes) instead of a page beside this one. Double
+// quotes, which the address leaves out, do not count; tabs and line ends are
+// dropped, and then the leading bytes up to the blank, as URL parsers do.
+// What the address adds after these bytes (".html") changes nothing.
+static bool estUneAdresseAbsolue(std::string_view adresse) {
+    const auto estUneBarre = [](char c) { return c == '/' || c == '\\'; };
+    std::size_t lus = 0; // the bytes that count, so far
+    char premier = '\0';
+    bool schema = false; // a letter, then only letters, digits, "+", "-", "."
+    for (const char c : adresse) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\t' || c == '\n' || c == '\r' || (lus == 0 && octet <= ' ')) {
+            continue;
+        }
+        ++lus;
+        if (lus == 1) {
+            premier = c;
+            schema = estUneLettre(octet);
+            continue;
+        }
+        if (lus == 2 && estUneBarre(premier) && estUneBarre(c)) {
+            return true;
+        }
+        // Past that, only a scheme is left, and it needs a colon.
+        if (lus == 2 && adresse.find(':') == std::string_view::npos) {
+            return false;
+        }
+        if (schema && c == ':') {
+            return true;
+        }
+        schema = schema && (estUneLettre(octet) || (octet >= '0' && octet <= '9') || c == '+' ||
+                            c == '-' || c == '.');
+        if (!schema) {
+            return false;
+        }
+    }
+    return false;
+}
+
+// The bytes below 128 of a target that its address writes otherwise than as
+// they are: the double quote, left out; the markup bytes, as their entities;
+// and those that a browser reads as an escape, a query, a fragment and a
+// slash, percent-encoded. Every byte above 127 is written otherwise too.
+constexpr EnsembleDOctets lusAutrementDansUneAdresse("%?#\\");
+constexpr EnsembleDOctets remarquablesDansUneAdresse =
+    EnsembleDOctets("\"") | html::balisage | lusAutrementDansUneAdresse;
+
+// For each byte, whether an address writes it as it is: neither a blank or
+// control byte, nor a remarkable one, nor above 127.
+struct OctetsOrdinaires {
+    bool dedans[256];
+};
+constexpr OctetsOrdinaires ordinairesDansUneAdresse = [] {
+    OctetsOrdinaires table{};
+    for (int c = ' ' + 1; c < 0x80; ++c) {
+        table.dedans[c] = !remarquablesDansUneAdresse.contient(static_cast<unsigned char>(c));
+    }
+    return table;
+}();
+
+// The hexadecimal digits of a percent-encoded byte.
+constexpr char chiffres[] = "0123456789ABCDEF";
+
+static char* composeEnPourcent(char* vers, unsigned char octet) {
+    vers[0] = '%';
+    vers[1] = chiffres[octet >> 4];
+    vers[2] = chiffres[octet & 0xF];
+    return vers + 3;
+}
+
+// Whether a browser drops the byte where it stands first or last in an
+// address, as URL parsers drop blanks and control bytes from both ends.
+static bool estRetireAuxBouts(unsigned char octet) {
+    return octet <= ' ';
+}
+
+// Writes a byte of an address that is not written as it is: a markup byte as
+// its entity; a byte that a browser reads otherwise, or a byte above 127, as
+// the percent-encoded UTF-8 of the character of the page's name.
+static char* composeOctetRemarquable(char* vers, unsigned char octet) {
+    if (html::balisage.contient(octet)) {
+        return html::composeFixe(vers, html::entite(static_cast<char>(octet)));
+    }
+    const EnUtf8 caractere = enUtf8(octet);
+    for (std::size_t i = 0; i < caractere.longueur; ++i) {
+        vers = composeEnPourcent(vers, caractere.octets[i]);
+    }
+    return vers;
+}
+
+// Writes the bytes of an address, from its first to its last byte as the
+// guide writes them (premier and dernier, or npos): a byte that is neither a
+// blank, a control byte, nor remarkable is written as it is, in lower case
+// for another guide's name; the others as their forms above.
+template <bool versUnAutreGuide>
+static char* composeOctetsDAdresse(char* vers, std::string_view adresse, std::size_t premier,
+                                   std::size_t dernier) {
+    for (std::size_t i = 0; i < adresse.size(); ++i) {
+        auto octet = static_cast<unsigned char>(adresse[i]);
+        if (ordinairesDansUneAdresse.dedans[octet]) {
+            if (versUnAutreGuide && octet >= 'A' && octet <= 'Z') {
+                octet = static_cast<unsigned char>(octet - 'A' + 'a');
+            }
+            *vers++ = static_cast<char>(octet);
+        } else if (estRetireAuxBouts(octet)) {
+            if (i == premier || i == dernier) {
+                vers = composeEnPourcent(vers, octet);
+            } else {
+                *vers++ = static_cast<char>(octet);
+            }
+        } else if (octet != '"') {
+            vers = composeOctetRemarquable(vers, octet);
+        }
+    }
+    return vers;
+}
+
+char* composeAdresse(char* vers, std::string_view cible) {
+    // The target's node name: without the line number, then, for the main
+    // node of another guide, only the guide's file name, in lower case and
+    // without the suffix.
+    const std::string_view nom = nomDeLaCible(cible);
+    const std::size_t principal = trouvePrincipal(nom);
+    const bool versUnAutreGuide = principal != std::string_view::npos;
+    const std::string_view adresse(nom.data(), versUnAutreGuide ? principal : nom.size());
+
+    const bool voisine = estUneAdresseAbsolue(adresse);
+    if (voisine) {
+        vers = html::composeFixe(vers, adresseVoisine);
+    }
+    // The bytes that stand first and last in the address as written (its
+    // double quotes left out): a blank or control byte there is
+    // percent-encoded, since a browser would drop it. The first is after
+    // the "./" when there is one, and the last before the suffix when there
+    // is one, so neither is then at an end.
+    const std::size_t premier = voisine ? std::string_view::npos : adresse.find_first_not_of('"');
+    if (versUnAutreGuide) {
+        return composeOctetsDAdresse<true>(vers, adresse, premier, adresse.find_last_not_of('"'));
+    }
+    vers = composeOctetsDAdresse<false>(vers, adresse, premier, std::string_view::npos);
+    return html::composeFixe(vers, suffixePage);
+}

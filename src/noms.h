@@ -1,0 +1,48 @@
+// The names of pages and the addresses of links, from one routine of names:
+// a page's file name is its node's name in UTF-8, and an address that names
+// a node is that same name, percent-encoded where a browser would read it
+// otherwise, so that the two cannot disagree. Part of the renderer.
+#pragma once
+
+#include "mot.h"
+
+#include <cstddef>
+#include <string_view>
+
+// What follows a node's name in the name of its page.
+constexpr std::string_view suffixePage = ".html";
+
+// A page's name: a node's name in UTF-8, each byte above 127 as the
+// ISO-8859-1 character that it stands for (two bytes at most for each byte
+// of a word), followed by a zero byte.
+struct NomDePage {
+    char octets[2 * tailleMot];
+    std::size_t longueur;
+    std::string_view texte() const { return {octets, longueur}; }
+};
+NomDePage nommePage(std::string_view nomDuNoeud);
+
+// Whether the page keeps inside the folder that the prefix names: no leading
+// separator, and no component (the one where the prefix and the name meet
+// included) that climbs or that the system reads as other than a file.
+bool estUnNomSur(const NomDePage& nom, std::string_view prefixe);
+
+// The page's path, the prefix, the name and the suffix joined, with a zero
+// byte after it, in memory from malloc (for free); null when there is none.
+char* composeChemin(std::string_view prefixe, const NomDePage& nom);
+
+// What an address that a browser would read as a URL of its own starts
+// with, so that it stays a page beside this one.
+constexpr std::string_view adresseVoisine = "./";
+
+// The longest address that composeAdresse writes for a target of a word's
+// length: adresseVoisine, then each byte as an entity or a percent-encoded
+// UTF-8 character at most, then the suffix.
+constexpr std::size_t longueurOctetDAdresse = 6;
+constexpr std::size_t longueurMaximaleDAdresse =
+    adresseVoisine.size() + tailleMot * longueurOctetDAdresse + suffixePage.size();
+
+// Writes the address of a link to the target as the guide writes it, as it
+// stands in an anchor's HREF: vers holds longueurMaximaleDAdresse bytes;
+// returns the end.
+char* composeAdresse(char* vers, std::string_view cible);

@@ -1,0 +1,171 @@
+#include "rendu.h"
+
+#include "console.h"
+#include "html.h"
+#include "noms.h"
+#include "plateforme.h"
+
+#include <cstdlib>
+
+// The bytes that the loop hands over one by one are those that HTML reads
+// as markup, each of which has its entity.
+static_assert(
+    [] {
+        for (int c = 0; c < 256; ++c) {
+            const auto octet = static_cast<unsigned char>(c);
+            if (octetsSpeciaux.contient(octet) != html::balisage.contient(octet) ||
+                (html::balisage.contient(octet) && html::entite(static_cast<char>(c)).empty())) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "the renderer's special bytes are HTML's markup bytes");
+
+static std::string_view prefixe;
+static bool pageManquante = false;
+
+void prepareRendu(const char* prefixeDonne) {
+    prefixe = prefixeDonne;
+}
+
+bool pagesManquantes() {
+    return pageManquante;
+}
+
+// Prints the path of a page: the prefix, the name and the suffix, joined, as
+// the page is created.
+static void afficheChemin(const NomDePage& nom) {
+    affiche(prefixe);
+    affiche(nom.texte());
+    affiche(suffixePage);
+}
+
+// Creates the page of that name under the prefix; null on failure.
+static std::FILE* creeLaPage(const NomDePage& nom) {
+    if (!estUnNomSur(nom, prefixe)) {
+        return nullptr;
+    }
+    char* chemin = composeChemin(prefixe, nom);
+    if (chemin == nullptr) {
+        return nullptr;
+    }
+    std::FILE* page = creePage(chemin);
+    std::free(chemin);
+    return page;
+}
+
+void commencePage(std::string_view nomDuNoeud) {
+    const NomDePage nom = nommePage(nomDuNoeud);
+    std::FILE* page = creeLaPage(nom);
+    if (page == nullptr) {
+        affiche("Pagesmith error: Can't create file ");
+        afficheChemin(nom);
+        affiche(" \n");
+        pageManquante = true;
+        return;
+    }
+    ouvrePage(page);
+    affiche("Writing ");
+    afficheChemin(nom);
+    affiche("\n");
+    ecritChaine(html::debutPage);
+}
+
+void titrePage(std::string_view titre) {
+    ecritChaine(html::debutTitre);
+    ecritTexte(titre);
+    ecritChaine(html::finTitre);
+    ecritChaine(html::debutCorps);
+    ecritChaine(html::policeDuTexte);
+}
+
+void terminePage() {
+    ecritChaine(html::finPage);
+    fermePage();
+}
+
+void ecritOctetDeTexte(char c) {
+    const std::string_view entite = html::entite(c);
+    if (entite.empty()) {
+        ecritChar(c);
+    } else {
+        ecritChaine(entite);
+    }
+}
+
+void ecritTexte(std::string_view texte) {
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        if (html::balisage.contient(texte[i])) {
+            ecritBloc(texte.data() + debut, i - debut);
+            ecritChaine(html::entite(texte[i]));
+            debut = i + 1;
+        }
+    }
+    ecritBloc(texte.data() + debut, texte.size() - debut);
+}
+
+// Composes at most longueurMaximale bytes with compose(vers), which returns
+// their end, and writes them to the page: in place when the page's buffer
+// has the room, else as a block composed here.
+template <std::size_t longueurMaximale, typename Composition>
+static void ecritCompose(const Composition& compose) {
+    if (!pageOuverte()) {
+        return;
+    }
+    if (char* ici = placeLibre(longueurMaximale)) {
+        valide(compose(ici));
+        return;
+    }
+    char bloc[longueurMaximale];
+    ecritBloc(bloc, static_cast<std::size_t>(compose(bloc) - bloc));
+}
+
+// The longest anchor: its parts around the longest address and the longest
+// label, each of whose bytes is an entity at most.
+constexpr std::size_t longueurMaximaleDuLien =
+    html::debutLien.size() + longueurMaximaleDAdresse + html::milieuLien.size() +
+    tailleMot * html::longueurEntite + html::finLien.size();
+
+void ecritLien(std::string_view libelle, std::string_view cible) {
+    ecritCompose<longueurMaximaleDuLien>([&](char* vers) {
+        vers = html::composeFixe(vers, html::debutLien);
+        vers = composeAdresse(vers, cible);
+        vers = html::composeFixe(vers, html::milieuLien);
+        vers = html::composeLibelle(vers, libelle);
+        return html::composeFixe(vers, html::finLien);
+    });
+}
+
+// Each tag is written as the fixed text it is.
+void ecritStyle(Style style) {
+    switch (style) {
+    case Style::gras:
+        ecritChaine(html::gras);
+        break;
+    case Style::finGras:
+        ecritChaine(html::finGras);
+        break;
+    case Style::souligne:
+        ecritChaine(html::souligne);
+        break;
+    case Style::finSouligne:
+        ecritChaine(html::finSouligne);
+        break;
+    case Style::italique:
+        ecritChaine(html::italique);
+        break;
+    case Style::finItalique:
+        ecritChaine(html::finItalique);
+        break;
+    }
+}
+
+void ecritCouleur(Couleur couleur) {
+    if (couleur == Couleur::brillante) {
+        ecritChaine(html::policeBrillante);
+    } else {
+        ecritChaine(html::policeDuTexte);
+    }
+}

@@ -1,0 +1,57 @@
+// The renderer: what the conversion loop and the commands say of the guide
+// (a page starts with its node's name, then has its title, then ends; text;
+// a link with its label and target as the guide writes them; a style switch;
+// a colour), written as HTML pages. It alone chooses the tags, composes the
+// addresses and the file names, and escapes; what reads the guide knows none
+// of that. Its rooms: this file and rendu.cpp, the HTML vocabulary
+// (html.h), the names of pages and addresses (noms.h) and the page writer
+// (page.h).
+#pragma once
+
+#include "octets.h"
+#include "page.h"
+
+#include <cstddef>
+#include <string_view>
+
+// Sets the output prefix, verbatim: every page's path starts with it.
+void prepareRendu(const char* prefixe);
+
+// A node starts: creates the page named after it under the prefix, says so
+// on the console, and begins its head. A page that cannot be created, or
+// whose name is refused, is said so too and costs that node alone: what the
+// node writes is dropped, as text outside nodes is.
+void commencePage(std::string_view nomDuNoeud);
+// The title of the page just begun, which ends its head.
+void titrePage(std::string_view titre);
+// A node ends: the page's closing text, then the page is closed. (A page
+// left open at the end of the guide is closed with fermePage, without it.)
+void terminePage();
+// Whether the page of some node could not be created.
+bool pagesManquantes();
+
+// The bytes of the guide's text that the renderer writes otherwise than as
+// they are (HTML reads them as markup). A run of text without them may be
+// given to ecritTexteOrdinaire.
+constexpr EnsembleDOctets octetsSpeciaux("&<>");
+
+// The guide's text, a run or a byte of it.
+void ecritTexte(std::string_view texte);
+void ecritOctetDeTexte(char c);
+// A run of text that holds none of octetsSpeciaux, and whose first
+// `lisibles` bytes may be read even where it is shorter (one of the guide
+// buffer).
+template <std::size_t lisibles> inline void ecritTexteOrdinaire(std::string_view texte) {
+    ecritBlocLisible<lisibles>(texte);
+}
+
+// A link: its label and its target, as the guide writes them (the target
+// with its double quotes, and its line number if it has one).
+void ecritLien(std::string_view libelle, std::string_view cible);
+
+enum class Style { gras, finGras, souligne, finSouligne, italique, finItalique };
+void ecritStyle(Style style);
+
+// The highlight, and the text's own colour.
+enum class Couleur { brillante, texte };
+void ecritCouleur(Couleur couleur);
