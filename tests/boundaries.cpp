@@ -42,7 +42,6 @@ TEST(BufferBoundaries, EveryByteOfADensePieceOnTheBoundary) {
         SCOPED_TRACE("piece starts " + std::to_string(before) + " bytes before the boundary");
         EXPECT_EQ(got.status, reference.status);
         EXPECT_EQ(got.out, reference.out);
-        EXPECT_EQ(got.err, "");
         ASSERT_EQ(got.files.size(), reference.files.size());
         for (std::size_t i = 0; i < got.files.size(); ++i) {
             const File& want = reference.files[i];

@@ -278,13 +278,12 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
             close(0);
         }
         dup2(errPipe[1], 2);
+        // Standard error stays on its own pipe whatever the console is, so
+        // that every run is checked to write nothing there.
         if (conditions.console == Console::discarded || conditions.console == Console::full) {
             const int sink =
                 open(conditions.console == Console::full ? "/dev/full" : "/dev/null", O_WRONLY);
             dup2(sink, 1);
-            if (conditions.console == Console::discarded) {
-                dup2(sink, 2);
-            }
         } else if (conditions.console == Console::closed) {
             close(1);
         } else {
@@ -331,6 +330,7 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
     if (!copyFolder.empty()) {
         removeTree(copyFolder);
     }
+    EXPECT_EQ(outcome.err, "") << "the run wrote to standard error";
 
     for (File& f : listFiles(folder)) {
         if (f.path != kGuideName) {
@@ -480,7 +480,6 @@ void checkCase(const Case& c) {
     const bool kept =
         c.conditions.console != Console::full && c.conditions.console != Console::closed;
     EXPECT_EQ(got.out, kept ? kBanner + c.console : c.console);
-    EXPECT_EQ(got.err, "");
     EXPECT_EQ(got.status, c.status);
 
     std::vector<File> expected = c.files;

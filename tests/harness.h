@@ -23,7 +23,7 @@ struct File {
 // Where the child's standard output goes.
 enum class Console {
     pipe,        // read whole by the harness
-    discarded,   // /dev/null, for runs that print much
+    discarded,   // /dev/null, for runs that print much (standard error stays a pipe)
     full,        // /dev/full: every write fails
     closedEarly, // a pipe that the harness closes after consoleBytes bytes
     terminal,    // a terminal, as when someone watches the run
@@ -87,7 +87,7 @@ const std::vector<std::string>& runner();
 std::string unsupported(const Conditions& conditions);
 
 // Runs the binary with the given arguments (argv[1] on) in `folder`, where the
-// guide has already been placed.
+// guide has already been placed; every run must leave standard error empty.
 Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
               const Conditions& conditions = {});
 

@@ -189,7 +189,6 @@ TEST_P(GeneratedGuides, EndCleanlyAndWriteOnlyAnnouncedPages) {
         SCOPED_TRACE("shard " + std::to_string(GetParam()) + ", guide " + std::to_string(n) + ": " +
                      ::testing::PrintToString(guide));
         EXPECT_TRUE(got.status == 0 || got.status == 1) << "status " << got.status;
-        EXPECT_EQ(got.err, "");
         EXPECT_EQ(got.out.rfind(kBanner, 0), 0U) << "console: " << got.out.substr(0, 200);
 
         // The last announcement of each path, and the last of all.
