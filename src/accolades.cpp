@@ -8,70 +8,41 @@
 // byte, is read by the word readers, with the same result.
 #include "accolades.h"
 
+#include "formes.h"
 #include "lecteur.h"
 #include "rendu.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <iterator>
 #include <string_view>
 
-// A short word as one number, its length and its bytes, so that a table of
-// short words is searched by comparing numbers. Every word of more than
-// seven bytes is 0, as the empty word is, and no row of a table is.
-constexpr std::uint64_t cle(std::string_view mot) {
-    if (mot.size() > 7) {
-        return 0;
-    }
-    std::uint64_t valeur = mot.size();
-    for (const char c : mot) {
-        valeur = valeur << 8 | static_cast<unsigned char>(c);
-    }
-    return valeur;
-}
-
 // The style switches, each in lower case or in capitals.
-struct FormeDeStyle {
-    std::uint64_t texte;
-    Style style;
+constexpr Forme<Style> formesDeStyle[] = {
+    {"b", Style::gras},         {"B", Style::gras},         {"ub", Style::finGras},
+    {"UB", Style::finGras},     {"u", Style::souligne},     {"U", Style::souligne},
+    {"uu", Style::finSouligne}, {"UU", Style::finSouligne}, {"i", Style::italique},
+    {"I", Style::italique},     {"ui", Style::finItalique}, {"UI", Style::finItalique},
 };
-constexpr FormeDeStyle formesDeStyle[] = {
-    {cle("b"), Style::gras},         {cle("B"), Style::gras},
-    {cle("ub"), Style::finGras},     {cle("UB"), Style::finGras},
-    {cle("u"), Style::souligne},     {cle("U"), Style::souligne},
-    {cle("uu"), Style::finSouligne}, {cle("UU"), Style::finSouligne},
-    {cle("i"), Style::italique},     {cle("I"), Style::italique},
-    {cle("ui"), Style::finItalique}, {cle("UI"), Style::finItalique},
-};
+constexpr TableDeFormes<Style> styles(formesDeStyle);
 
 // The colours after "fg": "shine", "shadow" and the text pen "text" (the
 // page's own text colour, which shadow also names), each in lower case or in
 // capitals.
-struct FormeDeCouleur {
-    std::uint64_t nom;
-    Couleur couleur;
+constexpr Forme<Couleur> formesDeCouleur[] = {
+    {"shine", Couleur::brillante}, {"SHINE", Couleur::brillante}, {"shadow", Couleur::texte},
+    {"SHADOW", Couleur::texte},    {"text", Couleur::texte},      {"TEXT", Couleur::texte},
 };
-constexpr FormeDeCouleur formesDeCouleur[] = {
-    {cle("shine"), Couleur::brillante}, {cle("SHINE"), Couleur::brillante},
-    {cle("shadow"), Couleur::texte},    {cle("SHADOW"), Couleur::texte},
-    {cle("text"), Couleur::texte},      {cle("TEXT"), Couleur::texte},
-};
+constexpr TableDeFormes<Couleur> couleurs(formesDeCouleur);
 
 static void ditLeStyle(std::string_view texte) {
-    const std::uint64_t cherche = cle(texte);
-    const auto forme = std::find_if(std::begin(formesDeStyle), std::end(formesDeStyle),
-                                    [&](const FormeDeStyle& f) { return f.texte == cherche; });
-    if (forme != std::end(formesDeStyle)) {
-        ecritStyle(forme->style);
+    if (const Style* style = styles.sensDe(texte)) {
+        ecritStyle(*style);
     }
 }
 
 static void ditLaCouleur(std::string_view nom) {
-    const std::uint64_t cherche = cle(nom);
-    const auto forme = std::find_if(std::begin(formesDeCouleur), std::end(formesDeCouleur),
-                                    [&](const FormeDeCouleur& f) { return f.nom == cherche; });
-    if (forme != std::end(formesDeCouleur)) {
-        ecritCouleur(forme->couleur);
+    if (const Couleur* couleur = couleurs.sensDe(nom)) {
+        ecritCouleur(*couleur);
     }
 }
 
@@ -81,7 +52,8 @@ static void ditLaCouleur(std::string_view nom) {
 constexpr std::size_t octetsRegardes = tailleMot - 1;
 
 // The first byte of [p, fin) that the set does not hold, or fin.
-static const char* sauteDans(const EnsembleDOctets& ensemble, const char* p, const char* fin) {
+template <const EnsembleDOctets& ensemble>
+static const char* sauteDans(const char* p, const char* fin) {
     while (p != fin && ensemble.contient(*p)) {
         ++p;
     }
@@ -91,8 +63,10 @@ static const char* sauteDans(const EnsembleDOctets& ensemble, const char* p, con
 // Where the first byte of the set stands among the first octetsRegardes
 // bytes of [p, fin); null when none does. [p, fin) lies in the guide buffer,
 // which may be read a block past its end: the bytes are searched a block at
-// a time.
-static const char* trouveDans(const EnsembleDOctets& ensemble, const char* p, const char* fin) {
+// a time. The set is known where this is compiled, so that its tests are
+// unrolled.
+template <const EnsembleDOctets& ensemble>
+[[gnu::always_inline]] inline static const char* trouveDans(const char* p, const char* fin) {
     const char* bout = p + std::min<std::size_t>(static_cast<std::size_t>(fin - p), octetsRegardes);
     for (; p < bout; p += sizeof(Bloc)) {
         const std::size_t i = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
@@ -120,18 +94,18 @@ static bool litLienDansLeTampon() {
     const std::string_view tampon = dansLeTampon();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
-    const char* finLibelle = trouveDans(guillemetOuZero, debut, fin);
+    const char* finLibelle = trouveDans<guillemetOuZero>(debut, fin);
     if (finLibelle == nullptr || *finLibelle == '\0') {
         return false;
     }
-    const char* mot = sauteDans(blancsTabulationsEtSautsDeLigne, finLibelle + 1, fin);
+    const char* mot = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, fin);
     const char* finMot =
-        mot == fin ? nullptr : trouveDans(blancsTabulationsEtFinsDeLigne, mot, fin);
+        mot == fin ? nullptr : trouveDans<blancsTabulationsEtFinsDeLigne>(mot, fin);
     if (finMot == nullptr) {
         return false;
     }
-    const char* cible = sauteDans(blancsTabulationsEtSautsDeLigne, finMot + 1, fin);
-    const char* finCible = cible == fin ? nullptr : trouveDans(accoladeOuZero, cible, fin);
+    const char* cible = sauteDans<blancsTabulationsEtSautsDeLigne>(finMot + 1, fin);
+    const char* finCible = cible == fin ? nullptr : trouveDans<accoladeOuZero>(cible, fin);
     if (finCible == nullptr || *finCible == '\0') {
         return false;
     }
@@ -165,7 +139,7 @@ static void litCouleur() {
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     // The byte just read counts among those looked at.
-    const char* finMot = trouveDans(blancsTabulationsEtFinsDeLigneOuZero, debut + 1, fin);
+    const char* finMot = trouveDans<blancsTabulationsEtFinsDeLigneOuZero>(debut + 1, fin);
     if (finMot != nullptr && *finMot != '\0' &&
         finMot - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
         const std::string_view mot(debut, static_cast<std::size_t>(finMot - debut));
@@ -173,7 +147,7 @@ static void litCouleur() {
             avance(static_cast<std::size_t>(finMot - debut));
             return;
         }
-        const char* finNom = trouveDans(accoladeOuZero, finMot + 1, fin);
+        const char* finNom = trouveDans<accoladeOuZero>(finMot + 1, fin);
         if (finNom != nullptr && *finNom == '}') {
             avance(static_cast<std::size_t>(finNom - debut));
             ditLaCouleur({finMot + 1, static_cast<std::size_t>(finNom - finMot - 1)});
@@ -193,7 +167,7 @@ static std::string_view litTexteDeStyle() {
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     // The byte just read counts among those looked at.
-    const char* finTexte = *debut == '\0' ? nullptr : trouveDans(accoladeOuZero, debut + 1, fin);
+    const char* finTexte = *debut == '\0' ? nullptr : trouveDans<accoladeOuZero>(debut + 1, fin);
     if (finTexte != nullptr && *finTexte == '}' &&
         finTexte - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
         avance(static_cast<std::size_t>(finTexte - debut));

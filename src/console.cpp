@@ -1,3 +1,4 @@
+// The console and the common exit.
 #include "console.h"
 
 #include "plateforme.h"

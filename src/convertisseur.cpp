@@ -52,21 +52,14 @@ static void avertitMnemonique(int c) {
 // command it starts to that command's reader.
 static void litMotClef() {
     const int c = litChar();
-    switch (c) {
-    case 'E':
-    case 'e':
-        litFinDeNoeud();
-        break;
-    case 'N':
-    case 'n':
-        litNoeud();
-        break;
-    case '{':
+    if (c == '{') {
         litAccolade();
-        break;
-    default:
+    } else if (c == 'E' || c == 'e') {
+        litFinDeNoeud();
+    } else if (c == 'N' || c == 'n') {
+        litNoeud();
+    } else {
         avertitMnemonique(c);
-        break;
     }
 }
 
@@ -76,18 +69,19 @@ void convertitGuide() {
             ecritTexteOrdinaire<tamponDuGuide::marge>(litTexte<finsDeTexte>());
         }
         const int c = litOctet();
-        switch (c) {
-        case finDuGuide:
-            return;
-        case '@':
+        if (c == '@') {
             litMotClef();
-            break;
-        case '\\':
+        } else if (c == '\\') {
             ecritOctetDeTexte(static_cast<char>(litChar()));
-            break;
-        default:
+        } else if (c == finDuGuide) {
+            return;
+        } else if (cheminRapide && !finsDeTexte.contient(static_cast<unsigned char>(c))) {
+            // A plain byte here is the first of a refilled buffer: given
+            // back, it starts the next run, which is then written whole
+            // rather than after a write of its first byte alone.
+            repousseOctet();
+        } else {
             ecritOctetDeTexte(static_cast<char>(c));
-            break;
         }
     }
 }

@@ -1,3 +1,4 @@
+// The guide reader.
 #include "lecteur.h"
 
 #include "console.h"
@@ -53,26 +54,38 @@ void fermeLeGuide() {
     }
 }
 
+// The sum of the eight bytes of a number.
+static std::uint32_t sommeDesOctets(std::uint64_t octets) {
+    constexpr std::uint64_t pairs = 0x00FF00FF00FF00FFULL;
+    const std::uint64_t paires = (octets & pairs) + ((octets >> 8) & pairs);
+    return static_cast<std::uint32_t>((paires * 0x0001000100010001ULL) >> 48);
+}
+
 // The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
 // vector counts the line feeds of its column, for at most 255 blocks, then
-// the lanes are added up.
+// the lanes are added up. [p, fin) lies in the guide buffer, which may be
+// read a block past its end: the last bytes are counted as a block too, its
+// lanes past fin left out.
 static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
     std::uint32_t sauts = 0;
-    while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
-        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 255);
+    while (p < fin) {
+        const std::ptrdiff_t reste = fin - p;
+        const auto blocs = std::min<std::ptrdiff_t>((reste + sizeof(Bloc) - 1) / sizeof(Bloc), 255);
         Bloc parColonne{};
         for (std::ptrdiff_t i = 0; i < blocs; ++i, p += sizeof(Bloc)) {
             Bloc bloc;
             std::memcpy(&bloc, p, sizeof bloc);
             // A comparison gives 0xFF, that is minus one, where it holds.
-            parColonne -= reinterpret_cast<Bloc>(bloc == '\n');
+            Bloc trouves = reinterpret_cast<Bloc>(bloc == '\n');
+            if (fin - p < static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+                constexpr Bloc rangs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+                trouves &= reinterpret_cast<Bloc>(rangs < static_cast<unsigned char>(fin - p));
+            }
+            parColonne -= trouves;
         }
-        for (std::size_t i = 0; i < sizeof(Bloc); ++i) {
-            sauts += parColonne[i];
-        }
-    }
-    for (; p < fin; ++p) {
-        sauts += *p == '\n' ? 1 : 0;
+        std::uint64_t moities[2];
+        std::memcpy(moities, &parColonne, sizeof moities);
+        sauts += sommeDesOctets(moities[0]) + sommeDesOctets(moities[1]);
     }
     return sauts;
 }
@@ -210,7 +223,38 @@ constexpr EnsembleDOctets remarquablesDesMots =
 // it holds longueurMaximale + 1 bytes. With guillemets, a double quote is
 // dropped and flips the inside-quotes state, and a blank inside quotes does
 // not end the word.
+// A word read up to a blank that lies whole in the buffer, with neither a
+// double quote nor a zero byte before the byte that ends it, within its
+// limit: found a block at a time and handed out where it lies. False, with
+// nothing consumed, for any other word.
+static bool litMotDansLeTampon(Depart depart, Mot& lu) {
+    const std::size_t debut = depart == Depart::octetLu ? position - 1 : position;
+    if (depart == Depart::octetLu && octets[debut] == '\0') {
+        return false;
+    }
+    const std::size_t bout =
+        position + std::min(fin - position, longueurMaximale + 1 - (position - debut));
+    for (std::size_t p = position; p < bout; p += sizeof(Bloc)) {
+        const std::size_t i = premierOctetDe(remarquablesDesMots, octets + p);
+        if (i == sizeof(Bloc)) {
+            continue;
+        }
+        const std::size_t arret = p + i;
+        const unsigned char c = octets[arret];
+        if (arret >= bout || c == '"' || c == '\0') {
+            return false;
+        }
+        lu = {std::string_view(reinterpret_cast<const char*>(octets + debut), arret - debut), c};
+        position = arret + 1;
+        return true;
+    }
+    return false;
+}
+
 template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
+    if (Mot lu{}; litMotDansLeTampon(depart, lu)) {
+        return lu;
+    }
     MotEnCours mot(motClef, depart);
     bool dedans = false;
     for (;;) {

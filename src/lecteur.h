@@ -20,7 +20,9 @@ constexpr int limiteAtteinte = -2;
 // A word as read: its bytes, and the byte that ended it (consumed, not part
 // of the word), limiteAtteinte, or finDuGuide where the end of the guide may
 // end the word. A word stops at its first zero byte, as a word kept as text
-// does.
+// does. Its first eight bytes may be read even where it is shorter: it lies
+// in the guide buffer, which may be read a block past its end, or at the
+// start of a copy of tailleMot bytes.
 struct Mot {
     std::string_view texte;
     int arret;

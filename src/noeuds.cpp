@@ -4,27 +4,25 @@
 #include "noeuds.h"
 
 #include "console.h"
+#include "formes.h"
 #include "lecteur.h"
 #include "rendu.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string_view>
 
 constexpr std::string_view messageSansFin =
     "Pagesmith error: a node was found without its endnode\n";
 
-constexpr std::string_view formesDeFin[] = {"ENDNODE", "endnode", "Endnode", "EndNode"};
-constexpr std::string_view formesDeNoeud[] = {"NODE", "node", "Node"};
-
-template <std::size_t n>
-static bool estUneDesFormes(std::string_view mot, const std::string_view (&formes)[n]) {
-    return std::find(std::begin(formes), std::end(formes), mot) != std::end(formes);
-}
+// The forms of the two words, which mean the command whatever form it has.
+constexpr Forme<bool> formesDeFin[] = {
+    {"ENDNODE", true}, {"endnode", true}, {"Endnode", true}, {"EndNode", true}};
+constexpr TableDeFormes<bool> finsDeNoeud(formesDeFin);
+constexpr Forme<bool> formesDeNoeud[] = {{"NODE", true}, {"node", true}, {"Node", true}};
+constexpr TableDeFormes<bool> noeuds(formesDeNoeud);
 
 void litFinDeNoeud() {
     const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
-    if (!estUneDesFormes(mot.texte, formesDeFin)) {
+    if (finsDeNoeud.sensDe(mot.texte) == nullptr) {
         ecritTexte(mot.texte);
     } else if (pageOuverte()) {
         terminePage();
@@ -33,7 +31,7 @@ void litFinDeNoeud() {
 
 void litNoeud() {
     const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
-    if (!estUneDesFormes(mot.texte, formesDeNoeud)) {
+    if (noeuds.sensDe(mot.texte) == nullptr) {
         // The blanks after the word are lost with its "@".
         const CopieDeMot texte(mot.texte);
         sauteEspace();

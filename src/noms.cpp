@@ -1,3 +1,4 @@
+// The names of pages and the addresses of links.
 #include "noms.h"
 
 #include "html.h"
@@ -25,7 +26,9 @@ static constexpr EnUtf8 enUtf8(unsigned char octet) {
 }
 
 NomDePage nommePage(std::string_view nomDuNoeud) {
-    NomDePage nom{};
+    // Only the bytes written are set: a name is short beside its room.
+    NomDePage nom;
+    nom.longueur = 0;
     for (const char c : nomDuNoeud) {
         const EnUtf8 caractere = enUtf8(static_cast<unsigned char>(c));
         std::memcpy(nom.octets + nom.longueur, caractere.octets, caractere.longueur);
@@ -230,6 +233,17 @@ constexpr OctetsOrdinaires ordinairesDansUneAdresse = [] {
     return table;
 }();
 
+// The bytes of a target that, when it holds no others, make it its own
+// address before the suffix: no line number (it needs a blank), no other
+// guide (a slash), no scheme or other host (a colon, slashes), nothing to
+// leave out or encode.
+constexpr OctetsOrdinaires simplesDansUneCible = [] {
+    OctetsOrdinaires table = ordinairesDansUneAdresse;
+    table.dedans[static_cast<unsigned char>('/')] = false;
+    table.dedans[static_cast<unsigned char>(':')] = false;
+    return table;
+}();
+
 // The hexadecimal digits of a percent-encoded byte.
 constexpr char chiffres[] = "0123456789ABCDEF";
 
@@ -260,13 +274,23 @@ static char* composeOctetRemarquable(char* vers, unsigned char octet) {
     return vers;
 }
 
-// Writes the bytes of an address, from its first to its last byte as the
-// guide writes them (premier and dernier, or npos): a byte that is neither a
-// blank, a control byte, nor remarkable is written as it is, in lower case
-// for another guide's name; the others as their forms above.
+// Writes the bytes of an address as the guide writes them: a byte that is
+// neither a blank, a control byte, nor remarkable is written as it is, in
+// lower case for another guide's name; the others as their forms above. The
+// double quotes are left out, and a blank or control byte that then stands
+// first (when premierAuBout) or last (for another guide's name, which no
+// suffix follows) is percent-encoded, since a browser would drop it there.
 template <bool versUnAutreGuide>
-static char* composeOctetsDAdresse(char* vers, std::string_view adresse, std::size_t premier,
-                                   std::size_t dernier) {
+static char* composeOctetsDAdresse(char* vers, std::string_view adresse, bool premierAuBout) {
+    std::size_t dernier = std::string_view::npos;
+    if (versUnAutreGuide) {
+        std::size_t fin = adresse.size();
+        while (fin > 0 && adresse[fin - 1] == '"') {
+            --fin;
+        }
+        dernier = fin - 1;
+    }
+    bool premier = premierAuBout; // until a byte is written
     for (std::size_t i = 0; i < adresse.size(); ++i) {
         auto octet = static_cast<unsigned char>(adresse[i]);
         if (ordinairesDansUneAdresse.dedans[octet]) {
@@ -274,20 +298,53 @@ static char* composeOctetsDAdresse(char* vers, std::string_view adresse, std::si
                 octet = static_cast<unsigned char>(octet - 'A' + 'a');
             }
             *vers++ = static_cast<char>(octet);
+        } else if (octet == '"') {
+            continue;
         } else if (estRetireAuxBouts(octet)) {
-            if (i == premier || i == dernier) {
+            if (premier || i == dernier) {
                 vers = composeEnPourcent(vers, octet);
             } else {
                 *vers++ = static_cast<char>(octet);
             }
-        } else if (octet != '"') {
+        } else {
             vers = composeOctetRemarquable(vers, octet);
         }
+        premier = false;
     }
     return vers;
 }
 
 char* composeAdresse(char* vers, std::string_view cible) {
+    // Most targets are a plain node name, or another guide's file name and
+    // its main node, quoted or not: the address is then that name, or that
+    // file name in lower case, as it stands.
+    const char* debut = cible.data();
+    const char* fin = debut + cible.size();
+    if (debut != fin && *debut == '"') {
+        ++debut;
+    }
+    if (fin != debut && fin[-1] == '"') {
+        --fin;
+    }
+    const char* simple = debut;
+    while (simple != fin && simplesDansUneCible.dedans[static_cast<unsigned char>(*simple)]) {
+        ++simple;
+    }
+    if (simple != debut) {
+        if (simple == fin) {
+            vers = html::composeFixe(vers, {debut, static_cast<std::size_t>(fin - debut)});
+            return html::composeFixe(vers, suffixePage);
+        }
+        const std::string_view suite(simple, static_cast<std::size_t>(fin - simple));
+        if (suite == "/Main" || suite == "/main" || suite == "/MAIN") {
+            for (; debut != simple; ++debut) {
+                const char c = *debut;
+                *vers++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
+            }
+            return vers;
+        }
+    }
+
     // The target's node name: without the line number, then, for the main
     // node of another guide, only the guide's file name, in lower case and
     // without the suffix.
@@ -296,19 +353,14 @@ char* composeAdresse(char* vers, std::string_view cible) {
     const bool versUnAutreGuide = principal != std::string_view::npos;
     const std::string_view adresse(nom.data(), versUnAutreGuide ? principal : nom.size());
 
+    // After a "./", the first byte is no longer at the address's start.
     const bool voisine = estUneAdresseAbsolue(adresse);
     if (voisine) {
         vers = html::composeFixe(vers, adresseVoisine);
     }
-    // The bytes that stand first and last in the address as written (its
-    // double quotes left out): a blank or control byte there is
-    // percent-encoded, since a browser would drop it. The first is after
-    // the "./" when there is one, and the last before the suffix when there
-    // is one, so neither is then at an end.
-    const std::size_t premier = voisine ? std::string_view::npos : adresse.find_first_not_of('"');
     if (versUnAutreGuide) {
-        return composeOctetsDAdresse<true>(vers, adresse, premier, adresse.find_last_not_of('"'));
+        return composeOctetsDAdresse<true>(vers, adresse, !voisine);
     }
-    vers = composeOctetsDAdresse<false>(vers, adresse, premier, std::string_view::npos);
+    vers = composeOctetsDAdresse<false>(vers, adresse, !voisine);
     return html::composeFixe(vers, suffixePage);
 }

@@ -1,3 +1,4 @@
+// The page writer.
 #include "page.h"
 
 #include "console.h"
@@ -63,14 +64,8 @@ void ecritBlocLong(const char* debut, std::size_t longueur) {
     remplissage = longueur;
 }
 
-void ecritChar(char c) {
-    if (fichierHTML == nullptr) {
-        return;
-    }
-    if (remplissage == taille) {
-        videTampon();
-    }
-    octets[remplissage++] = c;
+void videTamponPlein() {
+    videTampon();
 }
 
 void fermePage() {

@@ -51,7 +51,18 @@ inline void ecritBloc(const char* debut, std::size_t longueur) {
 inline void ecritChaine(std::string_view texte) {
     ecritBloc(texte.data(), texte.size());
 }
-void ecritChar(char c);
+// Writes out the buffer, full, to make room.
+void videTamponPlein();
+inline void ecritChar(char c) {
+    using namespace tamponDePage;
+    if (fichierHTML == nullptr) {
+        return;
+    }
+    if (remplissage == taille) {
+        videTamponPlein();
+    }
+    octets[remplissage++] = c;
+}
 
 // Writes a block whose first `lisibles` bytes may be read even where it is
 // shorter (one of the guide buffer): a short block is copied with one

@@ -1,3 +1,4 @@
+// The renderer: the guide as the commands say it, written as HTML pages.
 #include "rendu.h"
 
 #include "console.h"
@@ -85,13 +86,8 @@ void terminePage() {
     fermePage();
 }
 
-void ecritOctetDeTexte(char c) {
-    const std::string_view entite = html::entite(c);
-    if (entite.empty()) {
-        ecritChar(c);
-    } else {
-        ecritChaine(entite);
-    }
+void ecritOctetSpecial(char c) {
+    ecritChaine(html::entite(c));
 }
 
 void ecritTexte(std::string_view texte) {

@@ -37,7 +37,14 @@ constexpr EnsembleDOctets octetsSpeciaux("&<>");
 
 // The guide's text, a run or a byte of it.
 void ecritTexte(std::string_view texte);
-void ecritOctetDeTexte(char c);
+void ecritOctetSpecial(char c);
+inline void ecritOctetDeTexte(char c) {
+    if (octetsSpeciaux.contient(c)) {
+        ecritOctetSpecial(c);
+    } else {
+        ecritChar(c);
+    }
+}
 // A run of text that holds none of octetsSpeciaux, and whose first
 // `lisibles` bytes may be read even where it is shorter (one of the guide
 // buffer).
