@@ -3,6 +3,8 @@
 // the brace commands look their words up in them.
 #pragma once
 
+#include "mot.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -13,7 +15,7 @@
 // numbers. Every word of more than seven bytes is 0, as the empty word is,
 // and no row of a table is. Where this is compiled (the rows), byte by byte;
 // while the guide is read, with one move of eight bytes, since a word's
-// first eight bytes may be read even where it is shorter.
+// first lisiblesDUnMot bytes may be read even where it is shorter.
 constexpr std::uint64_t cleDesFormes(std::string_view mot) {
     std::uint64_t valeur = static_cast<std::uint64_t>(mot.size()) << 56;
     for (std::size_t i = 0; i < mot.size(); ++i) {
@@ -21,6 +23,7 @@ constexpr std::uint64_t cleDesFormes(std::string_view mot) {
     }
     return mot.size() > 7 ? 0 : valeur;
 }
+static_assert(lisiblesDUnMot >= sizeof(std::uint64_t), "a word's key is read in one move");
 inline std::uint64_t cleDuMot(std::string_view mot) {
     if (mot.size() > 7) {
         return 0;

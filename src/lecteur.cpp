@@ -134,6 +134,15 @@ void sauteEspace() {
     sauteLesOctets(blancsTabulationsEtSautsDeLigne);
 }
 
+bool sauteEspaceDansLeTampon() {
+    for (; position < fin; ++position) {
+        if (!blancsTabulationsEtSautsDeLigne.contient(octets[position])) {
+            return true;
+        }
+    }
+    return false;
+}
+
 void sauteEspaceTabulations() {
     sauteLesOctets(blancsEtTabulations);
 }

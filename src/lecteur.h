@@ -20,9 +20,7 @@ constexpr int limiteAtteinte = -2;
 // A word as read: its bytes, and the byte that ended it (consumed, not part
 // of the word), limiteAtteinte, or finDuGuide where the end of the guide may
 // end the word. A word stops at its first zero byte, as a word kept as text
-// does. Its first eight bytes may be read even where it is shorter: it lies
-// in the guide buffer, which may be read a block past its end, or at the
-// start of a copy of tailleMot bytes.
+// does. Its first lisiblesDUnMot bytes may be read even where it is shorter.
 struct Mot {
     std::string_view texte;
     int arret;
@@ -41,6 +39,7 @@ constexpr std::size_t taille = 64 * 1024;
 // Bytes after the buffer's end that may be read and are never used: a short
 // run of text is copied out of the buffer with one fixed-size move.
 constexpr std::size_t marge = 16;
+static_assert(marge >= lisiblesDUnMot, "a word in the buffer may be read past its end");
 extern unsigned char octets[taille + marge];
 extern std::size_t position;
 extern std::size_t fin;
@@ -85,6 +84,11 @@ std::int64_t compteLignes();
 void sauteEspace();
 // Skips blanks and tabs, then gives back the next byte (a line feed too).
 void sauteEspaceTabulations();
+// Skips blanks, tabs and line feeds as far as the buffer goes: true when
+// another byte follows them there, so that nothing was read and every word
+// read before still holds; false at the buffer's end, where sauteEspace goes
+// on.
+bool sauteEspaceDansLeTampon();
 
 // The plain text from the current position up to the first byte of fins or
 // the end of the buffer, consumed; empty when such a byte comes first. Its

@@ -32,7 +32,12 @@ void litFinDeNoeud() {
 void litNoeud() {
     const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
     if (noeuds.sensDe(mot.texte) == nullptr) {
-        // The blanks after the word are lost with its "@".
+        // The blanks after the word are lost with its "@". The word is
+        // copied only where skipping them reads on past the buffer.
+        if (sauteEspaceDansLeTampon()) {
+            ecritTexte(mot.texte);
+            return;
+        }
         const CopieDeMot texte(mot.texte);
         sauteEspace();
         ecritTexte(texte.texte());

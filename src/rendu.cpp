@@ -7,6 +7,7 @@
 #include "plateforme.h"
 
 #include <cstdlib>
+#include <cstring>
 
 // The bytes that the loop hands over one by one are those that HTML reads
 // as markup, each of which has its entity.
@@ -124,38 +125,52 @@ constexpr std::size_t longueurMaximaleDuLien =
     html::debutLien.size() + longueurMaximaleDAdresse + html::milieuLien.size() +
     tailleMot * html::longueurEntite + html::finLien.size();
 
+// A label is a word: a short one without markup bytes is copied with one
+// fixed-size move.
+static char* composeLibelleDUnMot(char* vers, std::string_view libelle) {
+    if (libelle.size() <= lisiblesDUnMot &&
+        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(libelle.data())) >=
+            libelle.size()) {
+        std::memcpy(vers, libelle.data(), lisiblesDUnMot);
+        return vers + libelle.size();
+    }
+    return html::composeLibelle(vers, libelle);
+}
+
 void ecritLien(std::string_view libelle, std::string_view cible) {
+    static_assert(lisiblesDUnMot <= tailleMot * html::longueurEntite,
+                  "a label's fixed-size move stays within the room of the longest");
     ecritCompose<longueurMaximaleDuLien>([&](char* vers) {
         vers = html::composeFixe(vers, html::debutLien);
         vers = composeAdresse(vers, cible);
         vers = html::composeFixe(vers, html::milieuLien);
-        vers = html::composeLibelle(vers, libelle);
+        vers = composeLibelleDUnMot(vers, libelle);
         return html::composeFixe(vers, html::finLien);
     });
 }
 
-// Each tag is written as the fixed text it is.
-void ecritStyle(Style style) {
-    switch (style) {
-    case Style::gras:
-        ecritChaine(html::gras);
-        break;
-    case Style::finGras:
-        ecritChaine(html::finGras);
-        break;
-    case Style::souligne:
-        ecritChaine(html::souligne);
-        break;
-    case Style::finSouligne:
-        ecritChaine(html::finSouligne);
-        break;
-    case Style::italique:
-        ecritChaine(html::italique);
-        break;
-    case Style::finItalique:
-        ecritChaine(html::finItalique);
-        break;
+// A tag of a style switch in a block of sixteen bytes, so that each is
+// written with the same fixed-size move.
+struct BaliseDeStyle {
+    char octets[16];
+    std::size_t longueur;
+};
+static constexpr BaliseDeStyle enBloc(std::string_view balise) {
+    BaliseDeStyle bloc{};
+    for (std::size_t i = 0; i < balise.size(); ++i) {
+        bloc.octets[i] = balise[i];
     }
+    bloc.longueur = balise.size();
+    return bloc;
+}
+// In the order of Style.
+constexpr BaliseDeStyle balisesDeStyle[] = {enBloc(html::gras),     enBloc(html::finGras),
+                                            enBloc(html::souligne), enBloc(html::finSouligne),
+                                            enBloc(html::italique), enBloc(html::finItalique)};
+
+void ecritStyle(Style style) {
+    const BaliseDeStyle& balise = balisesDeStyle[static_cast<std::size_t>(style)];
+    ecritBlocLisible<sizeof balise.octets>({balise.octets, balise.longueur});
 }
 
 void ecritCouleur(Couleur couleur) {

@@ -52,8 +52,8 @@ template <std::size_t lisibles> inline void ecritTexteOrdinaire(std::string_view
     ecritBlocLisible<lisibles>(texte);
 }
 
-// A link: its label and its target, as the guide writes them (the target
-// with its double quotes, and its line number if it has one).
+// A link: its label and its target, two words as the guide writes them (the
+// target with its double quotes, and its line number if it has one).
 void ecritLien(std::string_view libelle, std::string_view cible);
 
 enum class Style { gras, finGras, souligne, finSouligne, italique, finItalique };
