@@ -68,24 +68,28 @@ static std::uint32_t sommeDesOctets(std::uint64_t octets) {
 // lanes past fin left out.
 static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
     std::uint32_t sauts = 0;
-    while (p < fin) {
-        const std::ptrdiff_t reste = fin - p;
-        const auto blocs = std::min<std::ptrdiff_t>((reste + sizeof(Bloc) - 1) / sizeof(Bloc), 255);
+    const auto additionne = [&sauts](Bloc parColonne) {
+        std::uint64_t moities[2];
+        std::memcpy(moities, &parColonne, sizeof moities);
+        sauts += sommeDesOctets(moities[0]) + sommeDesOctets(moities[1]);
+    };
+    while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 255);
         Bloc parColonne{};
         for (std::ptrdiff_t i = 0; i < blocs; ++i, p += sizeof(Bloc)) {
             Bloc bloc;
             std::memcpy(&bloc, p, sizeof bloc);
             // A comparison gives 0xFF, that is minus one, where it holds.
-            Bloc trouves = reinterpret_cast<Bloc>(bloc == '\n');
-            if (fin - p < static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
-                constexpr Bloc rangs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-                trouves &= reinterpret_cast<Bloc>(rangs < static_cast<unsigned char>(fin - p));
-            }
-            parColonne -= trouves;
+            parColonne -= reinterpret_cast<Bloc>(bloc == '\n');
         }
-        std::uint64_t moities[2];
-        std::memcpy(moities, &parColonne, sizeof moities);
-        sauts += sommeDesOctets(moities[0]) + sommeDesOctets(moities[1]);
+        additionne(parColonne);
+    }
+    if (p < fin) {
+        constexpr Bloc rangs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
+        Bloc bloc;
+        std::memcpy(&bloc, p, sizeof bloc);
+        const Bloc dedans = reinterpret_cast<Bloc>(rangs < static_cast<unsigned char>(fin - p));
+        additionne(-(reinterpret_cast<Bloc>(bloc == '\n') & dedans));
     }
     return sauts;
 }

@@ -24,6 +24,8 @@ static_assert(
     }(),
     "the renderer's special bytes are HTML's markup bytes");
 
+// The output prefix, verbatim from the command line, set before the
+// conversion; and whether the page of some node could not be created.
 static std::string_view prefixe;
 static bool pageManquante = false;
 
