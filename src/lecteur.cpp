@@ -62,7 +62,7 @@ static std::uint32_t sommeDesOctets(std::uint64_t octets) {
 }
 
 // The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
-// vector counts the line feeds of its column, for at most 255 blocks, then
+// vector counts the line feeds of its column, for at most 252 blocks, then
 // the lanes are added up. [p, fin) lies in the guide buffer, which may be
 // read a block past its end: the last bytes are counted as a block too, its
 // lanes past fin left out.
@@ -73,23 +73,30 @@ static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fi
         std::memcpy(moities, &parColonne, sizeof moities);
         sauts += sommeDesOctets(moities[0]) + sommeDesOctets(moities[1]);
     };
+    // A comparison gives 0xFF, that is minus one, where it holds.
+    const auto sautsDuBloc = [](const unsigned char* octets) {
+        Bloc bloc;
+        std::memcpy(&bloc, octets, sizeof bloc);
+        return reinterpret_cast<Bloc>(bloc == '\n');
+    };
     while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
-        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 255);
+        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 252);
         Bloc parColonne{};
-        for (std::ptrdiff_t i = 0; i < blocs; ++i, p += sizeof(Bloc)) {
-            Bloc bloc;
-            std::memcpy(&bloc, p, sizeof bloc);
-            // A comparison gives 0xFF, that is minus one, where it holds.
-            parColonne -= reinterpret_cast<Bloc>(bloc == '\n');
+        std::ptrdiff_t i = 0;
+        // Four blocks a turn, then those left.
+        for (; i + 4 <= blocs; i += 4, p += 4 * sizeof(Bloc)) {
+            parColonne -= (sautsDuBloc(p) + sautsDuBloc(p + sizeof(Bloc))) +
+                          (sautsDuBloc(p + 2 * sizeof(Bloc)) + sautsDuBloc(p + 3 * sizeof(Bloc)));
+        }
+        for (; i < blocs; ++i, p += sizeof(Bloc)) {
+            parColonne -= sautsDuBloc(p);
         }
         additionne(parColonne);
     }
     if (p < fin) {
         constexpr Bloc rangs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        Bloc bloc;
-        std::memcpy(&bloc, p, sizeof bloc);
         const Bloc dedans = reinterpret_cast<Bloc>(rangs < static_cast<unsigned char>(fin - p));
-        additionne(-(reinterpret_cast<Bloc>(bloc == '\n') & dedans));
+        additionne(-(sautsDuBloc(p) & dedans));
     }
     return sauts;
 }
