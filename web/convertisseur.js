@@ -4,8 +4,12 @@
 // would have left: its console bytes, its exit status and its pages.
 //
 // Message in:  { guide: ArrayBuffer, name: string, prefix: string }
-// Message out: { console: Uint8Array, status: number, pages: [{ name, bytes }] }
+// Message out: { console: Uint8Array, status: number, pages: [{ name, bytes }],
+//                links: [{ page, href, label }], commands: [[target, word]] }
 //              or { failure: string } when the converter itself cannot run.
+// links are the anchors of the pages as written, for the page to find those
+// that lead nowhere; commands are the guide's brace commands that are not
+// links (system, rx...), which the converter writes as links all the same.
 /* global creePagesmith */
 importScripts("pagesmith.js");
 
@@ -80,7 +84,35 @@ async function convert({ guide, name, prefix }) {
     status = e.status;
   }
   const pages = listFiles(FS, workFolder, "", []);
-  return { console: new Uint8Array(consoleBytes), status, pages };
+  return { console: new Uint8Array(consoleBytes), status, pages, links: anchors(pages), commands: commands(guide) };
+}
+
+// The anchors of the pages: the converter writes each one as
+// ' <A HREF="address">label</A>', the label with its & < > as entities.
+const latin1 = new TextDecoder("iso-8859-1");
+function anchors(pages) {
+  const out = [];
+  const anchor = / <A HREF="([^"]*)">([\s\S]*?)<\/A>/g;
+  for (const page of pages) {
+    const text = latin1.decode(page.bytes);
+    for (const m of text.matchAll(anchor)) {
+      const label = m[2].replace(/<[^>]*>/g, "").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+      out.push({ page: page.name, href: m[1], label });
+    }
+  }
+  return out;
+}
+
+// The guide's brace commands other than link and alink, each its target
+// without double quotes and its command word: their anchors lead to no page.
+function commands(guide) {
+  const text = latin1.decode(new Uint8Array(guide));
+  const out = [];
+  for (const m of text.matchAll(/@\{"[^"]*"[ \t]*([^\s}]+)[ \t]+([^}]*)\}/g)) {
+    if (/^a?link$/i.test(m[1])) continue;
+    out.push([m[2].replace(/"/g, "").trim(), m[1]]);
+  }
+  return out;
 }
 
 self.onmessage = async (event) => {
