@@ -120,6 +120,10 @@ const { context, close } = await startChromium({
   acceptDownloads: true,
   downloadsPath: downloads,
   viewport: { width: 1280, height: 860 },
+  // The service worker is checked in a context of its own (offline, below):
+  // here each file comes from the server, so that a converter made missing
+  // is missing.
+  serviceWorkers: "block",
 });
 
 const work = mkdtempSync(join(tmpdir(), "pagesmith-guides-"));
@@ -341,9 +345,16 @@ try {
   const zip = await JSZip.loadAsync(readFileSync(await download.path()));
   const want = native(sample, "");
   const entries = Object.keys(zip.files).filter((n) => !zip.files[n].dir).sort();
-  expect(JSON.stringify(entries) === JSON.stringify([...want.pages.keys()].sort()), "the zip holds the same names");
-  for (const name of entries) {
-    const bytes = Buffer.from(await zip.files[name].async("uint8array"));
+  expect(
+    entries.every((n) => n.startsWith("sample.guide/")),
+    `a one-guide zip holds one top folder named after the guide (${entries})`,
+  );
+  expect(
+    JSON.stringify(entries.map((n) => n.slice("sample.guide/".length))) === JSON.stringify([...want.pages.keys()].sort()),
+    "the zip holds the same names",
+  );
+  for (const name of entries.map((n) => n.slice("sample.guide/".length))) {
+    const bytes = Buffer.from(await zip.files[`sample.guide/${name}`].async("uint8array"));
     expect(bytes.equals(want.pages.get(name)), `the zip's ${name} is byte for byte the native page`);
   }
   expect(download.suggestedFilename() === "sample.zip", "the zip is named after the guide");
@@ -468,7 +479,7 @@ try {
   compare(both.guides[0], first, "", "first.guide, converted with another");
   compare(both.guides[1], second, "", "Second.guide, converted with another");
   expect(
-    both.guides.map((g) => g.folder).join() === "first,Second",
+    both.guides.map((g) => g.folder).join() === "first.guide,Second.guide",
     `each guide has a folder named after it (${both.guides.map((g) => g.folder)})`,
   );
   expect(both.bilan.includes("2 guides, 2 converted, 3 pages."), `the two results are announced (${both.bilan})`);
@@ -486,13 +497,14 @@ try {
   const zipped = await JSZip.loadAsync(readFileSync(await bothZip.path()));
   const zipNames = Object.keys(zipped.files).filter((n) => !zipped.files[n].dir).sort();
   expect(
-    JSON.stringify(zipNames) === JSON.stringify(["Second/Other.html", "Second/Start.html", "first/Main.html"]),
+    JSON.stringify(zipNames.filter((n) => n.split("/").length === 2)) ===
+      JSON.stringify(["Second.guide/Other.html", "Second.guide/Start.html", "first.guide/Main.html"]),
     `the zip holds each guide's pages in its folder (${zipNames})`,
   );
-  for (const name of zipNames) {
+  for (const name of zipNames.filter((n) => n.split("/").length === 2)) {
     const [folder, file] = name.split("/");
     const bytes = Buffer.from(await zipped.files[name].async("uint8array"));
-    expect(bytes.equals(native(folder === "first" ? first : second, "").pages.get(file)), `the zip's ${name} is native`);
+    expect(bytes.equals(native(folder === "first.guide" ? first : second, "").pages.get(file)), `the zip's ${name} is native`);
   }
   console.log("ok: two guides that link to each other convert together, and the preview follows their links");
 
