@@ -598,7 +598,19 @@ try {
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) if (e.startTime >= window.since) window.longest = Math.max(window.longest, e.duration);
     }).observe({ type: "longtask" });
+    window.restart = () => {
+      window.longest = 0;
+      window.since = performance.now();
+    };
   });
+  // The longest task of the page while the check does something, once the
+  // browser has reported the tasks of that time.
+  const longestWhile = async (action) => {
+    await page.evaluate(() => window.restart());
+    await action();
+    await page.waitForTimeout(300);
+    return page.evaluate(() => window.longest);
+  };
   const manyRun = await runInPage([many]);
   compare(manyRun.guides[0], many, "", "a guide of 20,000 nodes");
   const seenConverting = await page.evaluate(() => window.seen);
@@ -608,7 +620,7 @@ try {
   );
   await page.waitForSelector("#pages[data-complet]", { state: "attached", timeout: 60000 });
   const longest = await page.evaluate(() => window.longest);
-  expect(longest < 500, `the page answers while 20,000 pages are listed (longest task ${longest.toFixed(0)} ms)`);
+  expect(longest < 200, `no task over 200 ms while 20,000 nodes convert and are listed (longest ${longest.toFixed(0)} ms)`);
   expect(manyRun.guides[0].firstPage === "main.html", "the guide's first node is the first page");
   await waitShown("main.html");
   const firstListed = await page.$$eval("#pages button", (b) => b.slice(0, 12).map((x) => x.dataset.nom));
@@ -620,7 +632,27 @@ try {
   await page.fill("#filtre", "node1999");
   await until(page, "the filter keeps 11 pages", () => document.querySelectorAll("#pages button").length === 11);
   expect((await page.textContent("#nombre")) === "(11 of 20000)", "the filter keeps the matching pages and counts them");
+  // Each keystroke in the filter, then emptying it, then a page far down
+  // the list shown: no task of the page over 200 ms.
   await page.fill("#filtre", "");
+  const typing = await longestWhile(async () => {
+    await page.focus("#filtre");
+    for (const key of ["n", "o", "d", "e", "1", "9", "9", "9", "9"]) await page.keyboard.press(key);
+    expect((await page.textContent("#nombre")) === "(1 of 20000)", "typing in the filter narrows the list");
+    for (let i = 0; i < 9; i++) await page.keyboard.press("Backspace");
+    await page.keyboard.press("x");
+    await page.keyboard.press("Backspace");
+  });
+  expect(typing < 200, `no task over 200 ms while typing in the filter of 20,000 pages (longest ${typing.toFixed(0)} ms)`);
+  expect((await page.textContent("#nombre")) === "(20000)", "an emptied filter lists every page again");
+  const previewing = await longestWhile(async () => {
+    await page.$eval("#pages", (l) => {
+      l.scrollTop = l.scrollHeight;
+    });
+    await page.click('#pages button[data-nom="Node19999.html"]');
+    await waitShown("Node19999.html");
+  });
+  expect(previewing < 200, `no task over 200 ms while scrolling to the end and previewing (longest ${previewing.toFixed(0)} ms)`);
   await page.evaluate(() => {
     window.seen = [];
   });
@@ -649,6 +681,22 @@ try {
   console.log(
     `ok: a guide of 20,000 nodes shows the page busy, lists in the guide's order and zips once (longest task ${longest.toFixed(0)} ms)`,
   );
+
+  // Switching between a guide of 20,000 nodes and a small one converted
+  // with it: no task over 200 ms either way.
+  const pair = await runInPage([many, sample]);
+  expect(pair.guides.length === 2, "a guide of 20,000 nodes converts together with another");
+  for (const [index, name] of [
+    ["1", "Main.html"],
+    ["0", "main.html"],
+  ]) {
+    const switching = await longestWhile(async () => {
+      await page.selectOption("#guides", index);
+      await waitShown(name);
+    });
+    expect(switching < 200, `no task over 200 ms while switching to guide ${index} (longest ${switching.toFixed(0)} ms)`);
+  }
+  console.log("ok: no task over 200 ms on a guide of 20,000 nodes: converting, listing, filtering, switching, previewing");
 
   // A large guide converts in the worker while the page stays responsive.
   const big = readFileSync(sample, "latin1");
