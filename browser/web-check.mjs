@@ -21,7 +21,8 @@ import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, wr
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { basename, extname, join, resolve } from "node:path";
+import { basename, dirname, extname, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
 import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
@@ -31,6 +32,7 @@ if (!webFolder || !pagesmith || !screenshot) {
 }
 const narrowScreenshot = screenshot.replace(/(\.png)?$/i, "-390.png");
 const JSZip = createRequire(import.meta.url)(resolve(webFolder, "../../web/node_modules/jszip"));
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 let checks = 0;
 function expect(condition, what) {
@@ -507,6 +509,112 @@ try {
     expect(bytes.equals(native(folder === "first.guide" ? first : second, "").pages.get(file)), `the zip's ${name} is native`);
   }
   console.log("ok: two guides that link to each other convert together, and the preview follows their links");
+
+  // Guides that link to each other, converted together, the zip unpacked and
+  // its pages opened from disk: each link to another guide's node opens that
+  // page, whatever the letter case the link gives the guide's name; the
+  // main-node form leads there through the folder's index.html, which a
+  // server serving the unpacked zip opens. The links that lead to no page
+  // are reported, in their groups.
+  const environ = guideFile(
+    "Environ.guide",
+    '@database Environ.guide\n@node Main "Environ"\n@{"Accessories" link Acc}\n@endnode\n' +
+      '@node Acc "Accessories"\nSee @{"the card" link "Hardware.Guide/Info2000"}, the @{"hardware contents" link ' +
+      '"Hardware.guide/Main"},\n@{"a lost node" link "Hardware.guide/Nope"}, @{"another manual" link ' +
+      '"Software.guide/Intro"},\n@{"nothing" link Gone 3} and @{"list files" system "ls -l"}.\n@endnode\n',
+  );
+  const hardware = guideFile(
+    "Hardware.guide",
+    '@node Start "Hardware"\n@{"Info 2000" link Info2000}\n@endnode\n' +
+      '@node Info2000 "Info 2000"\nBack to @{"accessories" link "Environ.guide/Acc"}.\n@endnode\n',
+  );
+  const linked = await runInPage([environ, hardware]);
+  compare(linked.guides[0], environ, "", "Environ.guide, converted with Hardware.guide");
+  compare(linked.guides[1], hardware, "", "Hardware.guide, converted with Environ.guide");
+  const dead = linked.guides[0].deadLinks.map((l) => `${l.group} ${l.page} ${l.target}`).sort();
+  expect(
+    JSON.stringify(dead) ===
+      JSON.stringify([
+        "commande Acc.html system ls -l",
+        "guide Acc.html Software.guide/Intro",
+        "noeud Acc.html Gone",
+        "noeud Acc.html Hardware.guide/Nope",
+      ]) && linked.guides[1].deadLinks.length === 0,
+    `the links that lead to no page are found, each in its group (${dead})`,
+  );
+  expect(linked.bilan.includes("4 links lead to no page."), `the result line counts the dead links (${linked.bilan})`);
+  await page.click("#liens summary");
+  const report = await page.evaluate(() =>
+    Object.fromEntries([...document.querySelectorAll("#liens ul")].map((u) => [u.dataset.groupe, u.innerText])),
+  );
+  expect(
+    report.commande === 'Environ.guide/Acc.html: "list files" to system ls -l' &&
+      report.guide === 'Environ.guide/Acc.html: "another manual" to Software.guide/Intro' &&
+      report.noeud.includes('Environ.guide/Acc.html: "nothing" to Gone') &&
+      (await page.textContent("#liens summary")).includes("4 links lead to no page"),
+    `the links report names each dead link's page, label and target (${JSON.stringify(report)})`,
+  );
+  const [linkedZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  const unpacked = mkdtempSync(join(tmpdir(), "pagesmith-unpacked-"));
+  const unzip = spawnSync("unzip", ["-q", await linkedZip.path(), "-d", unpacked]);
+  expect(unzip.status === 0, `the zip unpacks with unzip (${unzip.stderr})`);
+  for (const [guide, path] of [
+    ["Environ.guide", environ],
+    ["Hardware.guide", hardware],
+  ]) {
+    for (const [name, bytes] of native(path, "").pages) {
+      expect(readFileSync(join(unpacked, guide, name)).equals(bytes), `the unpacked ${guide}/${name} is the native page`);
+    }
+  }
+  const fromDisk = await context.newPage();
+  const atDisk = (rel) => pathToFileURL(join(unpacked, rel)).href;
+  for (const [start, label, end, text] of [
+    ["Environ.guide/Acc.html", "the card", "Hardware.guide/Info2000.html", "Back to"],
+    ["Hardware.guide/Info2000.html", "accessories", "Environ.guide/Acc.html", "See"],
+  ]) {
+    await fromDisk.goto(atDisk(start));
+    await fromDisk.click(`a:text-is("${label}")`);
+    await fromDisk.waitForURL(atDisk(end), { timeout: 5000 }).catch(() => null);
+    expect(
+      fromDisk.url() === atDisk(end) && (await fromDisk.textContent("body")).includes(text),
+      `from disk, ${start}'s link "${label}" opens ${end} (${fromDisk.url()})`,
+    );
+  }
+  await fromDisk.goto(atDisk("Environ.guide/hardware.guide/index.html"));
+  await fromDisk.waitForURL(atDisk("Hardware.guide/Start.html"), { timeout: 5000 }).catch(() => null);
+  expect(fromDisk.url() === atDisk("Hardware.guide/Start.html"), `the main-node form's index.html opens the first page (${fromDisk.url()})`);
+  // Served by a web server, the main-node form's address itself leads
+  // there: the server adds the slash and gives the folder's index.html.
+  const unpackedServer = createServer((request, response) => {
+    const path = join(unpacked, decodeURIComponent(new URL(request.url, "http://x").pathname));
+    try {
+      if (statSync(path).isDirectory()) {
+        if (!request.url.endsWith("/")) {
+          response.writeHead(301, { Location: `${request.url}/` });
+          response.end();
+          return;
+        }
+        response.writeHead(200, { "Content-Type": "text/html" });
+        response.end(readFileSync(join(path, "index.html")));
+        return;
+      }
+      response.writeHead(200, { "Content-Type": "text/html" });
+      response.end(readFileSync(path));
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((ok) => unpackedServer.listen(0, "127.0.0.1", ok));
+  const served = `http://127.0.0.1:${unpackedServer.address().port}`;
+  await fromDisk.goto(`${served}/Environ.guide/Acc.html`);
+  await fromDisk.click('a:text-is("hardware contents")');
+  await fromDisk.waitForURL(`${served}/Hardware.guide/Start.html`, { timeout: 5000 }).catch(() => null);
+  expect(fromDisk.url() === `${served}/Hardware.guide/Start.html`, `served, the main-node link opens the first page (${fromDisk.url()})`);
+  unpackedServer.close();
+  await fromDisk.close();
+  rmSync(unpacked, { recursive: true, force: true });
+  console.log("ok: links between guides work from the unpacked zip; the links that lead nowhere are reported");
 
   // A dropped folder gives its guides at any depth, and nothing else; they
   // are read from the folder again at each run.
