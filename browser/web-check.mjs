@@ -616,6 +616,158 @@ try {
   rmSync(unpacked, { recursive: true, force: true });
   console.log("ok: links between guides work from the unpacked zip; the links that lead nowhere are reported");
 
+  // The preview's own history: Retrace goes back page by page, Contents to
+  // the guide's first page, and neither adds to the browser's history.
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
+  const historyLength = await page.evaluate(() => history.length);
+  expect(await page.isDisabled("#retrace"), "Retrace is disabled on the first page shown");
+  await cadre.locator("text=The first chapter").click();
+  await waitShown("Chapter1.html");
+  await page.click('#pages button[data-nom="Notes.html"]');
+  await waitShown("Notes.html");
+  for (const back of ["Chapter1.html", "Main.html"]) {
+    await page.click("#retrace");
+    await waitShown(back);
+  }
+  expect(await page.isDisabled("#retrace"), "Retrace is disabled once back at the first page shown");
+  await page.click('#pages button[data-nom="Chapter2.html"]');
+  await waitShown("Chapter2.html");
+  await page.click("#contenu");
+  await waitShown("Main.html");
+  await page.click("#retrace");
+  await waitShown("Chapter2.html");
+  expect(
+    (await page.evaluate(() => history.length)) === historyLength,
+    "Retrace and Contents add nothing to the browser's history",
+  );
+  console.log("ok: Retrace goes back through the pages shown, Contents to the first page");
+
+  // The keyboard alone: the focus on the result after a conversion; the page
+  // list one Tab stop, moved with the arrow keys; a link of the preview
+  // within 15 Tabs of the picker; the skip link to the preview.
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
+  expect(
+    (await page.evaluate(() => document.activeElement.id)) === "titre-resultat",
+    "the focus is on the result after a conversion",
+  );
+  expect(
+    (await page.$$eval("#pages button", (b) => b.filter((x) => x.tabIndex === 0).length)) === 1,
+    "the page list is one Tab stop",
+  );
+  await page.focus("#fichier");
+  let tabs = 0;
+  const inPreview = () =>
+    page.evaluate(
+      () =>
+        document.activeElement.id === "cadre" &&
+        document.getElementById("cadre").contentDocument.activeElement.tagName === "A",
+    );
+  while (tabs < 15 && !(await inPreview())) {
+    await page.keyboard.press("Tab");
+    tabs += 1;
+  }
+  expect(await inPreview(), `a link of the preview is within 15 Tabs of the picker (${tabs})`);
+  await page.focus("#titre-resultat");
+  await page.keyboard.press("Tab");
+  expect((await page.evaluate(() => document.activeElement.id)) === "saut", "the first Tab from the result is the skip link");
+  expect(await page.isVisible("#saut"), "the skip link shows when it has the focus");
+  await page.keyboard.press("Enter");
+  expect(await inPreview(), "the skip link puts the focus on the preview's first link");
+  await page.focus('#pages button[tabindex="0"]');
+  for (const [key, name] of [
+    ["ArrowDown", "Chapter1.html"],
+    ["ArrowDown", "Chapter2.html"],
+    ["End", "Notes.html"],
+    ["ArrowUp", "Chapter2.html"],
+    ["Home", "Main.html"],
+  ]) {
+    await page.keyboard.press(key);
+    expect(
+      (await page.evaluate(() => document.activeElement.dataset.nom)) === name,
+      `${key} in the list moves the focus to ${name}`,
+    );
+  }
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await waitShown("Chapter1.html");
+  expect(
+    (await page.$$eval("#pages button", (b) => b.filter((x) => x.tabIndex === 0).map((x) => x.dataset.nom))).join() ===
+      "Chapter1.html",
+    "the list's Tab stop follows the arrow keys",
+  );
+  console.log(`ok: the keyboard alone reaches a link of the preview in ${tabs} Tabs, and moves in the list with the arrows`);
+
+  // Pages that are not in the result are named, with why: written over by
+  // a later node of the same name (and how many times), not created (and
+  // why), names that only letter case tells apart.
+  const repeated = guideFile(
+    "repeat.guide",
+    '@node Main "Repeat"\n@{"dup" link Dup}\n@endnode\n@node Dup\none\n@endnode\n@node Dup\ntwo\n@endnode\n' +
+      "@node Dup\nthree\n@endnode\n@node Case\nupper\n@endnode\n@node case\nlower\n@endnode\n" +
+      "@node sub/x\nx\n@endnode\n@node ../up\nup\n@endnode\n",
+  );
+  const repeatRun = await convertAndCompare(repeated);
+  const absent = repeatRun.guides[0].absent.map((a) => `${a.name}: ${a.why}`);
+  for (const [name, why] of [
+    ["Dup.html", /^written over 2 times by a later node of the same name/],
+    ["sub/x.html", /^could not be created: .*folder, sub\/,/],
+    ["../up.html", /^could not be created: .*climbs out/],
+    ["Case.html, case.html", /differ only in letter case: Windows and macOS keep one/],
+  ]) {
+    const one = repeatRun.guides[0].absent.find((a) => a.name === name);
+    expect(one && why.test(one.why), `${name} is said not to be in the result, with why (${absent.join("; ")})`);
+  }
+  expect(repeatRun.guides[0].absent.length === 4, `nothing else is said to be missing (${absent.length})`);
+  expect(
+    repeatRun.statut ===
+      "exit status 1: 2 pages could not be created; the other 4 converted; 2 nodes written over by a later node " +
+        "of the same name; 1 page name differing only in letter case",
+    `the status counts the pages not in the result (${repeatRun.statut})`,
+  );
+  const shownAbsent = await page.textContent("#absentes");
+  expect(
+    (await page.isVisible("#absentes-liste")) && shownAbsent.includes("Dup.html") && shownAbsent.includes("4 pages"),
+    `the pages not in the result are shown (${shownAbsent.slice(0, 80)})`,
+  );
+  console.log("ok: every page that is not in the result is named, with why");
+
+  // Guides dropped anywhere on the window, the preview included, through
+  // the browser's own drag events: converted, and nothing opened by the
+  // browser.
+  const dropAt = async (selector, files) => {
+    await page.locator(selector).scrollIntoViewIfNeeded();
+    const box = await page.locator(selector).boundingBox();
+    const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 100) };
+    const data = { items: [], files, dragOperationsMask: 1 };
+    const cdp = await context.newCDPSession(page);
+    for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+    await cdp.detach();
+  };
+  for (const [where, selector, path, firstName] of [
+    ["the preview", "#cadre", first, "Main.html"],
+    ["the heading", "header h1", repeated, "Main.html"],
+    ["the console", "#console-repliee summary", second, "Start.html"],
+  ]) {
+    const tabsBefore = context.pages().length;
+    await page.evaluate(() => {
+      document.body.dataset.etat = "";
+    });
+    await dropAt(selector, [path]);
+    await until(page, `a guide dropped on ${where} converts`, () => document.body.dataset.etat === "converti");
+    const droppedRun = await readResult();
+    expect(
+      droppedRun.guides[0].name === basename(path) && droppedRun.guides[0].firstPage === firstName,
+      `a guide dropped on ${where} is the one converted (${droppedRun.guides[0].name})`,
+    );
+    expect(
+      page.url() === `${origin}/index.html` && context.pages().length === tabsBefore,
+      `the browser opens nothing dropped on ${where} (${page.url()})`,
+    );
+  }
+  console.log("ok: a guide dropped anywhere on the window converts, and the browser opens nothing");
+
   // A dropped folder gives its guides at any depth, and nothing else; they
   // are read from the folder again at each run.
   const dropped = join(work, "dropped");

@@ -850,6 +850,7 @@ function afficheTour() {
   const morts = afficheLiens();
   const [texte, classe] = bilanDuTour(morts);
   historique = [];
+  pageMontree = null;
   // On a phone the console is folded, so that the preview starts on the
   // first screen; it opens on demand.
   elements["console-repliee"].open = !ETROIT.matches;
