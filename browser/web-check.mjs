@@ -31,6 +31,8 @@ if (!webFolder || !pagesmith || !screenshot) {
   process.exit(2);
 }
 const narrowScreenshot = screenshot.replace(/(\.png)?$/i, "-390.png");
+const darkScreenshot = screenshot.replace(/(\.png)?$/i, "-dark.png");
+const darkNarrowScreenshot = screenshot.replace(/(\.png)?$/i, "-dark-390.png");
 const JSZip = createRequire(import.meta.url)(resolve(webFolder, "../../web/node_modules/jszip"));
 const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
@@ -322,7 +324,7 @@ try {
   for (const [width, file] of [
     [1280, null],
     [360, null],
-    [390, narrowScreenshot],
+    [390, null],
   ]) {
     await page.setViewportSize({ width, height: 844 });
     const box = await page.evaluate(() => {
@@ -768,6 +770,196 @@ try {
   }
   console.log("ok: a guide dropped anywhere on the window converts, and the browser opens nothing");
 
+  // On a phone (390 and 360 px): the preview starts on the first screen
+  // after a conversion, the console folded and shown on demand; every
+  // control and list entry at least 24 px tall; the 80-column page wraps,
+  // with no link's label cut or hidden.
+  const wide80 = guideFile(
+    "wide.guide",
+    `@node Main "Eighty columns"\n${"x".repeat(60)} @{"a link far on the line" link Other}\n` +
+      `${"y".repeat(79)}\n@endnode\n@node Other\nother\n@endnode\n`,
+  );
+  for (const width of [390, 360]) {
+    await page.setViewportSize({ width, height: 844 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await convertAndCompare(wide80, "", `wide.guide at ${width} px`);
+    await waitShown("Main.html");
+    const phone = await page.evaluate(() => {
+      const cadre = document.getElementById("cadre");
+      const doc = cadre.contentDocument;
+      const small = [...document.querySelectorAll("button, input, select, summary, [role=option]")]
+        .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden")
+        .filter((e) => e.getBoundingClientRect().height < 24)
+        .map((e) => e.id || e.textContent.trim().slice(0, 20) || e.tagName);
+      const links = [...doc.querySelectorAll("a")].map((a) => ({
+        rects: a.getClientRects().length,
+        right: a.getBoundingClientRect().right,
+      }));
+      return {
+        top: cadre.getBoundingClientRect().top,
+        height: innerHeight,
+        consoleOpen: document.getElementById("console-repliee").open,
+        small,
+        links,
+        overflow: doc.documentElement.scrollWidth - doc.documentElement.clientWidth,
+        frameWidth: doc.documentElement.clientWidth,
+        font: parseFloat(getComputedStyle(doc.querySelector("pre")).fontSize),
+      };
+    });
+    expect(
+      phone.top + 150 <= phone.height,
+      `at ${width} px the preview starts on the first screen after a conversion (at ${phone.top.toFixed(0)} px)`,
+    );
+    expect(!phone.consoleOpen, `at ${width} px the console is folded`);
+    expect(phone.small.length === 0, `at ${width} px every control is at least 24 px tall (${phone.small})`);
+    expect(
+      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.rects === 1 && l.right <= phone.frameWidth),
+      `at ${width} px the 80-column page is readable, its link labels whole (${JSON.stringify(phone)})`,
+    );
+    await page.click("#console-repliee summary");
+    expect(await page.isVisible("#console"), `at ${width} px the console shows on demand`);
+    if (width === 390) await page.screenshot({ path: narrowScreenshot });
+  }
+  await page.setViewportSize({ width: 1280, height: 860 });
+  console.log("ok: on a phone the preview starts on the first screen, every control 24 px tall or more");
+
+  // axe-core: no serious or critical violation on the page before and
+  // after a conversion, at 1280 and 390 px, light and dark (the preview's
+  // pages are the converter's, checked by their own check).
+  const axeViolations = async (tab) => {
+    if (!(await tab.evaluate(() => typeof window.axe !== "undefined"))) await tab.addScriptTag({ path: axeScript });
+    return tab.evaluate(async () => {
+      const result = await window.axe.run({ exclude: [["#cadre"]] }, { resultTypes: ["violations"] });
+      return result.violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+    });
+  };
+  for (const scheme of ["light", "dark"]) {
+    for (const width of [1280, 390]) {
+      const fresh = await context.newPage();
+      await fresh.emulateMedia({ colorScheme: scheme });
+      await fresh.setViewportSize({ width, height: 844 });
+      await fresh.goto(`${origin}/index.html`);
+      const before = await axeViolations(fresh);
+      expect(before.length === 0, `axe-core at ${width} px, ${scheme}, before a conversion: ${before.join("; ")}`);
+      await fresh.setInputFiles("#fichier", sample);
+      await fresh.waitForFunction(() => document.body.dataset.etat === "converti");
+      await fresh.click("#liens summary");
+      const after = await axeViolations(fresh);
+      expect(after.length === 0, `axe-core at ${width} px, ${scheme}, after a conversion: ${after.join("; ")}`);
+      await fresh.close();
+    }
+  }
+  console.log("ok: axe-core finds no serious or critical violation, before and after a conversion, at 1280 and 390 px");
+
+  // The dark scheme: the tool turns dark, the preview keeps the page as it
+  // is.
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.match(/\d+/g).map(Number);
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+  };
+  const colours = async () =>
+    page.evaluate(() => {
+      const cadre = document.getElementById("cadre");
+      const doc = cadre.contentDocument;
+      return {
+        background: getComputedStyle(document.body).backgroundColor,
+        text: getComputedStyle(document.body).color,
+        frame: getComputedStyle(cadre).backgroundColor,
+        pageText: getComputedStyle(doc.querySelector("font") || doc.body).color,
+        pageBackground: getComputedStyle(doc.documentElement).backgroundColor,
+      };
+    });
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
+  const light = await colours();
+  await page.emulateMedia({ colorScheme: "dark" });
+  const dark = await colours();
+  expect(
+    luminance(light.background) > 0.8 && luminance(dark.background) < 0.2 && luminance(dark.text) > 0.7,
+    `the tool follows the dark colour scheme (${JSON.stringify(dark)})`,
+  );
+  expect(
+    dark.frame === light.frame && dark.pageText === light.pageText && dark.pageBackground === light.pageBackground,
+    `the preview keeps the page's colours in the dark scheme (${JSON.stringify(dark)} ${JSON.stringify(light)})`,
+  );
+  await page.evaluate(() => document.activeElement.blur());
+  await page.screenshot({ path: darkScreenshot });
+  await page.setViewportSize({ width: 390, height: 844 });
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
+  await page.evaluate(() => document.activeElement.blur());
+  await page.screenshot({ path: darkNarrowScreenshot });
+  await page.emulateMedia({ colorScheme: "light" });
+  await page.setViewportSize({ width: 1280, height: 860 });
+  console.log("ok: the tool has a dark scheme, and the preview keeps the pages as they are");
+
+  // Opened from file://, the page says within a second that it must be
+  // served, and the command that serves it.
+  const fromFile = await context.newPage();
+  await fromFile.goto(pathToFileURL(join(resolve(webFolder), "index.html")).href);
+  await until(
+    fromFile,
+    "opened from a file, the page says it must be served, with the command",
+    () => document.getElementById("bilan").textContent.includes("python3 -m http.server --bind 127.0.0.1 -d"),
+    null,
+    1000,
+  );
+  expect(await fromFile.isDisabled("#fichier"), "opened from a file, the picker is disabled");
+  await fromFile.close();
+
+  // Offline once loaded, in a browser that keeps the page's service worker:
+  // the page converts (as the command line does) and zips with the network
+  // gone, and loads again.
+  {
+    const offline = await startChromium({ acceptDownloads: true, downloadsPath: downloads });
+    try {
+      const tab = await offline.context.newPage();
+      await tab.goto(`${origin}/index.html`);
+      await until(
+        tab,
+        "the service worker takes the page",
+        async () => {
+          await navigator.serviceWorker.ready;
+          return navigator.serviceWorker.controller !== null;
+        },
+        null,
+        15000,
+      );
+      await offline.context.setOffline(true);
+      for (const round of ["once loaded", "after a reload"]) {
+        if (round === "after a reload") await tab.reload();
+        await tab.setInputFiles("#fichier", sample);
+        await until(tab, `offline ${round}, the sample guide converts`, () =>
+          ["converti", "echec"].includes(document.body.dataset.etat),
+        );
+        const offlineRun = await tab.evaluate(() => ({
+          etat: document.body.dataset.etat,
+          statut: document.getElementById("statut").textContent,
+          pages: window.pagesmithResult.guides[0].pages.map((p) => [p.name, String.fromCharCode(...p.bytes)]),
+        }));
+        const want = native(sample, "");
+        expect(
+          offlineRun.etat === "converti" &&
+            offlineRun.statut === "exit status 0: converted, 2 warnings" &&
+            offlineRun.pages.length === want.pages.size &&
+            offlineRun.pages.every(([name, bytes]) => Buffer.from(bytes, "latin1").equals(want.pages.get(name))),
+          `offline ${round}, the page converts as the command line does (${offlineRun.statut})`,
+        );
+        const [offlineZip] = await Promise.all([tab.waitForEvent("download"), tab.click("#telecharger")]);
+        const offlineZipped = await JSZip.loadAsync(readFileSync(await offlineZip.path()));
+        expect(
+          Object.keys(offlineZipped.files).filter((n) => !offlineZipped.files[n].dir).length === 4,
+          `offline ${round}, the page zips the pages`,
+        );
+      }
+    } finally {
+      await offline.close();
+    }
+  }
+  console.log("ok: offline once loaded the page converts and zips; from a file it says how to serve it");
+
   // A dropped folder gives its guides at any depth, and nothing else; they
   // are read from the folder again at each run.
   const dropped = join(work, "dropped");
@@ -1024,7 +1216,9 @@ try {
   }
   expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
   expect(missing.length === 0, `the page asks for no missing file, its favicon included (${missing.join(", ")})`);
-  console.log(`web check: ${checks} checks passed; screenshots: ${screenshot}, ${narrowScreenshot}`);
+  console.log(
+    `web check: ${checks} checks passed; screenshots: ${[screenshot, narrowScreenshot, darkScreenshot, darkNarrowScreenshot].join(", ")}`,
+  );
 } finally {
   await close();
   server.close();

@@ -871,8 +871,11 @@ function afficheTour() {
     redirects: renvois,
   };
   document.body.dataset.etat = guides.every((g) => g.echec) ? "echec" : "converti";
-  // The focus goes to the result, from which the skip link leads on.
-  elements["titre-resultat"].focus();
+  // The focus goes to the result, from which the skip link leads on; on a
+  // phone the result comes to the top of the screen, so that the preview
+  // starts on it.
+  elements["titre-resultat"].focus({ preventScroll: true });
+  elements["titre-resultat"].scrollIntoView({ block: ETROIT.matches ? "start" : "nearest" });
 }
 
 elements.saut.addEventListener("click", (event) => {
