@@ -296,6 +296,7 @@ try {
   await page.goto(`${origin}/index.html`);
   await convertAndCompare(sample);
   await waitShown("Main.html");
+  await page.evaluate(() => document.activeElement.blur());
   await page.screenshot({ path: screenshot });
   await cadre.locator("text=another guide").click();
   await page.waitForSelector("#avis:not([hidden])");
@@ -818,7 +819,6 @@ try {
     );
     await page.click("#console-repliee summary");
     expect(await page.isVisible("#console"), `at ${width} px the console shows on demand`);
-    if (width === 390) await page.screenshot({ path: narrowScreenshot });
   }
   await page.setViewportSize({ width: 1280, height: 860 });
   console.log("ok: on a phone the preview starts on the first screen, every control 24 px tall or more");
@@ -884,13 +884,24 @@ try {
     dark.frame === light.frame && dark.pageText === light.pageText && dark.pageBackground === light.pageBackground,
     `the preview keeps the page's colours in the dark scheme (${JSON.stringify(dark)} ${JSON.stringify(light)})`,
   );
-  await page.evaluate(() => document.activeElement.blur());
-  await page.screenshot({ path: darkScreenshot });
-  await page.setViewportSize({ width: 390, height: 844 });
-  await convertAndCompare(sample);
-  await waitShown("Main.html");
-  await page.evaluate(() => document.activeElement.blur());
-  await page.screenshot({ path: darkNarrowScreenshot });
+  // The screenshots: the sample guide converted, on a desktop and on a
+  // phone, in the dark scheme and in the light one, as the user sees them
+  // right after the conversion (a desktop scrolled back to the top).
+  for (const [scheme, width, file] of [
+    ["dark", 1280, darkScreenshot],
+    ["dark", 390, darkNarrowScreenshot],
+    ["light", 390, narrowScreenshot],
+  ]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.setViewportSize({ width, height: width > 1000 ? 860 : 844 });
+    await convertAndCompare(sample);
+    await waitShown("Main.html");
+    await page.evaluate((desktop) => {
+      document.activeElement.blur();
+      if (desktop) window.scrollTo(0, 0);
+    }, width > 1000);
+    await page.screenshot({ path: file });
+  }
   await page.emulateMedia({ colorScheme: "light" });
   await page.setViewportSize({ width: 1280, height: 860 });
   console.log("ok: the tool has a dark scheme, and the preview keeps the pages as they are");

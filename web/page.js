@@ -329,6 +329,8 @@ function dessineListe() {
   vue.actif = Math.max(0, courant);
   for (const bouton of vue.rendus.values()) bouton.remove();
   vue.rendus.clear();
+  // An empty list box would offer nothing to choose.
+  elements.pages.hidden = guide.pages.length === 0;
   elements.hauteur.style.height = `${noms.length * HAUTEUR_LIGNE}px`;
   elements.pages.scrollTop = 0;
   montreLigne(vue.actif);
