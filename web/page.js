@@ -588,6 +588,9 @@ elements.cadre.addEventListener("load", () => {
   // A guide dropped on the preview is taken as anywhere else.
   doc.addEventListener("dragover", survole);
   doc.addEventListener("drop", depose);
+  doc.addEventListener("dragleave", (event) => {
+    if (!event.relatedTarget) document.body.classList.remove("survol");
+  });
   if (!elements.cadre.dataset.attendu) return;
   ajusteApercu(doc);
   elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
@@ -616,7 +619,7 @@ function afficheAbsentes(guide) {
       const item = document.createElement("li");
       const nom = document.createElement("code");
       nom.textContent = a.name;
-      item.append(nom, ` ${a.why}`);
+      item.append(nom, `: ${a.why}`);
       return item;
     }),
   );
