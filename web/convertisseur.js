@@ -4,12 +4,18 @@
 // would have left: its console bytes, its exit status and its pages.
 //
 // Message in:  { guide: ArrayBuffer, name: string, prefix: string }
-// Message out: { console: Uint8Array, status: number, pages: [{ name, bytes }],
-//                links: [{ page, href, label }], commands: [[target, word]] }
+// Message out: { console: Uint8Array, status: number, names: [string],
+//                sizes: Int32Array, bytes: Uint8Array, linkPages: Int32Array,
+//                linkHrefs: [string], linkLabels: [string],
+//                commands: [[target, word]] }
 //              or { failure: string } when the converter itself cannot run.
-// links are the anchors of the pages as written, for the page to find those
-// that lead nowhere; commands are the guide's brace commands that are not
-// links (system, rx...), which the converter writes as links all the same.
+// The pages are names[i], their bytes one after the other in bytes, sizes[i]
+// each: a guide of 20,000 nodes gives as many small pages, and a message of
+// that many objects takes the page one long task to take in. The links are
+// the anchors of the pages as written (the index of the page that holds
+// each, its address and its label), for the page to find those that lead
+// nowhere; commands are the guide's brace commands that are not links
+// (system, rx...), which the converter writes as links all the same.
 /* global creePagesmith */
 importScripts("pagesmith.js");
 
@@ -84,7 +90,26 @@ async function convert({ guide, name, prefix }) {
     status = e.status;
   }
   const pages = listFiles(FS, workFolder, "", []);
-  return { console: new Uint8Array(consoleBytes), status, pages, links: anchors(pages), commands: commands(guide) };
+  const links = anchors(pages);
+  const sizes = new Int32Array(pages.length);
+  const bytes = new Uint8Array(pages.reduce((n, p) => n + p.bytes.length, 0));
+  let at = 0;
+  pages.forEach((page, i) => {
+    bytes.set(page.bytes, at);
+    at += page.bytes.length;
+    sizes[i] = page.bytes.length;
+  });
+  return {
+    console: new Uint8Array(consoleBytes),
+    status,
+    names: pages.map((p) => p.name),
+    sizes,
+    bytes,
+    linkPages: Int32Array.from(links, (l) => l.page),
+    linkHrefs: links.map((l) => l.href),
+    linkLabels: links.map((l) => l.label),
+    commands: commands(guide),
+  };
 }
 
 // The anchors of the pages: the converter writes each one as
@@ -93,13 +118,13 @@ const latin1 = new TextDecoder("iso-8859-1");
 function anchors(pages) {
   const out = [];
   const anchor = / <A HREF="([^"]*)">([\s\S]*?)<\/A>/g;
-  for (const page of pages) {
+  pages.forEach((page, i) => {
     const text = latin1.decode(page.bytes);
     for (const m of text.matchAll(anchor)) {
       const label = m[2].replace(/<[^>]*>/g, "").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
-      out.push({ page: page.name, href: m[1], label });
+      out.push({ page: i, href: m[1], label });
     }
-  }
+  });
   return out;
 }
 
@@ -118,7 +143,7 @@ function commands(guide) {
 self.onmessage = async (event) => {
   try {
     const result = await convert(event.data);
-    self.postMessage(result, [result.console.buffer, ...result.pages.map((p) => p.bytes.buffer)]);
+    self.postMessage(result, [result.console.buffer, result.bytes.buffer, result.sizes.buffer, result.linkPages.buffer]);
   } catch (e) {
     self.postMessage({ failure: String(e && e.message ? e.message : e) });
   }

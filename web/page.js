@@ -123,49 +123,78 @@ function raisonDuRefus(chemin, prefixe) {
 // console lines are warnings and which one ended the run, the pages in the
 // order the guide wrote them, the pages that are not in the result and why,
 // and words for the outcome.
-function analyse(nom, dossier, reponse, prefixe = "") {
+async function analyse(nom, dossier, reponse, prefixe = "") {
   if (reponse.failure) return guideEnEchec(nom, dossier, `the converter could not run: ${reponse.failure}`);
   const guide = guideEnEchec(nom, dossier, "");
   guide.echec = false;
   guide.status = reponse.status;
   guide.console = reponse.console;
-  guide.liensEcrits = reponse.links || [];
-  guide.commandes = new Map(reponse.commands || []);
-  const lignes = texteDeConsole(reponse.console).split(/(?<=\n)/);
+  const pages = [];
+  for (let i = 0, debut = 0; i < reponse.names.length; debut += reponse.sizes[i], i++) {
+    pages.push({ name: reponse.names[i], bytes: reponse.bytes.subarray(debut, debut + reponse.sizes[i]) });
+  }
+  guide.liensEcrits = reponse.linkHrefs.map((href, i) => ({
+    page: reponse.names[reponse.linkPages[i]],
+    href,
+    label: reponse.linkLabels[i],
+  }));
+  guide.commandes = new Map(reponse.commands);
+  const texte = texteDeConsole(reponse.console);
   const ordre = new Map();
   const ecritures = new Map();
   const refusees = [];
   let fatale = null;
   let avertissements = 0;
   let nonCrees = 0;
-  lignes.forEach((ligne, i) => {
+  const debutRefus = `${PREFIXE_CONSOLE}Can't create file `;
+  let limite = performance.now() + 12;
+  for (let debut = 0, n = 0; debut < texte.length; n++) {
+    // A guide of 20,000 nodes has as many lines: read a slice at a time.
+    if (n % 1024 === 1023 && performance.now() > limite) {
+      await pause();
+      limite = performance.now() + 12;
+    }
+    const finLigne = texte.indexOf("\n", debut);
+    const fin = finLigne < 0 ? texte.length : finLigne + 1;
+    const ligne = texte.slice(debut, fin);
+    debut = fin;
     let sorte = "";
     if (ligne.startsWith("Writing ")) {
-      const brut = ligne.slice("Writing ".length).replace(/\n$/, "");
-      const chemin = cheminNormal(brut);
-      if (!ordre.has(chemin)) ordre.set(chemin, ordre.size);
-      ecritures.set(chemin, (ecritures.get(chemin) || 0) + 1);
+      const brut = ligne.slice("Writing ".length, ligne.endsWith("\n") ? -1 : undefined);
+      const chemin = brut.includes("/") ? cheminNormal(brut) : brut;
+      const fois = ecritures.get(chemin);
+      if (fois === undefined) ordre.set(chemin, ordre.size);
+      ecritures.set(chemin, (fois || 0) + 1);
     } else if (ligne.startsWith(PREFIXE_CONSOLE)) {
       // An error that ends the run is followed by a blank line; a warning,
       // after which the run goes on, is not.
-      if (lignes[i + 1] === "\n" && fatale === null) {
+      if (texte.startsWith("\n", fin) && fatale === null) {
         sorte = "erreur";
         fatale = ligne.slice(PREFIXE_CONSOLE.length).trim();
       } else {
         sorte = "avertissement";
         avertissements += 1;
-        const debut = `${PREFIXE_CONSOLE}Can't create file `;
-        if (ligne.startsWith(debut)) {
+        if (ligne.startsWith(debutRefus)) {
           nonCrees += 1;
-          const chemin = ligne.slice(debut.length).replace(/ ?\n$/, "");
+          const chemin = ligne.slice(debutRefus.length).replace(/ ?\n$/, "");
           refusees.push({ name: chemin, why: `could not be created: ${raisonDuRefus(chemin, prefixe)}` });
         }
       }
     }
     guide.lignes.push({ texte: ligne, sorte });
-  });
-  const rang = (p) => (ordre.has(p.name) ? ordre.get(p.name) : Infinity);
-  guide.pages = reponse.pages.sort((a, b) => rang(a) - rang(b) || (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  }
+  await pause();
+  // The pages in the order the console wrote them; any other after them,
+  // in the order of their names.
+  const rangees = new Array(ordre.size);
+  const autresPages = [];
+  for (const p of pages) {
+    const rang = ordre.get(p.name);
+    if (rang === undefined) autresPages.push(p);
+    else rangees[rang] = p;
+  }
+  autresPages.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  guide.pages = [...rangees.filter(Boolean), ...autresPages];
   guide.parNom = new Map(guide.pages.map((p) => [p.name, p]));
   guide.firstPage = guide.pages.length > 0 ? guide.pages[0].name : null;
 
@@ -184,13 +213,20 @@ function analyse(nom, dossier, reponse, prefixe = "") {
     }
   }
   const parCasse = new Map();
-  for (const p of guide.pages) {
-    const cle = p.name.toLowerCase();
-    parCasse.set(cle, [...(parCasse.get(cle) || []), p.name]);
+  const enDouble = new Set();
+  for (const nom of guide.parNom.keys()) {
+    const cle = nom.toLowerCase();
+    const deja = parCasse.get(cle);
+    if (deja === undefined) parCasse.set(cle, [nom]);
+    else {
+      deja.push(nom);
+      enDouble.add(cle);
+    }
   }
   const casse = [];
-  for (const noms of parCasse.values()) {
-    if (noms.length > 1) {
+  for (const cle of enDouble) {
+    const noms = parCasse.get(cle);
+    {
       casse.push({
         name: noms.join(", "),
         why: `${noms.length} names that differ only in letter case: Windows and macOS keep one page of them`,
@@ -834,7 +870,7 @@ function bilanDuTour(morts) {
 }
 
 let renvois = [];
-function afficheTour() {
+async function afficheTour(tour) {
   elements.resultat.hidden = false;
   elements.guides.replaceChildren(
     ...guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
@@ -854,6 +890,9 @@ function afficheTour() {
         "another system, or with a tool that renames such entries (links to them then break).";
   const morts = afficheLiens();
   const [texte, classe] = bilanDuTour(morts);
+  // The guide shown in a task of its own; a newer run may have begun.
+  await pause();
+  if (tour !== tourCourant) return;
   historique = [];
   pageMontree = null;
   // On a phone the console is folded, so that the preview starts on the
@@ -966,7 +1005,7 @@ async function convertit() {
     // Taking in the worker's answer and reading it are two tasks, each short.
     await pause();
     if (tour !== tourCourant) return;
-    faits.push(analyse(source.name, noms[i], reponse, prefixe));
+    faits.push(await analyse(source.name, noms[i], reponse, prefixe));
     await pause();
   }
   travailleurCourant = null;
@@ -979,7 +1018,7 @@ async function convertit() {
   // Lets the busy line be drawn before the result replaces it.
   await pause();
   if (tour !== tourCourant) return;
-  afficheTour();
+  await afficheTour(tour);
 }
 
 function prendSources(nouvelles) {
