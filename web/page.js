@@ -8,7 +8,8 @@
 //   data-etat  "en-cours" while guides are read and converted, "converti" when
 //              every guide has been through the converter (whatever it said),
 //              "refuse" when the prefix was refused, "echec" when the
-//              converter could not run at all;
+//              converter could not run at all, "fichier" when the page was
+//              opened from a file and cannot run it;
 //   data-zip   "en-cours" while the zip is built, "pret" once it was offered.
 // and, after each run, window.pagesmithResult: { guides: [{ name, folder,
 // status, console (Uint8Array), pages: [{ name, bytes }] in the guide's order,
@@ -1164,7 +1165,9 @@ elements.telecharger.addEventListener("click", () => {
 // them to such pages): it says so at once, and how to serve it. Served, it
 // keeps its files with a service worker, so that it converts offline too.
 if (location.protocol === "file:") {
-  const dossier = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, "/"));
+  // On Windows the path reads /C:/..., which the command takes without its
+  // first slash.
+  const dossier = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, "/")).replace(/^\/([A-Za-z]:)/, "$1");
   annonce(
     "This page was opened from a file, and browsers do not let such a page run the converter. " +
       `Serve its folder and open it from there: python3 -m http.server --bind 127.0.0.1 -d '${dossier}' 8000 ` +
