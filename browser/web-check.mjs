@@ -1,15 +1,23 @@
 // Checks the web page as a user would use it, in headless Chromium: serves the
 // built page from 127.0.0.1, converts guides in it (the sample guide, guides
 // that fail, bad input, pages named with ? # % and non-ASCII letters, a
-// 4 MiB guide, a guide of 20,000 nodes, two guides that link to each other,
-// and every guide of a folder of real guides when given), and compares each
-// conversion with the native binary's for the same guide: the console bytes,
-// the exit status, the page names and every page's bytes. Also checks what
-// the page says of each result, that it shows it is busy, the first node in
-// the preview and the pages in the guide's order, links in the preview (a
-// middle click included), Back, the zip (byte for byte the native pages),
-// the layout at 390 and 1280 px wide, and saves screenshots at both widths
-// (SCREENSHOT.png at 1280 px, SCREENSHOT-390.png beside it).
+// 4 MiB guide, a guide of 20,000 nodes, guides that link to each other, a
+// guide with a repeated node name, and every guide of a folder of real
+// guides when given), and compares each conversion with the native binary's
+// for the same guide: the console bytes, the exit status, the page names and
+// every page's bytes. Also checks what the page says of each result, the
+// pages not in it, the links report, that it shows it is busy, the first
+// node in the preview and the pages in the guide's order, links in the
+// preview (a middle click included), Retrace and Contents, Back, the zip
+// (byte for byte the native pages, in one folder per guide, unpacked and
+// its pages opened from disk with a link to another guide followed), drops
+// anywhere on the window, the keyboard alone (Tabs counted to the preview),
+// long tasks on the guide of 20,000 nodes (converting, typing in the filter,
+// switching guides, previewing), the layout from 360 to 1280 px wide and the
+// phone's positions and sizes, axe-core, the dark scheme, the page opened
+// from a file, and conversion offline with the browser's network switched
+// off; and saves screenshots (SCREENSHOT.png at 1280 px, SCREENSHOT-390.png,
+// SCREENSHOT-dark.png and SCREENSHOT-dark-390.png beside it).
 //
 //   node web-check.mjs WEB_FOLDER PAGESMITH SCREENSHOT.png [GUIDES_FOLDER]
 //
