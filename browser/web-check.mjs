@@ -843,6 +843,7 @@ try {
         .map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
     });
   };
+  const sixty = guideFile("sixty.guide", `${manyNodes(60)}@node Node5\nagain\n@endnode\n`);
   for (const scheme of ["light", "dark"]) {
     for (const width of [1280, 390]) {
       const fresh = await context.newPage();
@@ -851,11 +852,22 @@ try {
       await fresh.goto(`${origin}/index.html`);
       const before = await axeViolations(fresh);
       expect(before.length === 0, `axe-core at ${width} px, ${scheme}, before a conversion: ${before.join("; ")}`);
-      await fresh.setInputFiles("#fichier", sample);
-      await fresh.waitForFunction(() => document.body.dataset.etat === "converti");
-      await fresh.click("#liens summary");
-      const after = await axeViolations(fresh);
-      expect(after.length === 0, `axe-core at ${width} px, ${scheme}, after a conversion: ${after.join("; ")}`);
+      // The sample guide with its links report open, then a guide long
+      // enough for the filter box, with a repeated node for the pages not
+      // in the result.
+      for (const [what, guide] of [
+        ["the sample guide", sample],
+        ["a guide of 60 nodes", sixty],
+      ]) {
+        await fresh.evaluate(() => {
+          document.body.dataset.etat = "";
+        });
+        await fresh.setInputFiles("#fichier", guide);
+        await fresh.waitForFunction(() => document.body.dataset.etat === "converti");
+        if (what === "the sample guide") await fresh.click("#liens summary");
+        const after = await axeViolations(fresh);
+        expect(after.length === 0, `axe-core at ${width} px, ${scheme}, after converting ${what}: ${after.join("; ")}`);
+      }
       await fresh.close();
     }
   }

@@ -830,6 +830,8 @@ function afficheLiens() {
     tete.textContent = `${titre} (${ceux.length})`;
     const liste = document.createElement("ul");
     liste.dataset.groupe = groupe;
+    // A long list scrolls, and so takes the focus, for the keyboard.
+    liste.tabIndex = 0;
     for (const l of ceux.slice(0, 2000)) {
       const item = document.createElement("li");
       const page = document.createElement("code");
