@@ -565,6 +565,14 @@ try {
       (await page.textContent("#liens summary")).includes("4 links lead to no page"),
     `the links report names each dead link's page, label and target (${JSON.stringify(report)})`,
   );
+  await page.click('#pages button[data-nom="Acc.html"]');
+  await waitShown("Acc.html");
+  await cadre.locator('a:text-is("list files")').click();
+  await page.waitForSelector("#avis:not([hidden])");
+  expect(
+    (await page.textContent("#avis")).includes('the guide\'s command "system ls -l", which a page cannot run'),
+    `the preview says a command's link is a command (${await page.textContent("#avis")})`,
+  );
   const [linkedZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
   const unpacked = mkdtempSync(join(tmpdir(), "pagesmith-unpacked-"));
   const unzip = spawnSync("unzip", ["-q", await linkedZip.path(), "-d", unpacked]);

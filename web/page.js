@@ -580,9 +580,13 @@ function suitLien(event) {
   const href = lien.getAttribute("href");
   const cible = resoudLien(pageMontree.guide, pageMontree.nom, href);
   if (cible === null) {
+    const mort = lienMort(pageMontree.guide, { page: pageMontree.nom, href, label: lien.textContent });
     elements.avis.textContent =
-      `This link points at "${href}", which is not among the pages converted here` +
-      (/\.guide\b/i.test(href) ? " (it belongs to another guide: convert it together with this one)." : ".");
+      mort.group === "commande"
+        ? `This link is the guide's command "${mort.target}", which a page cannot run: it points at "${href}", ` +
+          "which is no page."
+        : `This link points at "${href}", which is not among the pages converted here` +
+          (/\.guide\b/i.test(href) ? " (it belongs to another guide: convert it together with this one)." : ".");
     elements.avis.hidden = false;
     return;
   }
