@@ -694,6 +694,13 @@ try {
   expect(await page.isVisible("#saut"), "the skip link shows when it has the focus");
   await page.keyboard.press("Enter");
   expect(await inPreview(), "the skip link puts the focus on the preview's first link");
+  await page.keyboard.press("Enter");
+  await waitShown("Chapter1.html");
+  await page.keyboard.press("Tab");
+  expect(await inPreview(), "after a link followed with Enter, Tab reaches a link of the page it shows");
+  // The list's Tab stop is on the page shown.
+  await page.click('#pages button[data-nom="Main.html"]');
+  await waitShown("Main.html");
   await page.focus('#pages button[tabindex="0"]');
   for (const [key, name] of [
     ["ArrowDown", "Chapter1.html"],
