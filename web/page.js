@@ -854,6 +854,8 @@ function afficheLiens() {
   }
   elements["liens-groupes"].replaceChildren(...blocs);
   elements.liens.open = false;
+  // Pages without a link have nothing to report.
+  elements.liens.hidden = guides.every((g) => g.liensEcrits.length === 0);
   return morts.length;
 }
 
