@@ -1,15 +1,23 @@
 // Checks the web page as a user would use it, in headless Chromium: serves the
 // built page from 127.0.0.1, converts guides in it (the sample guide, guides
 // that fail, bad input, pages named with ? # % and non-ASCII letters, a
-// 4 MiB guide, a guide of 20,000 nodes, two guides that link to each other,
-// and every guide of a folder of real guides when given), and compares each
-// conversion with the native binary's for the same guide: the console bytes,
-// the exit status, the page names and every page's bytes. Also checks what
-// the page says of each result, that it shows it is busy, the first node in
-// the preview and the pages in the guide's order, links in the preview (a
-// middle click included), Back, the zip (byte for byte the native pages),
-// the layout at 390 and 1280 px wide, and saves screenshots at both widths
-// (SCREENSHOT.png at 1280 px, SCREENSHOT-390.png beside it).
+// 4 MiB guide, a guide of 20,000 nodes, guides that link to each other, a
+// guide with a repeated node name, and every guide of a folder of real
+// guides when given), and compares each conversion with the native binary's
+// for the same guide: the console bytes, the exit status, the page names and
+// every page's bytes. Also checks what the page says of each result, the
+// pages not in it, the links report, that it shows it is busy, the first
+// node in the preview and the pages in the guide's order, links in the
+// preview (a middle click included), Retrace and Contents, Back, the zip
+// (byte for byte the native pages, in one folder per guide, unpacked and
+// its pages opened from disk with a link to another guide followed), drops
+// anywhere on the window, the keyboard alone (Tabs counted to the preview),
+// long tasks on the guide of 20,000 nodes (converting, typing in the filter,
+// switching guides, previewing), the layout from 360 to 1280 px wide and the
+// phone's positions and sizes, axe-core, the dark scheme, the page opened
+// from a file, and conversion offline with the browser's network switched
+// off; and saves screenshots (SCREENSHOT.png at 1280 px, SCREENSHOT-390.png,
+// SCREENSHOT-dark.png and SCREENSHOT-dark-390.png beside it).
 //
 //   node web-check.mjs WEB_FOLDER PAGESMITH SCREENSHOT.png [GUIDES_FOLDER]
 //
@@ -21,7 +29,8 @@ import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, wr
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { basename, extname, join, resolve } from "node:path";
+import { basename, dirname, extname, join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
 import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
@@ -30,7 +39,10 @@ if (!webFolder || !pagesmith || !screenshot) {
   process.exit(2);
 }
 const narrowScreenshot = screenshot.replace(/(\.png)?$/i, "-390.png");
+const darkScreenshot = screenshot.replace(/(\.png)?$/i, "-dark.png");
+const darkNarrowScreenshot = screenshot.replace(/(\.png)?$/i, "-dark-390.png");
 const JSZip = createRequire(import.meta.url)(resolve(webFolder, "../../web/node_modules/jszip"));
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 let checks = 0;
 function expect(condition, what) {
@@ -120,6 +132,10 @@ const { context, close } = await startChromium({
   acceptDownloads: true,
   downloadsPath: downloads,
   viewport: { width: 1280, height: 860 },
+  // The service worker is checked in a context of its own (offline, below):
+  // here each file comes from the server, so that a converter made missing
+  // is missing.
+  serviceWorkers: "block",
 });
 
 const work = mkdtempSync(join(tmpdir(), "pagesmith-guides-"));
@@ -288,6 +304,7 @@ try {
   await page.goto(`${origin}/index.html`);
   await convertAndCompare(sample);
   await waitShown("Main.html");
+  await page.evaluate(() => document.activeElement.blur());
   await page.screenshot({ path: screenshot });
   await cadre.locator("text=another guide").click();
   await page.waitForSelector("#avis:not([hidden])");
@@ -316,7 +333,7 @@ try {
   for (const [width, file] of [
     [1280, null],
     [360, null],
-    [390, narrowScreenshot],
+    [390, null],
   ]) {
     await page.setViewportSize({ width, height: 844 });
     const box = await page.evaluate(() => {
@@ -341,9 +358,16 @@ try {
   const zip = await JSZip.loadAsync(readFileSync(await download.path()));
   const want = native(sample, "");
   const entries = Object.keys(zip.files).filter((n) => !zip.files[n].dir).sort();
-  expect(JSON.stringify(entries) === JSON.stringify([...want.pages.keys()].sort()), "the zip holds the same names");
-  for (const name of entries) {
-    const bytes = Buffer.from(await zip.files[name].async("uint8array"));
+  expect(
+    entries.every((n) => n.startsWith("sample.guide/")),
+    `a one-guide zip holds one top folder named after the guide (${entries})`,
+  );
+  expect(
+    JSON.stringify(entries.map((n) => n.slice("sample.guide/".length))) === JSON.stringify([...want.pages.keys()].sort()),
+    "the zip holds the same names",
+  );
+  for (const name of entries.map((n) => n.slice("sample.guide/".length))) {
+    const bytes = Buffer.from(await zip.files[`sample.guide/${name}`].async("uint8array"));
     expect(bytes.equals(want.pages.get(name)), `the zip's ${name} is byte for byte the native page`);
   }
   expect(download.suggestedFilename() === "sample.zip", "the zip is named after the guide");
@@ -468,7 +492,7 @@ try {
   compare(both.guides[0], first, "", "first.guide, converted with another");
   compare(both.guides[1], second, "", "Second.guide, converted with another");
   expect(
-    both.guides.map((g) => g.folder).join() === "first,Second",
+    both.guides.map((g) => g.folder).join() === "first.guide,Second.guide",
     `each guide has a folder named after it (${both.guides.map((g) => g.folder)})`,
   );
   expect(both.bilan.includes("2 guides, 2 converted, 3 pages."), `the two results are announced (${both.bilan})`);
@@ -486,15 +510,501 @@ try {
   const zipped = await JSZip.loadAsync(readFileSync(await bothZip.path()));
   const zipNames = Object.keys(zipped.files).filter((n) => !zipped.files[n].dir).sort();
   expect(
-    JSON.stringify(zipNames) === JSON.stringify(["Second/Other.html", "Second/Start.html", "first/Main.html"]),
+    JSON.stringify(zipNames.filter((n) => n.split("/").length === 2)) ===
+      JSON.stringify(["Second.guide/Other.html", "Second.guide/Start.html", "first.guide/Main.html"]),
     `the zip holds each guide's pages in its folder (${zipNames})`,
   );
-  for (const name of zipNames) {
+  for (const name of zipNames.filter((n) => n.split("/").length === 2)) {
     const [folder, file] = name.split("/");
     const bytes = Buffer.from(await zipped.files[name].async("uint8array"));
-    expect(bytes.equals(native(folder === "first" ? first : second, "").pages.get(file)), `the zip's ${name} is native`);
+    expect(bytes.equals(native(folder === "first.guide" ? first : second, "").pages.get(file)), `the zip's ${name} is native`);
   }
   console.log("ok: two guides that link to each other convert together, and the preview follows their links");
+
+  // Guides that link to each other, converted together, the zip unpacked and
+  // its pages opened from disk: each link to another guide's node opens that
+  // page, whatever the letter case the link gives the guide's name; the
+  // main-node form leads there through the folder's index.html, which a
+  // server serving the unpacked zip opens. The links that lead to no page
+  // are reported, in their groups.
+  const environ = guideFile(
+    "Environ.guide",
+    '@database Environ.guide\n@node Main "Environ"\n@{"Accessories" link Acc}\n@endnode\n' +
+      '@node Acc "Accessories"\nSee @{"the card" link "Hardware.Guide/Info2000"}, the @{"hardware contents" link ' +
+      '"Hardware.guide/Main"},\n@{"a lost node" link "Hardware.guide/Nope"}, @{"another manual" link ' +
+      '"Software.guide/Intro"},\n@{"nothing" link Gone 3} and @{"list files" system "ls -l"}.\n@endnode\n',
+  );
+  const hardware = guideFile(
+    "Hardware.guide",
+    '@node Start "Hardware"\n@{"Info 2000" link Info2000}\n@endnode\n' +
+      '@node Info2000 "Info 2000"\nBack to @{"accessories" link "Environ.guide/Acc"}.\n@endnode\n',
+  );
+  const linked = await runInPage([environ, hardware]);
+  compare(linked.guides[0], environ, "", "Environ.guide, converted with Hardware.guide");
+  compare(linked.guides[1], hardware, "", "Hardware.guide, converted with Environ.guide");
+  const dead = linked.guides[0].deadLinks.map((l) => `${l.group} ${l.page} ${l.target}`).sort();
+  expect(
+    JSON.stringify(dead) ===
+      JSON.stringify([
+        "commande Acc.html system ls -l",
+        "guide Acc.html Software.guide/Intro",
+        "noeud Acc.html Gone",
+        "noeud Acc.html Hardware.guide/Nope",
+      ]) && linked.guides[1].deadLinks.length === 0,
+    `the links that lead to no page are found, each in its group (${dead})`,
+  );
+  expect(linked.bilan.includes("4 links lead to no page."), `the result line counts the dead links (${linked.bilan})`);
+  await page.click("#liens summary");
+  const report = await page.evaluate(() =>
+    Object.fromEntries([...document.querySelectorAll("#liens ul")].map((u) => [u.dataset.groupe, u.innerText])),
+  );
+  expect(
+    report.commande === 'Environ.guide/Acc.html: "list files" to system ls -l' &&
+      report.guide === 'Environ.guide/Acc.html: "another manual" to Software.guide/Intro' &&
+      report.noeud.includes('Environ.guide/Acc.html: "nothing" to Gone') &&
+      (await page.textContent("#liens summary")).includes("4 links lead to no page"),
+    `the links report names each dead link's page, label and target (${JSON.stringify(report)})`,
+  );
+  await page.click('#pages button[data-nom="Acc.html"]');
+  await waitShown("Acc.html");
+  await cadre.locator('a:text-is("list files")').click();
+  await page.waitForSelector("#avis:not([hidden])");
+  expect(
+    (await page.textContent("#avis")).includes('the guide\'s command "system ls -l", which a page cannot run'),
+    `the preview says a command's link is a command (${await page.textContent("#avis")})`,
+  );
+  const [linkedZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  const unpacked = mkdtempSync(join(tmpdir(), "pagesmith-unpacked-"));
+  const unzip = spawnSync("unzip", ["-q", await linkedZip.path(), "-d", unpacked]);
+  expect(unzip.status === 0, `the zip unpacks with unzip (${unzip.stderr})`);
+  for (const [guide, path] of [
+    ["Environ.guide", environ],
+    ["Hardware.guide", hardware],
+  ]) {
+    for (const [name, bytes] of native(path, "").pages) {
+      expect(readFileSync(join(unpacked, guide, name)).equals(bytes), `the unpacked ${guide}/${name} is the native page`);
+    }
+  }
+  const fromDisk = await context.newPage();
+  const atDisk = (rel) => pathToFileURL(join(unpacked, rel)).href;
+  for (const [start, label, end, text] of [
+    ["Environ.guide/Acc.html", "the card", "Hardware.guide/Info2000.html", "Back to"],
+    ["Hardware.guide/Info2000.html", "accessories", "Environ.guide/Acc.html", "See"],
+  ]) {
+    await fromDisk.goto(atDisk(start));
+    await fromDisk.click(`a:text-is("${label}")`);
+    await fromDisk.waitForURL(atDisk(end), { timeout: 5000 }).catch(() => null);
+    expect(
+      fromDisk.url() === atDisk(end) && (await fromDisk.textContent("body")).includes(text),
+      `from disk, ${start}'s link "${label}" opens ${end} (${fromDisk.url()})`,
+    );
+  }
+  await fromDisk.goto(atDisk("Environ.guide/hardware.guide/index.html"));
+  await fromDisk.waitForURL(atDisk("Hardware.guide/Start.html"), { timeout: 5000 }).catch(() => null);
+  expect(fromDisk.url() === atDisk("Hardware.guide/Start.html"), `the main-node form's index.html opens the first page (${fromDisk.url()})`);
+  // Served by a web server, the main-node form's address itself leads
+  // there: the server adds the slash and gives the folder's index.html.
+  const unpackedServer = createServer((request, response) => {
+    const path = join(unpacked, decodeURIComponent(new URL(request.url, "http://x").pathname));
+    try {
+      if (statSync(path).isDirectory()) {
+        if (!request.url.endsWith("/")) {
+          response.writeHead(301, { Location: `${request.url}/` });
+          response.end();
+          return;
+        }
+        response.writeHead(200, { "Content-Type": "text/html" });
+        response.end(readFileSync(join(path, "index.html")));
+        return;
+      }
+      response.writeHead(200, { "Content-Type": "text/html" });
+      response.end(readFileSync(path));
+    } catch {
+      response.writeHead(404);
+      response.end();
+    }
+  });
+  await new Promise((ok) => unpackedServer.listen(0, "127.0.0.1", ok));
+  const served = `http://127.0.0.1:${unpackedServer.address().port}`;
+  await fromDisk.goto(`${served}/Environ.guide/Acc.html`);
+  await fromDisk.click('a:text-is("hardware contents")');
+  await fromDisk.waitForURL(`${served}/Hardware.guide/Start.html`, { timeout: 5000 }).catch(() => null);
+  expect(fromDisk.url() === `${served}/Hardware.guide/Start.html`, `served, the main-node link opens the first page (${fromDisk.url()})`);
+  unpackedServer.close();
+  await fromDisk.close();
+  rmSync(unpacked, { recursive: true, force: true });
+  console.log("ok: links between guides work from the unpacked zip; the links that lead nowhere are reported");
+
+  // The preview's own history: Retrace goes back page by page, Contents to
+  // the guide's first page, and neither adds to the browser's history.
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
+  const historyLength = await page.evaluate(() => history.length);
+  expect(await page.isDisabled("#retrace"), "Retrace is disabled on the first page shown");
+  await cadre.locator("text=The first chapter").click();
+  await waitShown("Chapter1.html");
+  await page.click('#pages button[data-nom="Notes.html"]');
+  await waitShown("Notes.html");
+  for (const back of ["Chapter1.html", "Main.html"]) {
+    await page.click("#retrace");
+    await waitShown(back);
+  }
+  expect(await page.isDisabled("#retrace"), "Retrace is disabled once back at the first page shown");
+  await page.click('#pages button[data-nom="Chapter2.html"]');
+  await waitShown("Chapter2.html");
+  await page.click("#contenu");
+  await waitShown("Main.html");
+  await page.click("#retrace");
+  await waitShown("Chapter2.html");
+  expect(
+    (await page.evaluate(() => history.length)) === historyLength,
+    "Retrace and Contents add nothing to the browser's history",
+  );
+  console.log("ok: Retrace goes back through the pages shown, Contents to the first page");
+
+  // The keyboard alone: the focus on the result after a conversion; the page
+  // list one Tab stop, moved with the arrow keys; a link of the preview
+  // within 15 Tabs of the picker; the skip link to the preview.
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
+  expect(
+    (await page.evaluate(() => document.activeElement.id)) === "titre-resultat",
+    "the focus is on the result after a conversion",
+  );
+  expect(
+    (await page.$$eval("#pages button", (b) => b.filter((x) => x.tabIndex === 0).length)) === 1,
+    "the page list is one Tab stop",
+  );
+  await page.focus("#fichier");
+  let tabs = 0;
+  const inPreview = () =>
+    page.evaluate(
+      () =>
+        document.activeElement.id === "cadre" &&
+        document.getElementById("cadre").contentDocument.activeElement.tagName === "A",
+    );
+  while (tabs < 15 && !(await inPreview())) {
+    await page.keyboard.press("Tab");
+    tabs += 1;
+  }
+  expect(await inPreview(), `a link of the preview is within 15 Tabs of the picker (${tabs})`);
+  await page.focus("#titre-resultat");
+  await page.keyboard.press("Tab");
+  expect((await page.evaluate(() => document.activeElement.id)) === "saut", "the first Tab from the result is the skip link");
+  expect(await page.isVisible("#saut"), "the skip link shows when it has the focus");
+  await page.keyboard.press("Enter");
+  expect(await inPreview(), "the skip link puts the focus on the preview's first link");
+  await page.keyboard.press("Enter");
+  await waitShown("Chapter1.html");
+  await page.keyboard.press("Tab");
+  expect(await inPreview(), "after a link followed with Enter, Tab reaches a link of the page it shows");
+  // The list's Tab stop is on the page shown.
+  await page.click('#pages button[data-nom="Main.html"]');
+  await waitShown("Main.html");
+  await page.focus('#pages button[tabindex="0"]');
+  for (const [key, name] of [
+    ["ArrowDown", "Chapter1.html"],
+    ["ArrowDown", "Chapter2.html"],
+    ["End", "Notes.html"],
+    ["ArrowUp", "Chapter2.html"],
+    ["Home", "Main.html"],
+  ]) {
+    await page.keyboard.press(key);
+    expect(
+      (await page.evaluate(() => document.activeElement.dataset.nom)) === name,
+      `${key} in the list moves the focus to ${name}`,
+    );
+  }
+  await page.keyboard.press("ArrowDown");
+  await page.keyboard.press("Enter");
+  await waitShown("Chapter1.html");
+  expect(
+    (await page.$$eval("#pages button", (b) => b.filter((x) => x.tabIndex === 0).map((x) => x.dataset.nom))).join() ===
+      "Chapter1.html",
+    "the list's Tab stop follows the arrow keys",
+  );
+  console.log(`ok: the keyboard alone reaches a link of the preview in ${tabs} Tabs, and moves in the list with the arrows`);
+
+  // Pages that are not in the result are named, with why: written over by
+  // a later node of the same name (and how many times), not created (and
+  // why), names that only letter case tells apart.
+  const repeated = guideFile(
+    "repeat.guide",
+    '@node Main "Repeat"\n@{"dup" link Dup}\n@endnode\n@node Dup\none\n@endnode\n@node Dup\ntwo\n@endnode\n' +
+      "@node Dup\nthree\n@endnode\n@node Case\nupper\n@endnode\n@node case\nlower\n@endnode\n" +
+      "@node sub/x\nx\n@endnode\n@node ../up\nup\n@endnode\n",
+  );
+  const repeatRun = await convertAndCompare(repeated);
+  const absent = repeatRun.guides[0].absent.map((a) => `${a.name}: ${a.why}`);
+  for (const [name, why] of [
+    ["Dup.html", /^written over 2 times by a later node of the same name/],
+    ["sub/x.html", /^could not be created: .*folder, sub\/,/],
+    ["../up.html", /^could not be created: .*climbs out/],
+    ["Case.html, case.html", /differ only in letter case: Windows and macOS keep one/],
+  ]) {
+    const one = repeatRun.guides[0].absent.find((a) => a.name === name);
+    expect(one && why.test(one.why), `${name} is said not to be in the result, with why (${absent.join("; ")})`);
+  }
+  expect(repeatRun.guides[0].absent.length === 4, `nothing else is said to be missing (${absent.length})`);
+  expect(
+    repeatRun.statut ===
+      "exit status 1: 2 pages could not be created; the other 4 converted; 2 nodes written over by a later node " +
+        "of the same name; 1 page name differing only in letter case",
+    `the status counts the pages not in the result (${repeatRun.statut})`,
+  );
+  const shownAbsent = await page.textContent("#absentes");
+  expect(
+    (await page.isVisible("#absentes-liste")) && shownAbsent.includes("Dup.html") && shownAbsent.includes("4 pages"),
+    `the pages not in the result are shown (${shownAbsent.slice(0, 80)})`,
+  );
+  console.log("ok: every page that is not in the result is named, with why");
+
+  // Guides dropped anywhere on the window, the preview included, through
+  // the browser's own drag events: converted, and nothing opened by the
+  // browser.
+  const dropAt = async (selector, files) => {
+    await page.locator(selector).scrollIntoViewIfNeeded();
+    const box = await page.locator(selector).boundingBox();
+    const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 100) };
+    const data = { items: [], files, dragOperationsMask: 1 };
+    const cdp = await context.newCDPSession(page);
+    for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+    await cdp.detach();
+  };
+  for (const [where, selector, path, firstName] of [
+    ["the preview", "#cadre", first, "Main.html"],
+    ["the heading", "header h1", repeated, "Main.html"],
+    ["the console", "#console-repliee summary", second, "Start.html"],
+  ]) {
+    const tabsBefore = context.pages().length;
+    await page.evaluate(() => {
+      document.body.dataset.etat = "";
+    });
+    await dropAt(selector, [path]);
+    await until(page, `a guide dropped on ${where} converts`, () => document.body.dataset.etat === "converti");
+    const droppedRun = await readResult();
+    expect(
+      droppedRun.guides[0].name === basename(path) && droppedRun.guides[0].firstPage === firstName,
+      `a guide dropped on ${where} is the one converted (${droppedRun.guides[0].name})`,
+    );
+    expect(
+      page.url() === `${origin}/index.html` && context.pages().length === tabsBefore,
+      `the browser opens nothing dropped on ${where} (${page.url()})`,
+    );
+  }
+  console.log("ok: a guide dropped anywhere on the window converts, and the browser opens nothing");
+
+  // On a phone (390 and 360 px): the preview starts on the first screen
+  // after a conversion, the console folded and shown on demand; every
+  // control and list entry at least 24 px tall; the 80-column page wraps,
+  // with no link's label cut or hidden.
+  const wide80 = guideFile(
+    "wide.guide",
+    `@node Main "Eighty columns"\n${"x".repeat(60)} @{"a link far on the line" link Other}\n` +
+      `${"y".repeat(79)}\n@endnode\n@node Other\nother\n@endnode\n`,
+  );
+  for (const width of [390, 360]) {
+    await page.setViewportSize({ width, height: 844 });
+    await page.evaluate(() => window.scrollTo(0, 0));
+    await convertAndCompare(wide80, "", `wide.guide at ${width} px`);
+    await waitShown("Main.html");
+    const phone = await page.evaluate(() => {
+      const cadre = document.getElementById("cadre");
+      const doc = cadre.contentDocument;
+      const small = [...document.querySelectorAll("button, input, select, summary, [role=option]")]
+        .filter((e) => e.getClientRects().length > 0 && getComputedStyle(e).visibility !== "hidden")
+        .filter((e) => e.getBoundingClientRect().height < 24)
+        .map((e) => e.id || e.textContent.trim().slice(0, 20) || e.tagName);
+      const links = [...doc.querySelectorAll("a")].map((a) => ({
+        rects: a.getClientRects().length,
+        right: a.getBoundingClientRect().right,
+      }));
+      return {
+        top: cadre.getBoundingClientRect().top,
+        height: innerHeight,
+        consoleOpen: document.getElementById("console-repliee").open,
+        small,
+        links,
+        overflow: doc.documentElement.scrollWidth - doc.documentElement.clientWidth,
+        frameWidth: doc.documentElement.clientWidth,
+        font: parseFloat(getComputedStyle(doc.querySelector("pre")).fontSize),
+      };
+    });
+    expect(
+      phone.top + 150 <= phone.height,
+      `at ${width} px the preview starts on the first screen after a conversion (at ${phone.top.toFixed(0)} px)`,
+    );
+    expect(!phone.consoleOpen, `at ${width} px the console is folded`);
+    expect(phone.small.length === 0, `at ${width} px every control is at least 24 px tall (${phone.small})`);
+    expect(
+      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.rects === 1 && l.right <= phone.frameWidth),
+      `at ${width} px the 80-column page is readable, its link labels whole (${JSON.stringify(phone)})`,
+    );
+    await page.click("#console-repliee summary");
+    expect(await page.isVisible("#console"), `at ${width} px the console shows on demand`);
+  }
+  await page.setViewportSize({ width: 1280, height: 860 });
+  console.log("ok: on a phone the preview starts on the first screen, every control 24 px tall or more");
+
+  // axe-core: no serious or critical violation on the page before and
+  // after a conversion, at 1280 and 390 px, light and dark (the preview's
+  // pages are the converter's, checked by their own check).
+  const axeViolations = async (tab) => {
+    if (!(await tab.evaluate(() => typeof window.axe !== "undefined"))) await tab.addScriptTag({ path: axeScript });
+    return tab.evaluate(async () => {
+      const result = await window.axe.run({ exclude: [["#cadre"]] }, { resultTypes: ["violations"] });
+      return result.violations
+        .filter((v) => v.impact === "serious" || v.impact === "critical")
+        .map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+    });
+  };
+  const sixty = guideFile("sixty.guide", `${manyNodes(60)}@node Node5\nagain\n@endnode\n`);
+  for (const scheme of ["light", "dark"]) {
+    for (const width of [1280, 390]) {
+      const fresh = await context.newPage();
+      await fresh.emulateMedia({ colorScheme: scheme });
+      await fresh.setViewportSize({ width, height: 844 });
+      await fresh.goto(`${origin}/index.html`);
+      const before = await axeViolations(fresh);
+      expect(before.length === 0, `axe-core at ${width} px, ${scheme}, before a conversion: ${before.join("; ")}`);
+      // The sample guide with its links report open, then a guide long
+      // enough for the filter box, with a repeated node for the pages not
+      // in the result.
+      for (const [what, guide] of [
+        ["the sample guide", sample],
+        ["a guide of 60 nodes", sixty],
+      ]) {
+        await fresh.evaluate(() => {
+          document.body.dataset.etat = "";
+        });
+        await fresh.setInputFiles("#fichier", guide);
+        await fresh.waitForFunction(() => document.body.dataset.etat === "converti");
+        if (what === "the sample guide") await fresh.click("#liens summary");
+        const after = await axeViolations(fresh);
+        expect(after.length === 0, `axe-core at ${width} px, ${scheme}, after converting ${what}: ${after.join("; ")}`);
+      }
+      await fresh.close();
+    }
+  }
+  console.log("ok: axe-core finds no serious or critical violation, before and after a conversion, at 1280 and 390 px");
+
+  // The dark scheme: the tool turns dark, the preview keeps the page as it
+  // is.
+  const luminance = (rgb) => {
+    const [r, g, b] = rgb.match(/\d+/g).map(Number);
+    return (0.2126 * r + 0.7152 * g + 0.0722 * b) / 255;
+  };
+  const colours = async () =>
+    page.evaluate(() => {
+      const cadre = document.getElementById("cadre");
+      const doc = cadre.contentDocument;
+      return {
+        background: getComputedStyle(document.body).backgroundColor,
+        text: getComputedStyle(document.body).color,
+        frame: getComputedStyle(cadre).backgroundColor,
+        pageText: getComputedStyle(doc.querySelector("font") || doc.body).color,
+        pageBackground: getComputedStyle(doc.documentElement).backgroundColor,
+      };
+    });
+  await convertAndCompare(sample);
+  await waitShown("Main.html");
+  const light = await colours();
+  await page.emulateMedia({ colorScheme: "dark" });
+  const dark = await colours();
+  expect(
+    luminance(light.background) > 0.8 && luminance(dark.background) < 0.2 && luminance(dark.text) > 0.7,
+    `the tool follows the dark colour scheme (${JSON.stringify(dark)})`,
+  );
+  expect(
+    dark.frame === light.frame && dark.pageText === light.pageText && dark.pageBackground === light.pageBackground,
+    `the preview keeps the page's colours in the dark scheme (${JSON.stringify(dark)} ${JSON.stringify(light)})`,
+  );
+  // The screenshots: the sample guide converted, on a desktop and on a
+  // phone, in the dark scheme and in the light one, as the user sees them
+  // right after the conversion (a desktop scrolled back to the top).
+  for (const [scheme, width, file] of [
+    ["dark", 1280, darkScreenshot],
+    ["dark", 390, darkNarrowScreenshot],
+    ["light", 390, narrowScreenshot],
+  ]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.setViewportSize({ width, height: width > 1000 ? 860 : 844 });
+    await convertAndCompare(sample);
+    await waitShown("Main.html");
+    await page.evaluate((desktop) => {
+      document.activeElement.blur();
+      if (desktop) window.scrollTo(0, 0);
+    }, width > 1000);
+    await page.screenshot({ path: file });
+  }
+  await page.emulateMedia({ colorScheme: "light" });
+  await page.setViewportSize({ width: 1280, height: 860 });
+  console.log("ok: the tool has a dark scheme, and the preview keeps the pages as they are");
+
+  // Opened from file://, the page says within a second that it must be
+  // served, and the command that serves it.
+  const fromFile = await context.newPage();
+  await fromFile.goto(pathToFileURL(join(resolve(webFolder), "index.html")).href);
+  await until(
+    fromFile,
+    "opened from a file, the page says it must be served, with the command",
+    () => document.getElementById("bilan").textContent.includes("python3 -m http.server --bind 127.0.0.1 -d"),
+    null,
+    1000,
+  );
+  expect(await fromFile.isDisabled("#fichier"), "opened from a file, the picker is disabled");
+  await fromFile.close();
+
+  // Offline once loaded, in a browser that keeps the page's service worker:
+  // the page converts (as the command line does) and zips with the network
+  // gone, and loads again.
+  {
+    const offline = await startChromium({ acceptDownloads: true, downloadsPath: downloads });
+    try {
+      const tab = await offline.context.newPage();
+      await tab.goto(`${origin}/index.html`);
+      await until(
+        tab,
+        "the service worker takes the page",
+        async () => {
+          await navigator.serviceWorker.ready;
+          return navigator.serviceWorker.controller !== null;
+        },
+        null,
+        15000,
+      );
+      await offline.context.setOffline(true);
+      for (const round of ["once loaded", "after a reload"]) {
+        if (round === "after a reload") await tab.reload();
+        await tab.setInputFiles("#fichier", sample);
+        await until(tab, `offline ${round}, the sample guide converts`, () =>
+          ["converti", "echec"].includes(document.body.dataset.etat),
+        );
+        const offlineRun = await tab.evaluate(() => ({
+          etat: document.body.dataset.etat,
+          statut: document.getElementById("statut").textContent,
+          pages: window.pagesmithResult.guides[0].pages.map((p) => [p.name, String.fromCharCode(...p.bytes)]),
+        }));
+        const want = native(sample, "");
+        expect(
+          offlineRun.etat === "converti" &&
+            offlineRun.statut === "exit status 0: converted, 2 warnings" &&
+            offlineRun.pages.length === want.pages.size &&
+            offlineRun.pages.every(([name, bytes]) => Buffer.from(bytes, "latin1").equals(want.pages.get(name))),
+          `offline ${round}, the page converts as the command line does (${offlineRun.statut})`,
+        );
+        const [offlineZip] = await Promise.all([tab.waitForEvent("download"), tab.click("#telecharger")]);
+        const offlineZipped = await JSZip.loadAsync(readFileSync(await offlineZip.path()));
+        expect(
+          Object.keys(offlineZipped.files).filter((n) => !offlineZipped.files[n].dir).length === 4,
+          `offline ${round}, the page zips the pages`,
+        );
+      }
+    } finally {
+      await offline.close();
+    }
+  }
+  console.log("ok: offline once loaded the page converts and zips; from a file it says how to serve it");
 
   // A dropped folder gives its guides at any depth, and nothing else; they
   // are read from the folder again at each run.
@@ -586,7 +1096,19 @@ try {
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) if (e.startTime >= window.since) window.longest = Math.max(window.longest, e.duration);
     }).observe({ type: "longtask" });
+    window.restart = () => {
+      window.longest = 0;
+      window.since = performance.now();
+    };
   });
+  // The longest task of the page while the check does something, once the
+  // browser has reported the tasks of that time.
+  const longestWhile = async (action) => {
+    await page.evaluate(() => window.restart());
+    await action();
+    await page.waitForTimeout(300);
+    return page.evaluate(() => window.longest);
+  };
   const manyRun = await runInPage([many]);
   compare(manyRun.guides[0], many, "", "a guide of 20,000 nodes");
   const seenConverting = await page.evaluate(() => window.seen);
@@ -596,7 +1118,7 @@ try {
   );
   await page.waitForSelector("#pages[data-complet]", { state: "attached", timeout: 60000 });
   const longest = await page.evaluate(() => window.longest);
-  expect(longest < 500, `the page answers while 20,000 pages are listed (longest task ${longest.toFixed(0)} ms)`);
+  expect(longest < 200, `no task over 200 ms while 20,000 nodes convert and are listed (longest ${longest.toFixed(0)} ms)`);
   expect(manyRun.guides[0].firstPage === "main.html", "the guide's first node is the first page");
   await waitShown("main.html");
   const firstListed = await page.$$eval("#pages button", (b) => b.slice(0, 12).map((x) => x.dataset.nom));
@@ -608,7 +1130,27 @@ try {
   await page.fill("#filtre", "node1999");
   await until(page, "the filter keeps 11 pages", () => document.querySelectorAll("#pages button").length === 11);
   expect((await page.textContent("#nombre")) === "(11 of 20000)", "the filter keeps the matching pages and counts them");
+  // Each keystroke in the filter, then emptying it, then a page far down
+  // the list shown: no task of the page over 200 ms.
   await page.fill("#filtre", "");
+  const typing = await longestWhile(async () => {
+    await page.focus("#filtre");
+    for (const key of ["n", "o", "d", "e", "1", "9", "9", "9", "9"]) await page.keyboard.press(key);
+    expect((await page.textContent("#nombre")) === "(1 of 20000)", "typing in the filter narrows the list");
+    for (let i = 0; i < 9; i++) await page.keyboard.press("Backspace");
+    await page.keyboard.press("x");
+    await page.keyboard.press("Backspace");
+  });
+  expect(typing < 200, `no task over 200 ms while typing in the filter of 20,000 pages (longest ${typing.toFixed(0)} ms)`);
+  expect((await page.textContent("#nombre")) === "(20000)", "an emptied filter lists every page again");
+  const previewing = await longestWhile(async () => {
+    await page.$eval("#pages", (l) => {
+      l.scrollTop = l.scrollHeight;
+    });
+    await page.click('#pages button[data-nom="Node19999.html"]');
+    await waitShown("Node19999.html");
+  });
+  expect(previewing < 200, `no task over 200 ms while scrolling to the end and previewing (longest ${previewing.toFixed(0)} ms)`);
   await page.evaluate(() => {
     window.seen = [];
   });
@@ -637,6 +1179,22 @@ try {
   console.log(
     `ok: a guide of 20,000 nodes shows the page busy, lists in the guide's order and zips once (longest task ${longest.toFixed(0)} ms)`,
   );
+
+  // Switching between a guide of 20,000 nodes and a small one converted
+  // with it: no task over 200 ms either way.
+  const pair = await runInPage([many, sample]);
+  expect(pair.guides.length === 2, "a guide of 20,000 nodes converts together with another");
+  for (const [index, name] of [
+    ["1", "Main.html"],
+    ["0", "main.html"],
+  ]) {
+    const switching = await longestWhile(async () => {
+      await page.selectOption("#guides", index);
+      await waitShown(name);
+    });
+    expect(switching < 200, `no task over 200 ms while switching to guide ${index} (longest ${switching.toFixed(0)} ms)`);
+  }
+  console.log("ok: no task over 200 ms on a guide of 20,000 nodes: converting, listing, filtering, switching, previewing");
 
   // A large guide converts in the worker while the page stays responsive.
   const big = readFileSync(sample, "latin1");
@@ -704,7 +1262,9 @@ try {
   }
   expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
   expect(missing.length === 0, `the page asks for no missing file, its favicon included (${missing.join(", ")})`);
-  console.log(`web check: ${checks} checks passed; screenshots: ${screenshot}, ${narrowScreenshot}`);
+  console.log(
+    `web check: ${checks} checks passed; screenshots: ${[screenshot, narrowScreenshot, darkScreenshot, darkNarrowScreenshot].join(", ")}`,
+  );
 } finally {
   await close();
   server.close();

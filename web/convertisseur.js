@@ -4,8 +4,18 @@
 // would have left: its console bytes, its exit status and its pages.
 //
 // Message in:  { guide: ArrayBuffer, name: string, prefix: string }
-// Message out: { console: Uint8Array, status: number, pages: [{ name, bytes }] }
+// Message out: { console: Uint8Array, status: number, names: [string],
+//                sizes: Int32Array, bytes: Uint8Array, linkPages: Int32Array,
+//                linkHrefs: [string], linkLabels: [string],
+//                commands: [[target, word]] }
 //              or { failure: string } when the converter itself cannot run.
+// The pages are names[i], their bytes one after the other in bytes, sizes[i]
+// each: a guide of 20,000 nodes gives as many small pages, and a message of
+// that many objects takes the page one long task to take in. The links are
+// the anchors of the pages as written (the index of the page that holds
+// each, its address and its label), for the page to find those that lead
+// nowhere; commands are the guide's brace commands that are not links
+// (system, rx...), which the converter writes as links all the same.
 /* global creePagesmith */
 importScripts("pagesmith.js");
 
@@ -80,13 +90,60 @@ async function convert({ guide, name, prefix }) {
     status = e.status;
   }
   const pages = listFiles(FS, workFolder, "", []);
-  return { console: new Uint8Array(consoleBytes), status, pages };
+  const links = anchors(pages);
+  const sizes = new Int32Array(pages.length);
+  const bytes = new Uint8Array(pages.reduce((n, p) => n + p.bytes.length, 0));
+  let at = 0;
+  pages.forEach((page, i) => {
+    bytes.set(page.bytes, at);
+    at += page.bytes.length;
+    sizes[i] = page.bytes.length;
+  });
+  return {
+    console: new Uint8Array(consoleBytes),
+    status,
+    names: pages.map((p) => p.name),
+    sizes,
+    bytes,
+    linkPages: Int32Array.from(links, (l) => l.page),
+    linkHrefs: links.map((l) => l.href),
+    linkLabels: links.map((l) => l.label),
+    commands: commands(guide),
+  };
+}
+
+// The anchors of the pages: the converter writes each one as
+// ' <A HREF="address">label</A>', the label with its & < > as entities.
+const latin1 = new TextDecoder("iso-8859-1");
+function anchors(pages) {
+  const out = [];
+  const anchor = / <A HREF="([^"]*)">([\s\S]*?)<\/A>/g;
+  pages.forEach((page, i) => {
+    const text = latin1.decode(page.bytes);
+    for (const m of text.matchAll(anchor)) {
+      const label = m[2].replace(/<[^>]*>/g, "").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
+      out.push({ page: i, href: m[1], label });
+    }
+  });
+  return out;
+}
+
+// The guide's brace commands other than link and alink, each its target
+// without double quotes and its command word: their anchors lead to no page.
+function commands(guide) {
+  const text = latin1.decode(new Uint8Array(guide));
+  const out = [];
+  for (const m of text.matchAll(/@\{"[^"]*"[ \t]*([^\s}]+)[ \t]+([^}]*)\}/g)) {
+    if (/^a?link$/i.test(m[1])) continue;
+    out.push([m[2].replace(/"/g, "").trim(), m[1]]);
+  }
+  return out;
 }
 
 self.onmessage = async (event) => {
   try {
     const result = await convert(event.data);
-    self.postMessage(result, [result.console.buffer, ...result.pages.map((p) => p.bytes.buffer)]);
+    self.postMessage(result, [result.console.buffer, result.bytes.buffer, result.sizes.buffer, result.linkPages.buffer]);
   } catch (e) {
     self.postMessage({ failure: String(e && e.message ? e.message : e) });
   }
