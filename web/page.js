@@ -296,7 +296,7 @@ function interditSousWindows(nom) {
     (partie) =>
       /[?*<>|:"\\\x00-\x1f]/.test(partie) ||
       /[. ]$/.test(partie) ||
-      /^(con|prn|aux|nul|com[1-9]|lpt[1-9])(\..*)?$/i.test(partie),
+      /^(con|conin\$|conout\$|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(partie),
   );
 }
 
