@@ -88,8 +88,8 @@ constexpr EnsembleDOctets blancsTabulationsEtFinsDeLigneOuZero =
 // The rest of a link after its opening quote, where it lies whole in the
 // buffer: the label up to its closing quote, blanks, the command word
 // (whatever it is) up to a blank, blanks, and the target up to the closing
-// brace. False, with nothing consumed, when it does not lie there whole, or a
-// word reaches its limit or holds a zero byte.
+// brace. False, with nothing consumed, when it does not lie there whole, a
+// word reaches its limit, or the label or the target holds a zero byte.
 static bool litLienDansLeTampon() {
     const std::string_view tampon = dansLeTampon();
     const char* const debut = tampon.data();

@@ -238,11 +238,6 @@ class MotEnCours {
 constexpr EnsembleDOctets remarquablesDesMots =
     blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\"\0", 2));
 
-// The loop of the word readers that stop at blanks. The word ends at a
-// blank, tab, line feed or carriage return (consumed, not part of it) or once
-// it holds longueurMaximale + 1 bytes. With guillemets, a double quote is
-// dropped and flips the inside-quotes state, and a blank inside quotes does
-// not end the word.
 // A word read up to a blank that lies whole in the buffer, with neither a
 // double quote nor a zero byte before the byte that ends it, within its
 // limit: found a block at a time and handed out where it lies. False, with
@@ -271,6 +266,11 @@ static bool litMotDansLeTampon(Depart depart, Mot& lu) {
     return false;
 }
 
+// The loop of the word readers that stop at blanks. The word ends at a
+// blank, tab, line feed or carriage return (consumed, not part of it) or once
+// it holds longueurMaximale + 1 bytes. With guillemets, a double quote is
+// dropped and flips the inside-quotes state, and a blank inside quotes does
+// not end the word.
 template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
     if (Mot lu{}; litMotDansLeTampon(depart, lu)) {
         return lu;

@@ -76,8 +76,10 @@ void prepareArguments(int& argc, char**& argv) {
 }
 
 // The file that the guide is, by volume and file index, so that no page is
-// created over it.
+// created over it; known only when the system gave an index (some network
+// file systems give every file the index 0).
 static BY_HANDLE_FILE_INFORMATION identiteDuGuide{};
+static bool guideIdentifie = false;
 
 static bool identite(HANDLE fichier, BY_HANDLE_FILE_INFORMATION& info) {
     return GetFileInformationByHandle(fichier, &info) != 0;
@@ -91,7 +93,9 @@ std::FILE* ouvreGuide(const char* chemin) {
     std::FILE* guide = _wfopen(large, L"rb");
     std::free(large);
     if (guide != nullptr) {
-        identite(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(guide))), identiteDuGuide);
+        guideIdentifie =
+            identite(reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(guide))), identiteDuGuide) &&
+            (identiteDuGuide.nFileIndexHigh | identiteDuGuide.nFileIndexLow) != 0;
     }
     return guide;
 }
@@ -110,12 +114,17 @@ std::FILE* creePage(const char* chemin) {
     if (fichier == INVALID_HANDLE_VALUE) {
         return nullptr;
     }
-    BY_HANDLE_FILE_INFORMATION info{};
-    const bool estLeGuide = !identite(fichier, info) ||
-                            (info.dwVolumeSerialNumber == identiteDuGuide.dwVolumeSerialNumber &&
-                             info.nFileIndexHigh == identiteDuGuide.nFileIndexHigh &&
-                             info.nFileIndexLow == identiteDuGuide.nFileIndexLow);
-    if (estLeGuide || SetEndOfFile(fichier) == 0) {
+    bool estLeGuide = false;
+    if (guideIdentifie) {
+        BY_HANDLE_FILE_INFORMATION info{};
+        estLeGuide = !identite(fichier, info) ||
+                     (info.dwVolumeSerialNumber == identiteDuGuide.dwVolumeSerialNumber &&
+                      info.nFileIndexHigh == identiteDuGuide.nFileIndexHigh &&
+                      info.nFileIndexLow == identiteDuGuide.nFileIndexLow);
+    }
+    // Only a file on a disk is emptied; a device or a pipe has nothing to
+    // empty.
+    if (estLeGuide || (GetFileType(fichier) == FILE_TYPE_DISK && SetEndOfFile(fichier) == 0)) {
         CloseHandle(fichier);
         return nullptr;
     }
