@@ -63,9 +63,10 @@ std::FILE* creePage(const char* chemin) {
     const bool estLeGuide = fstat(descripteur, &etat) != 0 ||
                             (etat.st_dev == peripheriqueDuGuide && etat.st_ino == inodeDuGuide);
     std::FILE* page = nullptr;
-    // A file that is not a regular one (a device, a pipe) has nothing to
-    // empty.
-    if (!estLeGuide && (!S_ISREG(etat.st_mode) || ftruncate(descripteur, 0) == 0)) {
+    // A file that is not a regular one (a device, a pipe), or an empty one,
+    // has nothing to empty.
+    const bool aVider = S_ISREG(etat.st_mode) && etat.st_size != 0;
+    if (!estLeGuide && (!aVider || ftruncate(descripteur, 0) == 0)) {
         page = fdopen(descripteur, "wb+");
     }
     if (page == nullptr) {
