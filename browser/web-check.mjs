@@ -1378,7 +1378,9 @@ try {
   );
 
   // A converter that cannot be loaded is told as such, and the page goes on.
+  // (The page compiles the converter once: loaded again, it must fetch it.)
   await page.route("**/pagesmith.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+  await page.reload();
   const unloaded = await runInPage([sample]);
   await page.unroute("**/pagesmith.wasm");
   expect(

@@ -977,17 +977,47 @@ elements.saut.addEventListener("click", (event) => {
   else elements.cadre.focus();
 });
 
+// The converter compiled once, for every worker to instantiate afresh:
+// compiling it for each guide took most of a small guide's time. Undefined
+// when it cannot be had; the worker then loads it itself, and says so if it
+// cannot.
+let compile = null;
+function convertisseurCompile() {
+  if (!compile) {
+    compile = WebAssembly.compileStreaming(fetch("pagesmith.wasm")).catch(() => {
+      compile = null;
+      return undefined;
+    });
+  }
+  return compile;
+}
+
+// A worker started, its script loading; an error that comes before it is
+// given a guide is kept for then.
+function nouveauTravailleur() {
+  const travailleur = new Worker("convertisseur.js");
+  travailleur.onerror = (event) => {
+    travailleur.erreur = event;
+  };
+  return travailleur;
+}
+// The worker for the next guide of a run, started while the current one
+// converts, so that its start is not waited for: it converts one guide too.
+let travailleurSuivant = null;
+
 // One guide through a worker of its own, and so a fresh instance of the
-// converter.
-function dansTravailleur(octets, nom, prefixe) {
+// converter; with more guides to come, the next one's worker starts.
+async function dansTravailleur(octets, nom, prefixe, encore) {
+  const wasm = await convertisseurCompile();
   return new Promise((ok) => {
-    const travailleur = new Worker("convertisseur.js");
+    const travailleur = travailleurSuivant || nouveauTravailleur();
+    travailleurSuivant = encore ? nouveauTravailleur() : null;
     travailleurCourant = travailleur;
     travailleur.onmessage = (event) => {
       travailleur.terminate();
       ok(event.data);
     };
-    travailleur.onerror = (event) => {
+    const echoue = (event) => {
       travailleur.terminate();
       ok({
         failure:
@@ -997,7 +1027,12 @@ function dansTravailleur(octets, nom, prefixe) {
             : "the converter could not be loaded: the network is gone, and it was not kept from the page's first visit"),
       });
     };
-    travailleur.postMessage({ guide: octets, name: nom, prefix: prefixe }, [octets]);
+    if (travailleur.erreur) {
+      echoue(travailleur.erreur);
+      return;
+    }
+    travailleur.onerror = echoue;
+    travailleur.postMessage({ guide: octets, name: nom, prefix: prefixe, wasm }, [octets]);
   });
 }
 
@@ -1052,7 +1087,7 @@ async function convertit() {
     }
     if (tour !== tourCourant) return;
     occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`);
-    const reponse = await dansTravailleur(octets, source.name, prefixe);
+    const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < sources.length);
     // Taking in the worker's answer and reading it are two tasks, each short.
     await pause();
     if (tour !== tourCourant) return;
