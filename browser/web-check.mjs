@@ -107,8 +107,10 @@ const types = {
   ".svg": "image/svg+xml",
 };
 const missing = [];
+const asked = new Map();
 const server = createServer((request, response) => {
   const name = basename(new URL(request.url, "http://x").pathname) || "index.html";
+  asked.set(name, (asked.get(name) || 0) + 1);
   if (name === "before.html") {
     response.writeHead(200, { "Content-Type": "text/html" });
     response.end('<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>');
@@ -525,6 +527,8 @@ try {
   // ended with status 0 is converted, those with pages not in the result
   // counted apart; the others named with what happened.
   const over = guideFile("over.guide", '@node Main\n@{"d" link Dup}\n@endnode\n@node Dup\none\n@endnode\n@node Dup\ntwo\n@endnode\n');
+  const wasmBefore = asked.get("pagesmith.wasm") || 0;
+  const workersBefore = asked.get("convertisseur.js") || 0;
   for (const [others, words] of [
     [
       [over],
@@ -536,6 +540,13 @@ try {
     const run = await runInPage([sample, ...others]);
     expect(run.bilan.includes(words), `the announcement of several guides says "${words}" (${run.bilan})`);
   }
+  // The page compiles the converter once, and gives each guide a worker,
+  // and so an instance, of its own.
+  expect(
+    (asked.get("pagesmith.wasm") || 0) === wasmBefore && (asked.get("convertisseur.js") || 0) - workersBefore === 4,
+    `four guides converted in two runs: the converter fetched ${(asked.get("pagesmith.wasm") || 0) - wasmBefore} times ` +
+      `more (none), ${(asked.get("convertisseur.js") || 0) - workersBefore} workers started (4)`,
+  );
   console.log("ok: the announcement of several guides counts each guide that converted as converted");
 
   // A prefix without a trailing slash renames the pages and not the links'
