@@ -856,6 +856,7 @@ try {
     "wide.guide",
     `@node Main "Eighty columns"\n${"x".repeat(60)} @{"a link far on the line" link Other}\n` +
       `${"y".repeat(79)}\n@{"a label of forty characters, for a link" link Other} and ` +
+      `${"z".repeat(50)} @{"a short one" link Other}. ` +
       `@{"a label much longer than the narrow screens are wide, which has to wrap somewhere" link Other}\n` +
       "@endnode\n@node Other\nother\n@endnode\n",
   );
@@ -874,8 +875,18 @@ try {
       const links = [...doc.querySelectorAll("a")].map((a) => ({
         rects: a.getClientRects().length,
         right: a.getBoundingClientRect().right,
-        // A short label stays on one line.
-        whole: a.textContent.length > 25 || a.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(a).fontSize),
+        // A short label stays on one line; a longer one may wrap within it.
+        whole: a.textContent.length > 25 || (a.getClientRects().length === 1 && a.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(a).fontSize)),
+        // What follows a label without a blank stays on its line.
+        glued: (() => {
+          const next = a.nextSibling;
+          if (!next || next.nodeType !== 3 || !/^\S/.test(next.data)) return true;
+          const range = doc.createRange();
+          range.setStart(next, 0);
+          range.setEnd(next, 1);
+          const rects = a.getClientRects();
+          return Math.abs(range.getBoundingClientRect().top - rects[rects.length - 1].top) < 2;
+        })(),
       }));
       return {
         top: cadre.getBoundingClientRect().top,
@@ -895,11 +906,29 @@ try {
     expect(!phone.consoleOpen, `at ${width} px the console is folded`);
     expect(phone.small.length === 0, `at ${width} px every control is at least 24 px tall (${phone.small})`);
     expect(
-      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.rects === 1 && l.right <= phone.frameWidth && l.whole),
+      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.right <= phone.frameWidth && l.whole && l.glued),
       `at ${width} px the 80-column page is readable, its link labels whole (${JSON.stringify(phone)})`,
     );
     await page.click("#console-repliee summary");
     expect(await page.isVisible("#console"), `at ${width} px the console shows on demand`);
+    // The sample guide's "another guide." keeps its full stop on its line.
+    await convertAndCompare(sample, "", `the sample guide at ${width} px`);
+    await waitShown("Main.html");
+    const loose = await page.evaluate(() => {
+      const doc = document.getElementById("cadre").contentDocument;
+      return [...doc.querySelectorAll("a")]
+        .filter((a) => {
+          const next = a.nextSibling;
+          if (!next || next.nodeType !== 3 || !/^\S/.test(next.data)) return false;
+          const range = doc.createRange();
+          range.setStart(next, 0);
+          range.setEnd(next, 1);
+          const rects = a.getClientRects();
+          return Math.abs(range.getBoundingClientRect().top - rects[rects.length - 1].top) >= 2;
+        })
+        .map((a) => a.textContent);
+    });
+    expect(loose.length === 0, `at ${width} px no line of the sample guide starts with what follows a link (${loose})`);
   }
   await page.setViewportSize({ width: 1280, height: 860 });
   console.log("ok: on a phone the preview starts on the first screen, every control 24 px tall or more");

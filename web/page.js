@@ -612,7 +612,9 @@ elements["partiel-tout"].addEventListener("click", () => {
 });
 
 // On a narrow screen the page's 80 columns wrap, each link's label kept on
-// one line when it fits; the page's bytes are not changed.
+// one line when it fits, and wrapped within itself when it is wider than a
+// line, so that the preview never scrolls sideways; the page's bytes are not
+// changed.
 const ETROIT = matchMedia("(max-width: 48rem)");
 function ajusteApercu(doc) {
   let style = doc.getElementById("pagesmith-etroit");
@@ -620,19 +622,32 @@ function ajusteApercu(doc) {
     if (style) style.remove();
     return;
   }
-  if (style || !doc.head) return;
-  style = doc.createElement("style");
-  style.id = "pagesmith-etroit";
-  // A label is one piece, kept whole on a line, unless it is longer than a
-  // line: then it wraps inside itself.
-  style.textContent =
-    "pre { white-space: pre-wrap; overflow-wrap: anywhere; } " +
-    "a { display: inline-block; max-width: 100%; white-space: pre-wrap; overflow-wrap: anywhere; vertical-align: bottom; }";
-  doc.head.append(style);
+  if (!doc.head) return;
+  if (!style) {
+    style = doc.createElement("style");
+    style.id = "pagesmith-etroit";
+    style.textContent =
+      "pre { white-space: pre-wrap; overflow-wrap: anywhere; } a { white-space: nowrap; } " +
+      "a[data-pagesmith-long] { white-space: pre-wrap; }";
+    doc.head.append(style);
+  }
+  libereLesLongs(doc);
+}
+// Marks the labels wider than their line, all read before any is marked.
+function libereLesLongs(doc) {
+  const liens = [...doc.querySelectorAll("a")];
+  for (const a of liens) delete a.dataset.pagesmithLong;
+  const largeur = (a) => (a.closest("pre") || doc.body || doc.documentElement).clientWidth;
+  const longs = liens.filter((a) => a.getBoundingClientRect().width > largeur(a));
+  for (const a of longs) a.dataset.pagesmithLong = "";
 }
 ETROIT.addEventListener("change", () => {
   if (elements.cadre.contentDocument) ajusteApercu(elements.cadre.contentDocument);
 });
+new ResizeObserver(() => {
+  const doc = elements.cadre.contentDocument;
+  if (doc && ETROIT.matches && doc.getElementById("pagesmith-etroit")) libereLesLongs(doc);
+}).observe(elements.cadre);
 
 elements.cadre.addEventListener("load", () => {
   const doc = elements.cadre.contentDocument;
