@@ -107,8 +107,10 @@ const types = {
   ".svg": "image/svg+xml",
 };
 const missing = [];
+const asked = new Map();
 const server = createServer((request, response) => {
   const name = basename(new URL(request.url, "http://x").pathname) || "index.html";
+  asked.set(name, (asked.get(name) || 0) + 1);
   if (name === "before.html") {
     response.writeHead(200, { "Content-Type": "text/html" });
     response.end('<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>');
@@ -521,6 +523,58 @@ try {
   }
   console.log("ok: two guides that link to each other convert together, and the preview follows their links");
 
+  // What the announcement counts of several guides: every guide whose run
+  // ended with status 0 is converted, those with pages not in the result
+  // counted apart; the others named with what happened.
+  const over = guideFile("over.guide", '@node Main\n@{"d" link Dup}\n@endnode\n@node Dup\none\n@endnode\n@node Dup\ntwo\n@endnode\n');
+  const wasmBefore = asked.get("pagesmith.wasm") || 0;
+  const workersBefore = asked.get("convertisseur.js") || 0;
+  for (const [others, words] of [
+    [
+      [over],
+      "2 guides, 2 converted, 1 with pages not in the result, 6 pages; over.guide: converted; " +
+        "1 node written over by a later node of the same name.",
+    ],
+    [[guideFile("empty.guide", "")], "2 guides, 1 converted, 4 pages; empty.guide: no node found"],
+  ]) {
+    const run = await runInPage([sample, ...others]);
+    expect(run.bilan.includes(words), `the announcement of several guides says "${words}" (${run.bilan})`);
+  }
+  // The page compiles the converter once, and gives each guide a worker,
+  // and so an instance, of its own.
+  expect(
+    (asked.get("pagesmith.wasm") || 0) === wasmBefore && (asked.get("convertisseur.js") || 0) - workersBefore === 4,
+    `four guides converted in two runs: the converter fetched ${(asked.get("pagesmith.wasm") || 0) - wasmBefore} times ` +
+      `more (none), ${(asked.get("convertisseur.js") || 0) - workersBefore} workers started (4)`,
+  );
+  console.log("ok: the announcement of several guides counts each guide that converted as converted");
+
+  // A prefix without a trailing slash renames the pages and not the links'
+  // targets: their links are said to be dead for that reason, not because
+  // the other guide was not converted.
+  const renamed = await runInPage([first, second], "pre_");
+  compare(renamed.guides[0], first, "pre_", "first.guide with the prefix pre_");
+  compare(renamed.guides[1], second, "pre_", "Second.guide with the prefix pre_");
+  const renamedDead = renamed.guides.flatMap((g) => g.deadLinks.map((l) => `${l.group} ${l.target}`)).sort();
+  expect(
+    renamedDead.length > 0 && renamedDead.every((l) => l.startsWith("prefixe ")) && renamedDead.includes("prefixe second.guide/Other"),
+    `with the prefix pre_, the dead links are said to be the prefix's doing (${renamedDead})`,
+  );
+  await waitShown("pre_Main.html");
+  await cadre.locator("text=the second").click();
+  await page.waitForSelector("#avis:not([hidden])");
+  const renamedNotice = await page.textContent("#avis");
+  expect(
+    renamedNotice.includes("renamed the pages (pre_Other.html) but not the links' targets") &&
+      !renamedNotice.includes("convert it together"),
+    `the preview says the prefix broke the link, not that the guide is missing (${renamedNotice})`,
+  );
+  expect(
+    (await page.textContent("#liens")).includes("a prefix without a trailing slash renames the pages, not the links' targets"),
+    "the links report says the prefix broke those links",
+  );
+  console.log("ok: a prefix without a trailing slash is said to break the links, in the preview and the report");
+
   // Guides that link to each other, converted together, the zip unpacked and
   // its pages opened from disk: each link to another guide's node opens that
   // page, whatever the letter case the link gives the guide's name; the
@@ -801,7 +855,10 @@ try {
   const wide80 = guideFile(
     "wide.guide",
     `@node Main "Eighty columns"\n${"x".repeat(60)} @{"a link far on the line" link Other}\n` +
-      `${"y".repeat(79)}\n@endnode\n@node Other\nother\n@endnode\n`,
+      `${"y".repeat(79)}\n@{"a label of forty characters, for a link" link Other} and ` +
+      `${"z".repeat(50)} @{"a short one" link Other}. ` +
+      `@{"a label much longer than the narrow screens are wide, which has to wrap somewhere" link Other}\n` +
+      "@endnode\n@node Other\nother\n@endnode\n",
   );
   for (const width of [390, 360]) {
     await page.setViewportSize({ width, height: 844 });
@@ -818,6 +875,18 @@ try {
       const links = [...doc.querySelectorAll("a")].map((a) => ({
         rects: a.getClientRects().length,
         right: a.getBoundingClientRect().right,
+        // A short label stays on one line; a longer one may wrap within it.
+        whole: a.textContent.length > 25 || (a.getClientRects().length === 1 && a.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(a).fontSize)),
+        // What follows a label without a blank stays on its line.
+        glued: (() => {
+          const next = a.nextSibling;
+          if (!next || next.nodeType !== 3 || !/^\S/.test(next.data)) return true;
+          const range = doc.createRange();
+          range.setStart(next, 0);
+          range.setEnd(next, 1);
+          const rects = a.getClientRects();
+          return Math.abs(range.getBoundingClientRect().top - rects[rects.length - 1].top) < 2;
+        })(),
       }));
       return {
         top: cadre.getBoundingClientRect().top,
@@ -837,11 +906,29 @@ try {
     expect(!phone.consoleOpen, `at ${width} px the console is folded`);
     expect(phone.small.length === 0, `at ${width} px every control is at least 24 px tall (${phone.small})`);
     expect(
-      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.rects === 1 && l.right <= phone.frameWidth),
+      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.right <= phone.frameWidth && l.whole && l.glued),
       `at ${width} px the 80-column page is readable, its link labels whole (${JSON.stringify(phone)})`,
     );
     await page.click("#console-repliee summary");
     expect(await page.isVisible("#console"), `at ${width} px the console shows on demand`);
+    // The sample guide's "another guide." keeps its full stop on its line.
+    await convertAndCompare(sample, "", `the sample guide at ${width} px`);
+    await waitShown("Main.html");
+    const loose = await page.evaluate(() => {
+      const doc = document.getElementById("cadre").contentDocument;
+      return [...doc.querySelectorAll("a")]
+        .filter((a) => {
+          const next = a.nextSibling;
+          if (!next || next.nodeType !== 3 || !/^\S/.test(next.data)) return false;
+          const range = doc.createRange();
+          range.setStart(next, 0);
+          range.setEnd(next, 1);
+          const rects = a.getClientRects();
+          return Math.abs(range.getBoundingClientRect().top - rects[rects.length - 1].top) >= 2;
+        })
+        .map((a) => a.textContent);
+    });
+    expect(loose.length === 0, `at ${width} px no line of the sample guide starts with what follows a link (${loose})`);
   }
   await page.setViewportSize({ width: 1280, height: 860 });
   console.log("ok: on a phone the preview starts on the first screen, every control 24 px tall or more");
@@ -919,6 +1006,32 @@ try {
     dark.frame === light.frame && dark.pageText === light.pageText && dark.pageBackground === light.pageBackground,
     `the preview keeps the page's colours in the dark scheme (${JSON.stringify(dark)} ${JSON.stringify(light)})`,
   );
+  // The placeholders (the prefix's, the filter's) are readable, light and
+  // dark: a contrast of 4.5:1 or more with their field.
+  const contrast = (a, b) => {
+    const lin = (rgb) => {
+      const [r, g, bl] = rgb.match(/[\d.]+/g).map(Number).map((c) => {
+        const v = c / 255;
+        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+      });
+      return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
+    };
+    const [x, y] = [lin(a), lin(b)].sort((m, n) => n - m);
+    return (x + 0.05) / (y + 0.05);
+  };
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    const fields = await page.evaluate(() =>
+      ["prefixe", "filtre"].map((id) => {
+        const field = document.getElementById(id);
+        return { id, text: getComputedStyle(field, "::placeholder").color, field: getComputedStyle(field).backgroundColor };
+      }),
+    );
+    for (const f of fields) {
+      const ratio = contrast(f.text, f.field);
+      expect(ratio >= 4.5, `the ${f.id} placeholder has a contrast of 4.5:1 or more, ${scheme} (${ratio.toFixed(2)}: ${f.text} on ${f.field})`);
+    }
+  }
   // The screenshots: the sample guide converted, on a desktop and on a
   // phone, in the dark scheme and in the light one, as the user sees them
   // right after the conversion (a desktop scrolled back to the top).
@@ -953,6 +1066,22 @@ try {
     1000,
   );
   expect(await fromFile.isDisabled("#fichier"), "opened from a file, the picker is disabled");
+  // The command is code, broken at its blanks only, on a phone too.
+  for (const width of [1280, 360]) {
+    await fromFile.setViewportSize({ width, height: 844 });
+    const command = await fromFile.evaluate(() => {
+      const code = document.querySelector("#bilan code");
+      return {
+        text: code ? code.textContent : "",
+        broken: code ? [...code.querySelectorAll("span")].filter((s) => s.getClientRects().length !== 1).map((s) => s.textContent) : [],
+        wide: document.documentElement.scrollWidth,
+      };
+    });
+    expect(
+      command.text.startsWith("python3 -m http.server --bind 127.0.0.1 -d '") && command.broken.length === 0 && command.wide <= width,
+      `at ${width} px the command to serve the page is code, no word of it broken (${JSON.stringify(command)})`,
+    );
+  }
   await fromFile.close();
 
   // Offline once loaded, in a browser that keeps the page's service worker:
@@ -1013,6 +1142,10 @@ try {
   writeFileSync(join(dropped, "first.guide"), readFileSync(first));
   writeFileSync(join(dropped, "deeper", "Second.guide"), readFileSync(second));
   writeFileSync(join(dropped, "notes.txt"), "not a guide\n");
+  // Guides named without .guide, which begin as guides do.
+  writeFileSync(join(dropped, "Amiga"), "@database Amiga\n@node Main\nA\n@endnode\n");
+  writeFileSync(join(dropped, "deeper", "nintendo"), "@DATABASE nintendo\n@node Main\nN\n@endnode\n");
+  writeFileSync(join(dropped, "readme"), "Read me first\n");
   const drop = async () => {
     const box = await page.locator("#depot").boundingBox();
     const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
@@ -1028,8 +1161,12 @@ try {
   await until(page, "a dropped folder converts", () => document.body.dataset.etat === "converti");
   const fromFolder = await readResult();
   expect(
-    fromFolder.guides.map((g) => g.name).join() === "Second.guide,first.guide",
-    `a dropped folder gives its two guides, and not its other file (${fromFolder.guides.map((g) => g.name)})`,
+    fromFolder.guides.map((g) => g.name).join() === "Amiga,Second.guide,nintendo,first.guide",
+    `a dropped folder gives its guides, by name or by their @database, and not its other files (${fromFolder.guides.map((g) => g.name)})`,
+  );
+  expect(
+    fromFolder.bilan.includes("2 other files skipped, not guides (notes.txt, readme)"),
+    `the files of the folder that are not guides are counted and named (${fromFolder.bilan})`,
   );
   writeFileSync(join(dropped, "deeper", "Second.guide"), "@node Changed\nnew\n@endnode\n");
   await page.evaluate(() => {
@@ -1039,7 +1176,7 @@ try {
   await until(page, "a dropped folder converts again", () => document.body.dataset.etat === "converti");
   const refolded = await readResult();
   expect(
-    refolded.guides[0].pages.map((p) => p.name).join() === "Changed.html",
+    refolded.guides.find((g) => g.name === "Second.guide").pages.map((p) => p.name).join() === "Changed.html",
     `Convert again reads a dropped folder's guide as it is now (${refolded.bilan})`,
   );
   console.log("ok: a dropped folder gives its guides, read again at each run");
@@ -1067,6 +1204,16 @@ try {
       changed.bilan.includes("Pick it again (the same file converts again)"),
     `a changed file is converted as it is now, or the page says to pick it again (${changed.bilan})`,
   );
+  if (!changed.guides[0].pages.some((p) => p.name === "Two.html")) {
+    // The last good result stays on screen under the message.
+    expect(
+      changed.guides[0].pages.map((p) => p.name).join() === "One.html" &&
+        (await shown()) === "One.html" &&
+        changed.bilan.includes("shown: its last result"),
+      `a guide that cannot be read again keeps its last result on screen (${changed.bilan}; ${await shown()})`,
+    );
+  }
+  console.log(`ok: a changed file ${changed.bilan.includes("Pick it again") ? "keeps its last result, and is to be picked again" : "is read as it is now"}`);
   const repicked = await runBy("the same file picked again converts", () => page.setInputFiles("#fichier", changing));
   expect(repicked.guides[0].pages.map((p) => p.name).join() === "Two.html", "picking the same file again converts it as it is now");
   console.log("ok: Convert again reads the file again, and the same file picked again converts");
@@ -1130,6 +1277,15 @@ try {
   await page.fill("#filtre", "node1999");
   await until(page, "the filter keeps 11 pages", () => document.querySelectorAll("#pages button").length === 11);
   expect((await page.textContent("#nombre")) === "(11 of 20000)", "the filter keeps the matching pages and counts them");
+  await page.fill("#filtre", "zzz");
+  await until(page, "a filter that matches nothing says so", () => document.getElementById("aucune").textContent !== "");
+  expect(
+    (await page.isVisible("#aucune")) &&
+      (await page.textContent("#aucune")) === 'No page matches "zzz"' &&
+      (await page.isHidden("#pages")) &&
+      (await page.textContent("#nombre")) === "(0 of 20000)",
+    `a filter that matches nothing says "No page matches" in place of an empty list (${await page.textContent("#aucune")})`,
+  );
   // Each keystroke in the filter, then emptying it, then a page far down
   // the list shown: no task of the page over 200 ms.
   await page.fill("#filtre", "");
@@ -1156,6 +1312,7 @@ try {
   });
   const downloadsSeen = [];
   page.on("download", (d) => downloadsSeen.push(d));
+  await page.evaluate(() => window.restart());
   const [manyZip] = await Promise.all([
     page.waitForEvent("download", { timeout: 120000 }),
     page.evaluate(() => {
@@ -1165,12 +1322,27 @@ try {
     }),
   ]);
   await until(page, "the zip is offered", () => document.body.dataset.zip === "pret", null, 120000);
+  await page.waitForTimeout(300);
+  const zipping = [await page.evaluate(() => window.longest)];
+  // A later click as well: the page's work must not grow with each zip.
+  for (let again = 0; again < 2; again++) {
+    zipping.push(
+      await longestWhile(async () => {
+        await Promise.all([page.waitForEvent("download", { timeout: 120000 }), page.click("#telecharger")]);
+        await until(page, "the zip is offered again", () => document.body.dataset.zip === "pret", null, 120000);
+      }),
+    );
+  }
+  expect(
+    zipping.every((t) => t < 200),
+    `no task over 200 ms while the zip of 20,000 pages is built, first click or later (longest ${zipping.map((t) => t.toFixed(0))} ms)`,
+  );
   const seenZipping = await page.evaluate(() => window.seen);
   expect(
     seenZipping.some((t) => /^true:Building the zip: \d+ %$/.test(t)),
     `the zip button is disabled and shows the progress while the zip is built (${seenZipping.slice(-2)})`,
   );
-  expect(downloadsSeen.length === 1, `two clicks on the button give one zip (${downloadsSeen.length})`);
+  expect(downloadsSeen.length === 3, `two clicks on the button give one zip, and each later click one (${downloadsSeen.length})`);
   const manyZipped = await JSZip.loadAsync(readFileSync(await manyZip.path()));
   expect(
     Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir).length === 20000,
@@ -1246,7 +1418,9 @@ try {
   );
 
   // A converter that cannot be loaded is told as such, and the page goes on.
+  // (The page compiles the converter once: loaded again, it must fetch it.)
   await page.route("**/pagesmith.wasm", (route) => route.fulfill({ status: 404, body: "" }));
+  await page.reload();
   const unloaded = await runInPage([sample]);
   await page.unroute("**/pagesmith.wasm");
   expect(

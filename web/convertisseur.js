@@ -3,7 +3,10 @@
 // state of one run reaches the next, and sends back what the command line
 // would have left: its console bytes, its exit status and its pages.
 //
-// Message in:  { guide: ArrayBuffer, name: string, prefix: string }
+// Message in:  { guide: ArrayBuffer, name: string, prefix: string,
+//                wasm: WebAssembly.Module or undefined }, wasm the converter
+//              compiled once by the page, instantiated afresh here (without
+//              it, the worker fetches and compiles it itself).
 // Message out: { console: Uint8Array, status: number, names: [string],
 //                sizes: Int32Array, bytes: Uint8Array, linkPages: Int32Array,
 //                linkHrefs: [string], linkLabels: [string],
@@ -51,10 +54,20 @@ function makePrefixFolders(FS, prefix) {
   }
 }
 
-async function convert({ guide, name, prefix }) {
+async function convert({ guide, name, prefix, wasm }) {
   const consoleBytes = [];
   let status = null;
+  const compiled =
+    wasm instanceof WebAssembly.Module
+      ? {
+          instantiateWasm: (imports, ok) => {
+            WebAssembly.instantiate(wasm, imports).then((instance) => ok(instance, wasm));
+            return {};
+          },
+        }
+      : {};
   const module = await creePagesmith({
+    ...compiled,
     noInitialRun: true,
     preRun: [
       (m) => {

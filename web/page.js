@@ -26,7 +26,7 @@ for (const id of [
   "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
   "partiel-texte", "partiel-tout", "progres-zip", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
   "absentes-titre", "absentes-liste", "liens", "liens-titre", "liens-groupes", "console-repliee", "lignes", "retrace",
-  "contenu", "titre-apercu", "voile", "entree",
+  "contenu", "titre-apercu", "voile", "entree", "aucune",
 ]) {
   elements[id] = document.getElementById(id);
 }
@@ -367,7 +367,9 @@ function dessineListe() {
   for (const bouton of vue.rendus.values()) bouton.remove();
   vue.rendus.clear();
   // An empty list box would offer nothing to choose.
-  elements.pages.hidden = guide.pages.length === 0;
+  // nor would one that the filter emptied: it says so in its place.
+  elements.pages.hidden = noms.length === 0;
+  elements.aucune.textContent = noms.length === 0 && guide.pages.length > 0 ? `No page matches "${filtre}"` : "";
   elements.hauteur.style.height = `${noms.length * HAUTEUR_LIGNE}px`;
   elements.pages.scrollTop = 0;
   montreLigne(vue.actif);
@@ -581,10 +583,15 @@ function suitLien(event) {
   const cible = resoudLien(pageMontree.guide, pageMontree.nom, href);
   if (cible === null) {
     const mort = lienMort(pageMontree.guide, { page: pageMontree.nom, href, label: lien.textContent });
+    const fin = finDuPrefixe();
     elements.avis.textContent =
       mort.group === "commande"
         ? `This link is the guide's command "${mort.target}", which a page cannot run: it points at "${href}", ` +
           "which is no page."
+        : mort.group === "prefixe"
+        ? `This link points at "${href}", which is no page: the prefix "${prefixeDuTour}" has no trailing slash, ` +
+          `so it renamed the pages (${fin}${href.slice(href.lastIndexOf("/") + 1)}) but not the links' targets, ` +
+          `which lead nowhere. A prefix that ends with a slash ("${prefixeDuTour}/") keeps the links working.`
         : `This link points at "${href}", which is not among the pages converted here` +
           (/\.guide\b/i.test(href) ? " (it belongs to another guide: convert it together with this one)." : ".");
     elements.avis.hidden = false;
@@ -605,7 +612,9 @@ elements["partiel-tout"].addEventListener("click", () => {
 });
 
 // On a narrow screen the page's 80 columns wrap, each link's label kept on
-// one line; the page's bytes are not changed.
+// one line when it fits, and wrapped within itself when it is wider than a
+// line, so that the preview never scrolls sideways; the page's bytes are not
+// changed.
 const ETROIT = matchMedia("(max-width: 48rem)");
 function ajusteApercu(doc) {
   let style = doc.getElementById("pagesmith-etroit");
@@ -613,15 +622,32 @@ function ajusteApercu(doc) {
     if (style) style.remove();
     return;
   }
-  if (style || !doc.head) return;
-  style = doc.createElement("style");
-  style.id = "pagesmith-etroit";
-  style.textContent = "pre { white-space: pre-wrap; overflow-wrap: anywhere; } a { white-space: nowrap; }";
-  doc.head.append(style);
+  if (!doc.head) return;
+  if (!style) {
+    style = doc.createElement("style");
+    style.id = "pagesmith-etroit";
+    style.textContent =
+      "pre { white-space: pre-wrap; overflow-wrap: anywhere; } a { white-space: nowrap; } " +
+      "a[data-pagesmith-long] { white-space: pre-wrap; }";
+    doc.head.append(style);
+  }
+  libereLesLongs(doc);
+}
+// Marks the labels wider than their line, all read before any is marked.
+function libereLesLongs(doc) {
+  const liens = [...doc.querySelectorAll("a")];
+  for (const a of liens) delete a.dataset.pagesmithLong;
+  const largeur = (a) => (a.closest("pre") || doc.body || doc.documentElement).clientWidth;
+  const longs = liens.filter((a) => a.getBoundingClientRect().width > largeur(a));
+  for (const a of longs) a.dataset.pagesmithLong = "";
 }
 ETROIT.addEventListener("change", () => {
   if (elements.cadre.contentDocument) ajusteApercu(elements.cadre.contentDocument);
 });
+new ResizeObserver(() => {
+  const doc = elements.cadre.contentDocument;
+  if (doc && ETROIT.matches && doc.getElementById("pagesmith-etroit")) libereLesLongs(doc);
+}).observe(elements.cadre);
 
 elements.cadre.addEventListener("load", () => {
   const doc = elements.cadre.contentDocument;
@@ -789,10 +815,27 @@ async function suitLesLiens() {
   return [...renvois].map(([name, to]) => ({ name, to }));
 }
 
+// The part of the run's prefix after its last slash, which the converter
+// puts before each page's file name and not before the links' targets.
+function finDuPrefixe() {
+  return prefixeDuTour.slice(prefixeDuTour.lastIndexOf("/") + 1);
+}
+
+// Whether a dead link would lead to a page of the run if its target were
+// renamed as the prefix renamed the pages (X.html written pre_X.html).
+function renommeParLePrefixe(guide, lien) {
+  const fin = finDuPrefixe();
+  if (fin === "" || !/\.html(#.*)?$/i.test(lien.href)) return false;
+  const coupe = lien.href.lastIndexOf("/") + 1;
+  const renomme = lien.href.slice(0, coupe) + encodeURIComponent(fin) + lien.href.slice(coupe);
+  return resoudLien(guide, lien.page, renomme) !== null;
+}
+
 // A link that leads to no page, with its group: a command that the converter
 // writes as a link (system, rx...), a guide that was not converted, or a
 // node missing from its guide.
 const GROUPES = {
+  prefixe: "Links that the prefix broke: a prefix without a trailing slash renames the pages, not the links' targets",
   commande: "Commands, which the pages cannot run (system, rx...)",
   guide: "Links to guides that were not converted with this one",
   noeud: "Links to nodes missing from their guide",
@@ -810,6 +853,8 @@ function lienMort(guide, lien) {
   if (cible !== nom && guide.commandes.has(nom)) {
     groupe = "commande";
     texte = `${guide.commandes.get(nom)} ${nom}`;
+  } else if (renommeParLePrefixe(guide, lien)) {
+    groupe = "prefixe";
   } else {
     const parties = nom.split("/");
     const dans = parties.find((p) => /\.guide$/i.test(p));
@@ -865,20 +910,28 @@ function afficheLiens() {
 function bilanDuTour(morts) {
   const pages = guides.reduce((n, g) => n + g.pages.length, 0);
   const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
+  const omis = sautes.length > 0 ? ` ${motsDesSautes(sautes, "other file")}.` : "";
   if (guides.length === 1) {
     const g = guides[0];
-    return [`${g.name}: ${g.words}; ${pluriel(pages, "page")}.${liens}`, g.classe];
+    return [`${g.name}: ${g.words}; ${pluriel(pages, "page")}.${liens}${omis}`, omis ? "attention" : g.classe];
   }
-  const converties = guides.filter((g) => g.classe === "reussi").length;
+  // A guide whose run ended with status 0 is converted, pages not in the
+  // result or not; those are counted apart.
+  const converties = guides.filter((g) => g.status === 0 && !g.pasUnGuide && !g.echec && !g.ancien);
+  const incompletes = converties.filter((g) => g.absent.length > 0).length;
   const autres = guides.filter((g) => g.classe !== "reussi").map((g) => `${g.name}: ${g.words}`);
   const texte =
-    `${guides.length} guides, ${converties} converted, ${pluriel(pages, "page")}` +
+    `${guides.length} guides, ${converties.length} converted` +
+    (incompletes > 0 ? `, ${incompletes} with pages not in the result` : "") +
+    `, ${pluriel(pages, "page")}` +
     (autres.length > 0 ? `; ${autres.join("; ")}.` : ".") +
-    liens;
-  return [texte, autres.length === 0 ? "reussi" : "attention"];
+    liens +
+    omis;
+  return [texte, autres.length === 0 && !omis ? "reussi" : "attention"];
 }
 
 let renvois = [];
+let prefixeDuTour = "";
 async function afficheTour(tour) {
   elements.resultat.hidden = false;
   elements.guides.replaceChildren(
@@ -939,17 +992,47 @@ elements.saut.addEventListener("click", (event) => {
   else elements.cadre.focus();
 });
 
+// The converter compiled once, for every worker to instantiate afresh:
+// compiling it for each guide took most of a small guide's time. Undefined
+// when it cannot be had; the worker then loads it itself, and says so if it
+// cannot.
+let compile = null;
+function convertisseurCompile() {
+  if (!compile) {
+    compile = WebAssembly.compileStreaming(fetch("pagesmith.wasm")).catch(() => {
+      compile = null;
+      return undefined;
+    });
+  }
+  return compile;
+}
+
+// A worker started, its script loading; an error that comes before it is
+// given a guide is kept for then.
+function nouveauTravailleur() {
+  const travailleur = new Worker("convertisseur.js");
+  travailleur.onerror = (event) => {
+    travailleur.erreur = event;
+  };
+  return travailleur;
+}
+// The worker for the next guide of a run, started while the current one
+// converts, so that its start is not waited for: it converts one guide too.
+let travailleurSuivant = null;
+
 // One guide through a worker of its own, and so a fresh instance of the
-// converter.
-function dansTravailleur(octets, nom, prefixe) {
+// converter; with more guides to come, the next one's worker starts.
+async function dansTravailleur(octets, nom, prefixe, encore) {
+  const wasm = await convertisseurCompile();
   return new Promise((ok) => {
-    const travailleur = new Worker("convertisseur.js");
+    const travailleur = travailleurSuivant || nouveauTravailleur();
+    travailleurSuivant = encore ? nouveauTravailleur() : null;
     travailleurCourant = travailleur;
     travailleur.onmessage = (event) => {
       travailleur.terminate();
       ok(event.data);
     };
-    travailleur.onerror = (event) => {
+    const echoue = (event) => {
       travailleur.terminate();
       ok({
         failure:
@@ -959,7 +1042,12 @@ function dansTravailleur(octets, nom, prefixe) {
             : "the converter could not be loaded: the network is gone, and it was not kept from the page's first visit"),
       });
     };
-    travailleur.postMessage({ guide: octets, name: nom, prefix: prefixe }, [octets]);
+    if (travailleur.erreur) {
+      echoue(travailleur.erreur);
+      return;
+    }
+    travailleur.onerror = echoue;
+    travailleur.postMessage({ guide: octets, name: nom, prefix: prefixe, wasm }, [octets]);
   });
 }
 
@@ -986,6 +1074,9 @@ async function convertit() {
   elements.bilan.className = "";
   elements.telecharger.disabled = true;
   const noms = dossiers(sources.map((s) => s.name));
+  // The last good result of each guide, kept on screen when the guide
+  // cannot be read again.
+  const precedents = new Map(guides.filter((g) => !g.echec).map((g) => [g.folder, g]));
   const faits = [];
   for (let i = 0; i < sources.length; i++) {
     const source = sources[i];
@@ -996,21 +1087,22 @@ async function convertit() {
       octets = await source.lire();
     } catch (e) {
       if (tour !== tourCourant) return;
+      const relire = e && e.name === "NotReadableError";
+      const mots = relire
+        ? "could not be read again: the file changed or moved since it was picked, and the browser " +
+          "lets the page read only what was picked. Pick it again (the same file converts again)"
+        : `could not be read: ${e && e.message ? e.message : e}`;
+      const ancien = precedents.get(noms[i]);
       faits.push(
-        guideEnEchec(
-          source.name,
-          noms[i],
-          e && e.name === "NotReadableError"
-            ? "could not be read again: the file changed or moved since it was picked, and the browser " +
-                "lets the page read only what was picked. Pick it again (the same file converts again)"
-            : `could not be read: ${e && e.message ? e.message : e}`,
-        ),
+        ancien
+          ? { ...ancien, words: `${mots}; shown: its last result, from before the change`, classe: "attention", ancien: true }
+          : guideEnEchec(source.name, noms[i], mots),
       );
       continue;
     }
     if (tour !== tourCourant) return;
     occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`);
-    const reponse = await dansTravailleur(octets, source.name, prefixe);
+    const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < sources.length);
     // Taking in the worker's answer and reading it are two tasks, each short.
     await pause();
     if (tour !== tourCourant) return;
@@ -1019,6 +1111,7 @@ async function convertit() {
   }
   travailleurCourant = null;
   guides = faits;
+  prefixeDuTour = prefixe;
   occupe("Following the links...");
   const suivis = await suitLesLiens();
   if (tour !== tourCourant) return;
@@ -1042,6 +1135,7 @@ function prendSources(nouvelles) {
 elements.fichier.addEventListener("change", () => {
   const fichiers = Array.from(elements.fichier.files);
   elements.fichier.value = "";
+  sautes = [];
   prendSources(fichiers.map((f) => ({ name: f.name, lire: () => f.arrayBuffer() })));
 });
 elements.convertir.addEventListener("click", convertit);
@@ -1066,18 +1160,41 @@ window.addEventListener("dragleave", () => {
 });
 window.addEventListener("drop", depose);
 
-// The guides of a dropped folder, at any depth: its files whose names end
-// with .guide. Each is read from the folder at each run.
-async function guidesDuDossier(dossier, out) {
+// Whether a file of a dropped folder is a guide: its name ends with .guide,
+// or it begins as AmigaGuide documents do, with @database (guides are often
+// named without an extension).
+async function estUnGuide(entree) {
+  if (/\.guide$/i.test(entree.name)) return true;
+  try {
+    const fichier = await new Promise((ok, ko) => entree.file(ok, ko));
+    const debut = new Uint8Array(await fichier.slice(0, 9).arrayBuffer());
+    return new TextDecoder("iso-8859-1").decode(debut).toLowerCase() === "@database";
+  } catch {
+    return false;
+  }
+}
+
+// The guides of a dropped folder, at any depth, and the other files, which
+// are skipped. Each guide is read from the folder at each run.
+async function guidesDuDossier(dossier, out, autres) {
   const lecteur = dossier.createReader();
   for (;;) {
     const lot = await new Promise((ok, ko) => lecteur.readEntries(ok, ko));
     if (lot.length === 0) return out;
     for (const entree of lot) {
-      if (entree.isDirectory) await guidesDuDossier(entree, out);
-      else if (/\.guide$/i.test(entree.name)) out.push(entree);
+      if (entree.isDirectory) await guidesDuDossier(entree, out, autres);
+      else if (await estUnGuide(entree)) out.push(entree);
+      else autres.push(entree);
     }
   }
+}
+
+// The files of a dropped folder that were skipped, in words: how many, and
+// a few of their names.
+let sautes = [];
+function motsDesSautes(liste, mot) {
+  const noms = liste.slice(0, 3).map((e) => e.name).join(", ");
+  return `${pluriel(liste.length, mot)} skipped, not guides (${noms}${liste.length > 3 ? ", ..." : ""})`;
 }
 
 // What was dropped, read while the drop event lasts (the browser forgets its
@@ -1092,19 +1209,27 @@ async function depose(event) {
     .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
     .filter(Boolean);
   if (!entrees.some((e) => e.isDirectory)) {
+    sautes = [];
     prendSources(fichiers.map((f) => ({ name: f.name, lire: () => f.arrayBuffer() })));
     return;
   }
   const trouvees = [];
+  const autres = [];
   for (const entree of entrees) {
-    if (entree.isDirectory) await guidesDuDossier(entree, trouvees);
+    if (entree.isDirectory) await guidesDuDossier(entree, trouvees, autres);
     else trouvees.push(entree);
   }
+  autres.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
   if (trouvees.length === 0) {
-    annonce("The dropped folder holds no file whose name ends with .guide.", "attention");
+    annonce(
+      "The dropped folder holds no guide: no file whose name ends with .guide or that begins with @database" +
+        (autres.length > 0 ? `; ${motsDesSautes(autres, "file")}.` : "."),
+      "attention",
+    );
     return;
   }
   trouvees.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
+  sautes = autres;
   prendSources(
     trouvees.map((entree) => ({
       name: entree.name,
@@ -1127,10 +1252,27 @@ elements.telecharger.addEventListener("click", () => {
   const progres = elements["progres-zip"];
   progres.value = 0;
   progres.hidden = false;
-  const entries = [
-    ...guides.flatMap((g) => g.pages.map((p) => ({ name: nomDansZip(g, p), bytes: p.bytes.slice() }))),
-    ...renvois.map((r) => ({ name: r.name, bytes: pageDeRenvoi(r.name, r.to) })),
-  ];
+  // The pages go to the worker packed in one new buffer, which is handed
+  // over, with their names and sizes as two arrays: a message of 20,000
+  // buffers, or 20,000 copies, would hold the page up.
+  const names = [];
+  const parts = [];
+  for (const g of guides) {
+    for (const p of g.pages) {
+      names.push(nomDansZip(g, p));
+      parts.push(p.bytes);
+    }
+  }
+  for (const r of renvois) {
+    names.push(r.name);
+    parts.push(pageDeRenvoi(r.name, r.to));
+  }
+  const sizes = new Int32Array(parts.length);
+  const bytes = new Uint8Array(parts.reduce((n, b) => n + b.length, 0));
+  for (let i = 0, at = 0; i < parts.length; at += parts[i].length, i++) {
+    bytes.set(parts[i], at);
+    sizes[i] = parts[i].length;
+  }
   const nom = guides.length === 1 ? `${guides[0].folder.replace(/\.guide$/i, "") || "guide"}.zip` : "guides.zip";
   const zippeur = new Worker("zippeur.js");
   const fin = () => {
@@ -1166,7 +1308,7 @@ elements.telecharger.addEventListener("click", () => {
       "echoue",
     );
   };
-  zippeur.postMessage({ entries }, entries.map((e) => e.bytes.buffer));
+  zippeur.postMessage({ names, sizes, bytes }, [sizes.buffer, bytes.buffer]);
 });
 
 // Opened from a file, the page cannot start its workers (browsers refuse
@@ -1178,10 +1320,19 @@ if (location.protocol === "file:") {
   const dossier = decodeURIComponent(location.pathname.replace(/\/[^/]*$/, "/")).replace(/^\/([A-Za-z]:)/, "$1");
   annonce(
     "This page was opened from a file, and browsers do not let such a page run the converter. " +
-      `Serve its folder and open it from there: python3 -m http.server --bind 127.0.0.1 -d '${dossier}' 8000 ` +
-      "then open http://127.0.0.1:8000/",
+      "Serve its folder and open it from there:",
     "echoue",
   );
+  // The command as code, each word kept whole.
+  const commande = document.createElement("code");
+  commande.className = "commande";
+  const mots = ["python3", "-m", "http.server", "--bind", "127.0.0.1", "-d", `'${dossier}'`, "8000"];
+  mots.forEach((mot, i) => {
+    const span = document.createElement("span");
+    span.textContent = mot;
+    commande.append(...(i > 0 ? [" ", span] : [span]));
+  });
+  elements["bilan-texte"].append(" ", commande, " then open http://127.0.0.1:8000/");
   elements.fichier.disabled = true;
   document.body.dataset.etat = "fichier";
 } else if ("serviceWorker" in navigator) {

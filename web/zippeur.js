@@ -2,7 +2,8 @@
 // that the page stays responsive while a large zip is built, and reports
 // JSZip's progress as it goes.
 //
-// Message in:  { entries: [{ name, bytes }] }
+// Message in:  { names: [string], sizes: Int32Array, bytes: Uint8Array }, the
+//              pages' bytes one after the other, sizes[i] each.
 // Messages out: { percent } as the zip is built, then { blob } or { failure }.
 /* global JSZip */
 importScripts("jszip.min.js");
@@ -10,7 +11,10 @@ importScripts("jszip.min.js");
 self.onmessage = async (event) => {
   try {
     const zip = new JSZip();
-    for (const entry of event.data.entries) zip.file(entry.name, entry.bytes, { binary: true });
+    const { names, sizes, bytes } = event.data;
+    for (let i = 0, at = 0; i < names.length; at += sizes[i], i++) {
+      zip.file(names[i], bytes.subarray(at, at + sizes[i]), { binary: true });
+    }
     let shown = -1;
     const blob = await zip.generateAsync({ type: "blob", compression: "DEFLATE" }, (metadata) => {
       const percent = Math.floor(metadata.percent);
