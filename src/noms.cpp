@@ -332,7 +332,15 @@ char* composeAdresse(char* vers, std::string_view cible) {
     }
     if (simple != debut) {
         if (simple == fin) {
-            vers = html::composeFixe(vers, {debut, static_cast<std::size_t>(fin - debut)});
+            // The target is a word: a short one is copied with one fixed-size
+            // move, which the address's room holds.
+            const auto longueur = static_cast<std::size_t>(fin - debut);
+            if (longueur <= lisiblesDUnMot - 1) {
+                std::memcpy(vers, debut, lisiblesDUnMot - 1);
+                vers += longueur;
+            } else {
+                vers = html::composeFixe(vers, {debut, longueur});
+            }
             return html::composeFixe(vers, suffixePage);
         }
         const std::string_view suite(simple, static_cast<std::size_t>(fin - simple));

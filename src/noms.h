@@ -42,7 +42,7 @@ constexpr std::size_t longueurOctetDAdresse = 6;
 constexpr std::size_t longueurMaximaleDAdresse =
     adresseVoisine.size() + tailleMot * longueurOctetDAdresse + suffixePage.size();
 
-// Writes the address of a link to the target as the guide writes it, as it
-// stands in an anchor's HREF: vers holds longueurMaximaleDAdresse bytes;
-// returns the end.
+// Writes the address of a link to the target, a word as the guide writes it,
+// as it stands in an anchor's HREF: vers holds longueurMaximaleDAdresse
+// bytes; returns the end.
 char* composeAdresse(char* vers, std::string_view cible);
