@@ -23,7 +23,7 @@ constexpr TableDeFormes<bool> noeuds(formesDeNoeud);
 void litFinDeNoeud() {
     const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
     if (finsDeNoeud.sensDe(mot.texte) == nullptr) {
-        ecritTexte(mot.texte);
+        ecritMot(mot.texte);
     } else if (pageOuverte()) {
         terminePage();
     }
@@ -35,12 +35,12 @@ void litNoeud() {
         // The blanks after the word are lost with its "@". The word is
         // copied only where skipping them reads on past the buffer.
         if (sauteEspaceDansLeTampon()) {
-            ecritTexte(mot.texte);
+            ecritMot(mot.texte);
             return;
         }
         const CopieDeMot texte(mot.texte);
         sauteEspace();
-        ecritTexte(texte.texte());
+        ecritMot(texte.texte());
         return;
     }
     sauteEspace();

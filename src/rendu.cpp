@@ -78,7 +78,7 @@ void commencePage(std::string_view nomDuNoeud) {
 
 void titrePage(std::string_view titre) {
     ecritChaine(html::debutTitre);
-    ecritTexte(titre);
+    ecritMot(titre);
     ecritChaine(html::finTitre);
     ecritChaine(html::debutCorps);
     ecritChaine(html::policeDuTexte);
@@ -93,7 +93,15 @@ void ecritOctetSpecial(char c) {
     ecritChaine(html::entite(c));
 }
 
-void ecritTexte(std::string_view texte) {
+void ecritMot(std::string_view texte) {
+    // A short word without markup bytes, as most are, is copied with one
+    // fixed-size move.
+    if (texte.size() <= lisiblesDUnMot &&
+        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(texte.data())) >=
+            texte.size()) {
+        ecritBlocLisible<lisiblesDUnMot>(texte);
+        return;
+    }
     std::size_t debut = 0;
     for (std::size_t i = 0; i < texte.size(); ++i) {
         if (html::balisage.contient(texte[i])) {

@@ -8,6 +8,7 @@
 // (page.h).
 #pragma once
 
+#include "mot.h"
 #include "octets.h"
 #include "page.h"
 
@@ -18,9 +19,9 @@
 void prepareRendu(const char* prefixe);
 
 // A node starts: creates the page named after it under the prefix, says so
-// on the console, and begins its head. A page that cannot be created, or
-// whose name is refused, is said so too and costs that node alone: what the
-// node writes is dropped, as text outside nodes is.
+// on the console, and begins its head. Names and titles are words. A page that cannot be created,
+// or whose name is refused, is said so too and costs that node alone: what the node writes is
+// dropped, as text outside nodes is.
 void commencePage(std::string_view nomDuNoeud);
 // The title of the page just begun, which ends its head.
 void titrePage(std::string_view titre);
@@ -35,8 +36,10 @@ bool pagesManquantes();
 // given to ecritTexteOrdinaire.
 constexpr EnsembleDOctets octetsSpeciaux("&<>");
 
-// The guide's text, a run or a byte of it.
-void ecritTexte(std::string_view texte);
+// The guide's text: a word of it (a word that only looks like a command),
+// whose first lisiblesDUnMot bytes may be read even where it is shorter, or
+// a byte of it.
+void ecritMot(std::string_view mot);
 void ecritOctetSpecial(char c);
 inline void ecritOctetDeTexte(char c) {
     if (octetsSpeciaux.contient(c)) {
