@@ -49,6 +49,23 @@ function expect(condition, what) {
   if (!condition) throw new Error(`web check failed: ${what}`);
   checks += 1;
 }
+// In the preview, the labels of the links whose following text (with no
+// blank between) starts a line of its own: run in the page.
+function looseLinks() {
+  const doc = document.getElementById("cadre").contentDocument;
+  return [...doc.querySelectorAll("a")]
+    .filter((a) => {
+      const next = a.nextSibling;
+      if (!next || next.nodeType !== 3 || !/^\S/.test(next.data)) return false;
+      const range = doc.createRange();
+      range.setStart(next, 0);
+      range.setEnd(next, 1);
+      const rects = a.getClientRects();
+      return Math.abs(range.getBoundingClientRect().top - rects[rects.length - 1].top) >= 2;
+    })
+    .map((a) => a.textContent);
+}
+
 // Waits for a condition in the page; one that does not come fails as a
 // check does, with what was expected.
 async function until(page, what, condition, arg = null, timeout = 15000) {
@@ -877,16 +894,6 @@ try {
         right: a.getBoundingClientRect().right,
         // A short label stays on one line; a longer one may wrap within it.
         whole: a.textContent.length > 25 || (a.getClientRects().length === 1 && a.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(a).fontSize)),
-        // What follows a label without a blank stays on its line.
-        glued: (() => {
-          const next = a.nextSibling;
-          if (!next || next.nodeType !== 3 || !/^\S/.test(next.data)) return true;
-          const range = doc.createRange();
-          range.setStart(next, 0);
-          range.setEnd(next, 1);
-          const rects = a.getClientRects();
-          return Math.abs(range.getBoundingClientRect().top - rects[rects.length - 1].top) < 2;
-        })(),
       }));
       return {
         top: cadre.getBoundingClientRect().top,
@@ -905,29 +912,18 @@ try {
     );
     expect(!phone.consoleOpen, `at ${width} px the console is folded`);
     expect(phone.small.length === 0, `at ${width} px every control is at least 24 px tall (${phone.small})`);
+    const looseLong = await page.evaluate(looseLinks);
     expect(
-      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.right <= phone.frameWidth && l.whole && l.glued),
-      `at ${width} px the 80-column page is readable, its link labels whole (${JSON.stringify(phone)})`,
+      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.right <= phone.frameWidth && l.whole) &&
+        looseLong.length === 0,
+      `at ${width} px the 80-column page is readable, its link labels whole (${JSON.stringify(phone)}; loose: ${looseLong})`,
     );
     await page.click("#console-repliee summary");
     expect(await page.isVisible("#console"), `at ${width} px the console shows on demand`);
     // The sample guide's "another guide." keeps its full stop on its line.
     await convertAndCompare(sample, "", `the sample guide at ${width} px`);
     await waitShown("Main.html");
-    const loose = await page.evaluate(() => {
-      const doc = document.getElementById("cadre").contentDocument;
-      return [...doc.querySelectorAll("a")]
-        .filter((a) => {
-          const next = a.nextSibling;
-          if (!next || next.nodeType !== 3 || !/^\S/.test(next.data)) return false;
-          const range = doc.createRange();
-          range.setStart(next, 0);
-          range.setEnd(next, 1);
-          const rects = a.getClientRects();
-          return Math.abs(range.getBoundingClientRect().top - rects[rects.length - 1].top) >= 2;
-        })
-        .map((a) => a.textContent);
-    });
+    const loose = await page.evaluate(looseLinks);
     expect(loose.length === 0, `at ${width} px no line of the sample guide starts with what follows a link (${loose})`);
   }
   await page.setViewportSize({ width: 1280, height: 860 });
