@@ -63,12 +63,19 @@ static const char* sauteDans(const char* p, const char* fin) {
 // Where the first byte of the set stands among the first octetsRegardes
 // bytes of [p, fin); null when none does. [p, fin) lies in the guide buffer,
 // which may be read a block past its end: the bytes are searched a block at
-// a time. The set is known where this is compiled, so that its tests are
+// a time, the first at once, since the word that they end is short nearly
+// always. The set is known where this is compiled, so that its tests are
 // unrolled.
 template <const EnsembleDOctets& ensemble>
 [[gnu::always_inline]] inline static const char* trouveDans(const char* p, const char* fin) {
-    const char* bout = p + std::min<std::size_t>(static_cast<std::size_t>(fin - p), octetsRegardes);
-    for (; p < bout; p += sizeof(Bloc)) {
+    static_assert(sizeof(Bloc) < octetsRegardes, "the first block lies within the bytes looked at");
+    const auto dansLeTampon = static_cast<std::size_t>(fin - p);
+    const std::size_t premier = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
+    if (premier != sizeof(Bloc)) {
+        return premier < dansLeTampon ? p + premier : nullptr;
+    }
+    const char* bout = p + std::min<std::size_t>(dansLeTampon, octetsRegardes);
+    for (p += sizeof(Bloc); p < bout; p += sizeof(Bloc)) {
         const std::size_t i = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
         if (i != sizeof(Bloc)) {
             return p + i < bout ? p + i : nullptr;

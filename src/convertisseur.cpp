@@ -32,20 +32,34 @@ constexpr EnsembleDOctets debutsDeCommande("@\\");
 // renderer writes otherwise than as they are.
 constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | octetsSpeciaux;
 
+// The warning of an unknown mnemonic: its first words, then the line number
+// and a line feed, composed where those words already stand.
+constexpr std::string_view debutAvertissement = "Pagesmith error: unknown mnemonic on line ";
+struct Avertissement {
+    char octets[debutAvertissement.size() + 24];
+};
+static Avertissement avertissement = [] {
+    Avertissement texte{};
+    for (std::size_t i = 0; i < debutAvertissement.size(); ++i) {
+        texte.octets[i] = debutAvertissement[i];
+    }
+    return texte;
+}();
+
 // "@" followed by a character c, just read, that starts no command. The
 // warning gives the line on which the "@" stands.
 static void avertitMnemonique(int c) {
     ecritOctetDeTexte('@');
     ecritOctetDeTexte(static_cast<char>(c));
     const std::int64_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
-    // Composed and printed at once: printf would cost more than the rest of
-    // the warning in guides that hold many of them.
-    constexpr std::string_view debut = "Pagesmith error: unknown mnemonic on line ";
-    char texte[debut.size() + 24];
-    std::memcpy(texte, debut.data(), debut.size());
-    char* fin = std::to_chars(texte + debut.size(), texte + sizeof texte - 1, ligne).ptr;
+    // Printed at once: printf, or copying the first words each time, would
+    // cost more than the rest of the warning in guides that hold many.
+    char* const debut = avertissement.octets;
+    char* fin = std::to_chars(debut + debutAvertissement.size(),
+                              debut + sizeof avertissement.octets - 1, ligne)
+                    .ptr;
     *fin++ = '\n';
-    affiche(std::string_view(texte, static_cast<std::size_t>(fin - texte)));
+    affiche(std::string_view(debut, static_cast<std::size_t>(fin - debut)));
 }
 
 // Called right after an "@": reads the byte that follows and passes the
