@@ -240,28 +240,37 @@ constexpr EnsembleDOctets remarquablesDesMots =
 
 // A word read up to a blank that lies whole in the buffer, with neither a
 // double quote nor a zero byte before the byte that ends it, within its
-// limit: found a block at a time and handed out where it lies. False, with
-// nothing consumed, for any other word.
-static bool litMotDansLeTampon(Depart depart, Mot& lu) {
+// limit: found a block at a time, the first at once (most words are short),
+// and handed out where it lies. False, with nothing consumed, for any other
+// word.
+[[gnu::always_inline]] inline static bool litMotDansLeTampon(Depart depart, Mot& lu) {
     const std::size_t debut = depart == Depart::octetLu ? position - 1 : position;
     if (depart == Depart::octetLu && octets[debut] == '\0') {
         return false;
     }
-    const std::size_t bout =
-        position + std::min(fin - position, longueurMaximale + 1 - (position - debut));
-    for (std::size_t p = position; p < bout; p += sizeof(Bloc)) {
-        const std::size_t i = premierOctetDe(remarquablesDesMots, octets + p);
-        if (i == sizeof(Bloc)) {
-            continue;
-        }
-        const std::size_t arret = p + i;
+    // The buffer may be read a block past its end.
+    static_assert(sizeof(Bloc) <= marge && sizeof(Bloc) < longueurMaximale,
+                  "the first block is readable and within the limit");
+    const auto rend = [&](std::size_t arret) {
         const unsigned char c = octets[arret];
-        if (arret >= bout || c == '"' || c == '\0') {
+        if (c == '"' || c == '\0') {
             return false;
         }
         lu = {std::string_view(reinterpret_cast<const char*>(octets + debut), arret - debut), c};
         position = arret + 1;
         return true;
+    };
+    const std::size_t premier = premierOctetDe(remarquablesDesMots, octets + position);
+    if (premier != sizeof(Bloc)) {
+        return position + premier < fin && rend(position + premier);
+    }
+    const std::size_t bout =
+        position + std::min(fin - position, longueurMaximale + 1 - (position - debut));
+    for (std::size_t p = position + sizeof(Bloc); p < bout; p += sizeof(Bloc)) {
+        const std::size_t i = premierOctetDe(remarquablesDesMots, octets + p);
+        if (i != sizeof(Bloc)) {
+            return p + i < bout && rend(p + i);
+        }
     }
     return false;
 }
