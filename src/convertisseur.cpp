@@ -79,10 +79,10 @@ static void litMotClef() {
 
 void convertitGuide() {
     for (;;) {
-        if constexpr (cheminRapide) {
-            ecritTexteOrdinaire<tamponDuGuide::marge>(litTexte<finsDeTexte>());
-        }
-        const int c = litOctet();
+        const int c = cheminRapide ? litOctetApresLeTexte<finsDeTexte>([](std::string_view texte) {
+            ecritTexteOrdinaire<tamponDuGuide::marge>(texte);
+        })
+                                   : litOctet();
         if (c == '@') {
             litMotClef();
         } else if (c == '\\') {

@@ -90,11 +90,15 @@ void sauteEspaceTabulations();
 // on.
 bool sauteEspaceDansLeTampon();
 
-// The plain text from the current position up to the first byte of fins or
-// the end of the buffer, consumed; empty when such a byte comes first. Its
-// first tamponDuGuide::marge bytes may be read even where it is shorter. The
-// set is known where this is compiled, so that its tests are unrolled.
-template <const EnsembleDOctets& fins> std::string_view litTexte() {
+// Reads the plain text from the current position up to the first byte of
+// fins or the end of the buffer and hands it to ecrit: a run of the buffer,
+// empty when such a byte comes first, whose first tamponDuGuide::marge bytes
+// may be read even where it is shorter. Then returns the next byte, read as
+// litOctet reads it: the byte of fins that ended the run, or at the buffer's
+// end the first byte of the next one, or finDuGuide. The set is known where
+// this is compiled, so that its tests are unrolled.
+template <const EnsembleDOctets& fins, typename Ecriture>
+[[gnu::always_inline]] inline int litOctetApresLeTexte(const Ecriture& ecrit) {
     using namespace tamponDuGuide;
     const unsigned char* debut = octets + position;
     const unsigned char* p = debut;
@@ -123,8 +127,14 @@ template <const EnsembleDOctets& fins> std::string_view litTexte() {
     while (!trouve && p < bout && !fins.contient(*p)) {
         ++p;
     }
+    ecrit(std::string_view(reinterpret_cast<const char*>(debut),
+                           static_cast<std::size_t>(p - debut)));
+    if (p < bout) {
+        position = static_cast<std::size_t>(p + 1 - octets);
+        return *p;
+    }
     position = static_cast<std::size_t>(p - octets);
-    return {reinterpret_cast<const char*>(debut), static_cast<std::size_t>(p - debut)};
+    return litOctet();
 }
 
 // The unread bytes that lie in the buffer, from the position on; and from

@@ -10,9 +10,10 @@
 // A word holds at most 255 bytes (a label), the other words 254.
 constexpr std::size_t tailleMot = 256;
 
-// A word's first lisiblesDUnMot bytes may be read even where it is shorter:
-// it lies in the guide buffer, which may be read that far past its end, or
-// at the start of a copy of tailleMot bytes.
+// A word's first lisiblesDUnMot bytes may be read even where it is shorter,
+// and where it starts with a double quote, the lisiblesDUnMot after that
+// quote: it lies in the guide buffer, which may be read that far past its
+// end, or at the start of a copy of tailleMot bytes.
 constexpr std::size_t lisiblesDUnMot = 16;
 
 // A word that must outlive the readings that follow it: a copy of its bytes,

@@ -314,6 +314,51 @@ static char* composeOctetsDAdresse(char* vers, std::string_view adresse, bool pr
     return vers;
 }
 
+// For each byte of the block, all ones where it is not one of
+// simplesDansUneCible: a blank or control byte or a byte above 127 (below
+// "!" as a signed byte), a remarkable one, a slash or a colon.
+constexpr EnsembleDOctets barreOuDeuxPoints("/:");
+static Bloc horsDesSimples(Bloc octets) {
+    using BlocSigne = signed char __attribute__((vector_size(sizeof(Bloc))));
+    const auto imprimables = reinterpret_cast<Bloc>(reinterpret_cast<BlocSigne>(octets) > ' ');
+    return ~imprimables | remarquablesDansUneAdresse.dansLeBloc(octets) |
+           barreOuDeuxPoints.dansLeBloc(octets);
+}
+
+// The block with its capitals in lower case.
+static Bloc enMinuscules(Bloc octets) {
+    const auto capitales = reinterpret_cast<Bloc>(static_cast<Bloc>(octets - 'A') < 26);
+    return octets + (capitales & ('a' - 'A'));
+}
+
+// The address of a target that holds a block at most without its double
+// quotes and is a plain node name, or another guide's file name and its main
+// node: the name, or the file name in lower case, as it stands, written from
+// one block. Null for any other target.
+static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fin) {
+    const auto longueur = static_cast<std::size_t>(fin - debut);
+    if (longueur == 0 || longueur > sizeof(Bloc)) {
+        return nullptr;
+    }
+    Bloc octets;
+    std::memcpy(&octets, debut, sizeof octets);
+    const std::size_t simples = premierTrouve(horsDesSimples(octets));
+    if (simples == 0) {
+        return nullptr;
+    }
+    if (simples >= longueur) {
+        std::memcpy(vers, &octets, sizeof octets);
+        return html::composeFixe(vers + longueur, suffixePage);
+    }
+    const std::string_view suite(debut + simples, longueur - simples);
+    if (suite != "/Main" && suite != "/main" && suite != "/MAIN") {
+        return nullptr;
+    }
+    const Bloc minuscules = enMinuscules(octets);
+    std::memcpy(vers, &minuscules, sizeof minuscules);
+    return vers + simples;
+}
+
 char* composeAdresse(char* vers, std::string_view cible) {
     // Most targets are a plain node name, or another guide's file name and
     // its main node, quoted or not: the address is then that name, or that
@@ -325,6 +370,9 @@ char* composeAdresse(char* vers, std::string_view cible) {
     }
     if (fin != debut && fin[-1] == '"') {
         --fin;
+    }
+    if (char* ecrit = composeAdresseDUnBloc(vers, debut, fin)) {
+        return ecrit;
     }
     const char* simple = debut;
     while (simple != fin && simplesDansUneCible.dedans[static_cast<unsigned char>(*simple)]) {

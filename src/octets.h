@@ -109,12 +109,9 @@ inline bool contientUnOctetDe(const EnsembleDOctets& ensemble, const unsigned ch
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
               "a block's first byte is the lowest of its first half");
 
-// The index in the block from p on of its first byte that belongs to the
-// set, or the block's size when none does.
-inline std::size_t premierOctetDe(const EnsembleDOctets& ensemble, const unsigned char* p) {
-    Bloc octets;
-    std::memcpy(&octets, p, sizeof octets);
-    const Bloc trouve = ensemble.dansLeBloc(octets);
+// The index of the first byte of a block of tests (all ones where a test
+// holds, zero elsewhere) where one holds, or the block's size when none does.
+inline std::size_t premierTrouve(Bloc trouve) {
     unsigned long long moities[2];
     std::memcpy(moities, &trouve, sizeof moities);
     // A byte that belongs gives 0xFF: its index is that of the lowest
@@ -126,6 +123,14 @@ inline std::size_t premierOctetDe(const EnsembleDOctets& ensemble, const unsigne
         return 8 + static_cast<std::size_t>(__builtin_ctzll(moities[1])) / 8;
     }
     return sizeof(Bloc);
+}
+
+// The index in the block from p on of its first byte that belongs to the
+// set, or the block's size when none does.
+inline std::size_t premierOctetDe(const EnsembleDOctets& ensemble, const unsigned char* p) {
+    Bloc octets;
+    std::memcpy(&octets, p, sizeof octets);
+    return premierTrouve(ensemble.dansLeBloc(octets));
 }
 
 // The bytes that end a word read up to a blank, and that a link's target
