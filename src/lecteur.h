@@ -98,28 +98,45 @@ bool sauteEspaceDansLeTampon();
 // end the first byte of the next one, or finDuGuide. The set is known where
 // this is compiled, so that its tests are unrolled.
 template <const EnsembleDOctets& fins, typename Ecriture>
+[[gnu::noinline]] int litOctetApresUnLongTexte(const Ecriture& ecrit);
+
+template <const EnsembleDOctets& fins, typename Ecriture>
 [[gnu::always_inline]] inline int litOctetApresLeTexte(const Ecriture& ecrit) {
     using namespace tamponDuGuide;
     const unsigned char* debut = octets + position;
-    const unsigned char* p = debut;
+    // A run is often short: it ends in its first block, searched at once.
+    if (fin - position >= sizeof(Bloc)) {
+        const std::size_t i = premierOctetDe(fins, debut);
+        if (i != sizeof(Bloc)) {
+            ecrit(std::string_view(reinterpret_cast<const char*>(debut), i));
+            position += i + 1;
+            return debut[i];
+        }
+    }
+    return litOctetApresUnLongTexte<fins>(ecrit);
+}
+
+// The run that does not end in its first block, or that the buffer's end may
+// end: skipped two blocks at a time, and the block that ends it searched;
+// the bytes at the end of the buffer are tested one by one.
+template <const EnsembleDOctets& fins, typename Ecriture>
+int litOctetApresUnLongTexte(const Ecriture& ecrit) {
+    using namespace tamponDuGuide;
+    const unsigned char* debut = octets + position;
     const unsigned char* bout = octets + fin;
-    // A run is often short: its first block is searched at once. A long run
-    // is then skipped two blocks at a time, and the block that ends it
-    // searched; the bytes at the end of the buffer are tested one by one.
     constexpr std::ptrdiff_t bloc = sizeof(Bloc);
+    const unsigned char* p = debut;
     bool trouve = false;
-    for (bool premier = true; bout - p >= bloc; premier = false) {
-        if (!premier) {
-            while (bout - p >= 2 * bloc && !contientUnOctetDe<2>(fins, p)) {
-                p += 2 * bloc;
-            }
-            if (bout - p < bloc) {
-                break;
-            }
+    for (; bout - p >= bloc; p += bloc) {
+        while (bout - p >= 2 * bloc && !contientUnOctetDe<2>(fins, p)) {
+            p += 2 * bloc;
+        }
+        if (bout - p < bloc) {
+            break;
         }
         const std::size_t i = premierOctetDe(fins, p);
-        p += i;
         if (i != sizeof(Bloc)) {
+            p += i;
             trouve = true;
             break;
         }
