@@ -3,6 +3,7 @@
 // open: what is open closes itself on the way out (registered with atexit).
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // Exit statuses: a run that met a fatal condition, could not create a page
@@ -18,6 +19,35 @@ bool preparePeripheriques();
 // Prints a text on the console. A console that cannot be written does not
 // stop the run; videConsole tells it at the end.
 void affiche(std::string_view texte);
+
+// The console's lines are gathered in a buffer and written in blocks: one
+// library call per block rather than one per piece of a line. Read and
+// moved through the routines of this file, the inline ones among them.
+namespace tamponDeConsole {
+constexpr std::size_t taille = 4096;
+// Whether someone watches the console (a terminal): then each line is
+// written out as soon as it ends.
+extern bool interactive;
+extern char octets[taille];
+extern std::size_t remplissage;
+} // namespace tamponDeConsole
+
+// Room for composing up to `longueur` bytes of the console's text in place,
+// at the end of what the buffer holds: null when the buffer has less room
+// left, or when someone watches the console (the bytes are then composed
+// elsewhere and printed with affiche). valideDansLaConsole then prints the
+// bytes composed up to fin.
+inline char* placeDansLaConsole(std::size_t longueur) {
+    using namespace tamponDeConsole;
+    if (interactive || longueur > taille - remplissage) {
+        return nullptr;
+    }
+    return octets + remplissage;
+}
+inline void valideDansLaConsole(const char* fin) {
+    using namespace tamponDeConsole;
+    remplissage = static_cast<std::size_t>(fin - octets);
+}
 
 // Writes out what the console holds; false if any of it, then or before,
 // could not be written, or if the run has no console at all.

@@ -33,18 +33,22 @@ constexpr EnsembleDOctets debutsDeCommande("@\\");
 constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | octetsSpeciaux;
 
 // The warning of an unknown mnemonic: its first words, then the line number
-// and a line feed, composed where those words already stand.
+// and a line feed.
+// The first words stand in whole blocks, copied one block at a time (a
+// single copy of their length may be compiled as a slow string move).
 constexpr std::string_view debutAvertissement = "Pagesmith error: unknown mnemonic on line ";
-struct Avertissement {
-    char octets[debutAvertissement.size() + 24];
+constexpr std::size_t longueurDebutAvertissement = debutAvertissement.size();
+struct BlocsDAvertissement {
+    char octets[(longueurDebutAvertissement + sizeof(Bloc) - 1) / sizeof(Bloc) * sizeof(Bloc)];
 };
-static Avertissement avertissement = [] {
-    Avertissement texte{};
-    for (std::size_t i = 0; i < debutAvertissement.size(); ++i) {
-        texte.octets[i] = debutAvertissement[i];
+constexpr BlocsDAvertissement blocsDAvertissement = [] {
+    BlocsDAvertissement blocs{};
+    for (std::size_t i = 0; i < longueurDebutAvertissement; ++i) {
+        blocs.octets[i] = debutAvertissement[i];
     }
-    return texte;
+    return blocs;
 }();
+constexpr std::size_t longueurMaximaleAvertissement = sizeof blocsDAvertissement.octets + 21;
 
 // "@" followed by a character c, just read, that starts no command. The
 // warning gives the line on which the "@" stands.
@@ -52,14 +56,24 @@ static void avertitMnemonique(int c) {
     ecritOctetDeTexte('@');
     ecritOctetDeTexte(static_cast<char>(c));
     const std::int64_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
-    // Printed at once: printf, or copying the first words each time, would
-    // cost more than the rest of the warning in guides that hold many.
-    char* const debut = avertissement.octets;
-    char* fin = std::to_chars(debut + debutAvertissement.size(),
-                              debut + sizeof avertissement.octets - 1, ligne)
+    // Composed where it is printed, when the console's buffer has the room:
+    // printf, or a copy, would cost more than the rest of the warning in
+    // guides that hold many of them.
+    char composition[longueurMaximaleAvertissement];
+    char* const ici = placeDansLaConsole(longueurMaximaleAvertissement);
+    char* const debut = ici != nullptr ? ici : composition;
+    for (std::size_t i = 0; i < sizeof blocsDAvertissement.octets; i += sizeof(Bloc)) {
+        std::memcpy(debut + i, blocsDAvertissement.octets + i, sizeof(Bloc));
+    }
+    char* fin = std::to_chars(debut + longueurDebutAvertissement,
+                              debut + longueurMaximaleAvertissement - 1, ligne)
                     .ptr;
     *fin++ = '\n';
-    affiche(std::string_view(debut, static_cast<std::size_t>(fin - debut)));
+    if (ici != nullptr) {
+        valideDansLaConsole(fin);
+    } else {
+        affiche(std::string_view(composition, static_cast<std::size_t>(fin - composition)));
+    }
 }
 
 // Called right after an "@": reads the byte that follows and passes the

@@ -65,7 +65,8 @@ static std::uint32_t sommeDesOctets(std::uint64_t octets) {
 // vector counts the line feeds of its column, for at most 252 blocks, then
 // the lanes are added up. [p, fin) lies in the guide buffer, which may be
 // read a block past its end: the last bytes are counted as a block too, its
-// lanes past fin left out.
+// lanes past fin left out, in the lanes of the last blocks (which then count
+// 253 at most).
 static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
     std::uint32_t sauts = 0;
     const auto additionne = [&sauts](Bloc parColonne) {
@@ -79,9 +80,9 @@ static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fi
         std::memcpy(&bloc, octets, sizeof bloc);
         return reinterpret_cast<Bloc>(bloc == '\n');
     };
-    while (fin - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+    Bloc parColonne{};
+    for (;;) {
         const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 252);
-        Bloc parColonne{};
         std::ptrdiff_t i = 0;
         // Four blocks a turn, then those left.
         for (; i + 4 <= blocs; i += 4, p += 4 * sizeof(Bloc)) {
@@ -91,13 +92,18 @@ static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fi
         for (; i < blocs; ++i, p += sizeof(Bloc)) {
             parColonne -= sautsDuBloc(p);
         }
+        if (fin - p < static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+            break;
+        }
         additionne(parColonne);
+        parColonne = Bloc{};
     }
     if (p < fin) {
         constexpr Bloc rangs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
         const Bloc dedans = reinterpret_cast<Bloc>(rangs < static_cast<unsigned char>(fin - p));
-        additionne(-(sautsDuBloc(p) & dedans));
+        parColonne -= sautsDuBloc(p) & dedans;
     }
+    additionne(parColonne);
     return sauts;
 }
 
