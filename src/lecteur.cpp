@@ -286,10 +286,8 @@ constexpr EnsembleDOctets remarquablesDesMots =
 // it holds longueurMaximale + 1 bytes. With guillemets, a double quote is
 // dropped and flips the inside-quotes state, and a blank inside quotes does
 // not end the word.
-template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
-    if (Mot lu{}; litMotDansLeTampon(depart, lu)) {
-        return lu;
-    }
+template <bool guillemets>
+[[gnu::noinline]] static Mot litMotParOctets(Depart depart, AuBout auBout) {
     MotEnCours mot(motClef, depart);
     bool dedans = false;
     for (;;) {
@@ -331,6 +329,15 @@ template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
             return mot.coupe();
         }
     }
+}
+
+// The word that lies whole in the buffer, as most do, is read there; any
+// other byte by byte.
+template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
+    if (Mot lu{}; litMotDansLeTampon(depart, lu)) {
+        return lu;
+    }
+    return litMotParOctets<guillemets>(depart, auBout);
 }
 
 Mot litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {

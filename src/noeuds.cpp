@@ -29,20 +29,17 @@ void litFinDeNoeud() {
     }
 }
 
-void litNoeud() {
-    const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
-    if (noeuds.sensDe(mot.texte) == nullptr) {
-        // The blanks after the word are lost with its "@". The word is
-        // copied only where skipping them reads on past the buffer.
-        if (sauteEspaceDansLeTampon()) {
-            ecritMot(mot.texte);
-            return;
-        }
-        const CopieDeMot texte(mot.texte);
-        sauteEspace();
-        ecritMot(texte.texte());
-        return;
-    }
+// The word of litNoeud that is no node command, whose blanks run on past
+// the buffer: copied while they are skipped.
+[[gnu::noinline]] static void ecritMotAuBoutDuTampon(std::string_view mot) {
+    const CopieDeMot texte(mot);
+    sauteEspace();
+    ecritMot(texte.texte());
+}
+
+// The node command, just read: the node's name and title, which start its
+// page.
+[[gnu::noinline]] static void commenceNoeud() {
     sauteEspace();
     // A new node ends the one before, as readers of guides take it.
     if (pageOuverte()) {
@@ -69,4 +66,19 @@ void litNoeud() {
         repousseOctet();
     }
     titrePage(litMotClefEntreGuillemets().texte);
+}
+
+void litNoeud() {
+    const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
+    if (noeuds.sensDe(mot.texte) != nullptr) {
+        commenceNoeud();
+        return;
+    }
+    // The blanks after the word are lost with its "@". The word is copied
+    // only where skipping them reads on past the buffer.
+    if (sauteEspaceDansLeTampon()) {
+        ecritMot(mot.texte);
+        return;
+    }
+    ecritMotAuBoutDuTampon(mot.texte);
 }

@@ -93,15 +93,8 @@ void ecritOctetSpecial(char c) {
     ecritChaine(html::entite(c));
 }
 
-void ecritMot(std::string_view texte) {
-    // A short word without markup bytes, as most are, is copied with one
-    // fixed-size move.
-    if (texte.size() <= lisiblesDUnMot &&
-        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(texte.data())) >=
-            texte.size()) {
-        ecritBlocLisible<lisiblesDUnMot>(texte);
-        return;
-    }
+// A word with markup bytes, or a long one, byte by byte.
+[[gnu::noinline]] static void ecritMotParOctets(std::string_view texte) {
     std::size_t debut = 0;
     for (std::size_t i = 0; i < texte.size(); ++i) {
         if (html::balisage.contient(texte[i])) {
@@ -111,6 +104,18 @@ void ecritMot(std::string_view texte) {
         }
     }
     ecritBloc(texte.data() + debut, texte.size() - debut);
+}
+
+void ecritMot(std::string_view texte) {
+    // A short word without markup bytes, as most are, is copied with one
+    // fixed-size move.
+    if (texte.size() <= lisiblesDUnMot &&
+        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(texte.data())) >=
+            texte.size()) {
+        ecritBlocLisible<lisiblesDUnMot>(texte);
+        return;
+    }
+    ecritMotParOctets(texte);
 }
 
 // Composes at most longueurMaximale bytes with compose(vers), which returns
