@@ -9,6 +9,7 @@ namespace tamponDePage {
 std::FILE* fichierHTML = nullptr;
 char octets[taille];
 std::size_t remplissage = 0;
+std::size_t limite = 0;
 } // namespace tamponDePage
 
 using namespace tamponDePage;
@@ -23,6 +24,7 @@ static void abandonnePage() {
         return;
     }
     fichierHTML = nullptr;
+    limite = 0;
     if (remplissage != 0) {
         std::fwrite(octets, 1, remplissage, page);
         remplissage = 0;
@@ -39,6 +41,7 @@ void ouvrePage(std::FILE* page) {
     // The writer has a buffer of its own.
     std::setvbuf(page, nullptr, _IONBF, 0);
     fichierHTML = page;
+    limite = taille;
 }
 
 // Writes the buffer to the page; a failure is the write error.
@@ -64,14 +67,19 @@ void ecritBlocLong(const char* debut, std::size_t longueur) {
     remplissage = longueur;
 }
 
-void videTamponPlein() {
+void ecritCharSansPlace(char c) {
+    if (fichierHTML == nullptr) {
+        return;
+    }
     videTampon();
+    octets[remplissage++] = c;
 }
 
 void fermePage() {
     videTampon();
     std::FILE* page = fichierHTML;
     fichierHTML = nullptr;
+    limite = 0;
     if (std::fclose(page) != 0) {
         sortie(messageErreurEcriture);
     }

@@ -20,6 +20,10 @@ constexpr std::size_t blocDirect = taille / 4;
 extern std::FILE* fichierHTML;
 extern char octets[taille];
 extern std::size_t remplissage;
+// The buffer's size while a page is open, and 0 outside nodes (when the
+// buffer is empty), so that one comparison tells whether a write has room
+// and a page to go to.
+extern std::size_t limite;
 } // namespace tamponDePage
 
 // Starts writing to a page that has just been created. A run that ends early
@@ -51,15 +55,13 @@ inline void ecritBloc(const char* debut, std::size_t longueur) {
 inline void ecritChaine(std::string_view texte) {
     ecritBloc(texte.data(), texte.size());
 }
-// Writes out the buffer, full, to make room.
-void videTamponPlein();
+// Writes a byte to a full buffer, or drops it outside nodes.
+void ecritCharSansPlace(char c);
 inline void ecritChar(char c) {
     using namespace tamponDePage;
-    if (fichierHTML == nullptr) {
+    if (remplissage == limite) {
+        ecritCharSansPlace(c);
         return;
-    }
-    if (remplissage == taille) {
-        videTamponPlein();
     }
     octets[remplissage++] = c;
 }
@@ -69,7 +71,7 @@ inline void ecritChar(char c) {
 // fixed-size move rather than a library call.
 template <std::size_t lisibles> inline void ecritBlocLisible(std::string_view bloc) {
     using namespace tamponDePage;
-    if (fichierHTML != nullptr && bloc.size() <= lisibles && taille - remplissage >= lisibles) {
+    if (bloc.size() <= lisibles && limite - remplissage >= lisibles) {
         std::memcpy(octets + remplissage, bloc.data(), lisibles);
         remplissage += bloc.size();
         return;
@@ -84,7 +86,7 @@ template <std::size_t lisibles> inline void ecritBlocLisible(std::string_view bl
 // bytes composed up to fin.
 inline char* placeLibre(std::size_t longueur) {
     using namespace tamponDePage;
-    if (fichierHTML == nullptr || longueur > taille - remplissage) {
+    if (longueur > limite - remplissage) {
         return nullptr;
     }
     return octets + remplissage;
