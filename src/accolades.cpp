@@ -183,8 +183,7 @@ static std::string_view litTexteDeStyle() {
     return litMotClefJusquaUneAccolade(Depart::octetLu).texte;
 }
 
-void litAccolade() {
-    const int d = litChar();
+void litAccolade(int d) {
     if (d == '"') {
         litLien();
         return;

@@ -79,9 +79,20 @@ static void avertitMnemonique(int c) {
 // Called right after an "@": reads the byte that follows and passes the
 // command it starts to that command's reader.
 static void litMotClef() {
-    const int c = litChar();
+    // The "{" of a brace command and the byte after it, where both lie in
+    // the buffer, as they nearly always do, are taken from there at once.
+    const std::string_view tampon = dansLeTampon();
+    const bool accoladeDansLeTampon = tampon.size() >= 2 && tampon[0] == '{';
+    const int c = accoladeDansLeTampon ? '{' : litChar();
     if (c == '{') {
-        litAccolade();
+        int d;
+        if (accoladeDansLeTampon) {
+            d = static_cast<unsigned char>(tampon[1]);
+            avance(2);
+        } else {
+            d = litChar();
+        }
+        litAccolade(d);
     } else if (c == 'E' || c == 'e') {
         litFinDeNoeud();
     } else if (c == 'N' || c == 'n') {
