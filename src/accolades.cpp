@@ -40,7 +40,7 @@ static void ditLeStyle(std::string_view texte) {
     }
 }
 
-static void ditLaCouleur(std::string_view nom) {
+[[gnu::always_inline]] inline static void ditLaCouleur(std::string_view nom) {
     if (const Couleur* couleur = couleurs.sensDe(nom)) {
         ecritCouleur(*couleur);
     }

@@ -359,36 +359,18 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     return vers + simples;
 }
 
-char* composeAdresse(char* vers, std::string_view cible) {
-    // Most targets are a plain node name, or another guide's file name and
-    // its main node, quoted or not: the address is then that name, or that
-    // file name in lower case, as it stands.
-    const char* debut = cible.data();
-    const char* fin = debut + cible.size();
-    if (debut != fin && *debut == '"') {
-        ++debut;
-    }
-    if (fin != debut && fin[-1] == '"') {
-        --fin;
-    }
-    if (char* ecrit = composeAdresseDUnBloc(vers, debut, fin)) {
-        return ecrit;
-    }
+// The address of any target that composeAdresseDUnBloc leaves; debut and
+// fin are its bytes without its double quotes.
+[[gnu::noinline]] static char* composeAdresseLongue(char* vers, std::string_view cible,
+                                                    const char* debut, const char* fin) {
     const char* simple = debut;
     while (simple != fin && simplesDansUneCible.dedans[static_cast<unsigned char>(*simple)]) {
         ++simple;
     }
     if (simple != debut) {
         if (simple == fin) {
-            // The target is a word: a short one is copied with one fixed-size
-            // move, which the address's room holds.
-            const auto longueur = static_cast<std::size_t>(fin - debut);
-            if (longueur <= lisiblesDUnMot - 1) {
-                std::memcpy(vers, debut, lisiblesDUnMot - 1);
-                vers += longueur;
-            } else {
-                vers = html::composeFixe(vers, {debut, longueur});
-            }
+            // The target is a word, as it stands.
+            vers = html::composeFixe(vers, {debut, static_cast<std::size_t>(fin - debut)});
             return html::composeFixe(vers, suffixePage);
         }
         const std::string_view suite(simple, static_cast<std::size_t>(fin - simple));
@@ -419,4 +401,24 @@ char* composeAdresse(char* vers, std::string_view cible) {
     }
     vers = composeOctetsDAdresse<false>(vers, adresse, !voisine);
     return html::composeFixe(vers, suffixePage);
+}
+
+// A call of its own: composed within the anchor, the address would cost the
+// anchor's other parts more than the call costs.
+[[gnu::noinline]] char* composeAdresse(char* vers, std::string_view cible) {
+    // Most targets are a plain node name, or another guide's file name and
+    // its main node, quoted or not: the address is then that name, or that
+    // file name in lower case, as it stands.
+    const char* debut = cible.data();
+    const char* fin = debut + cible.size();
+    if (debut != fin && *debut == '"') {
+        ++debut;
+    }
+    if (fin != debut && fin[-1] == '"') {
+        --fin;
+    }
+    if (char* ecrit = composeAdresseDUnBloc(vers, debut, fin)) {
+        return ecrit;
+    }
+    return composeAdresseLongue(vers, cible, debut, fin);
 }
