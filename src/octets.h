@@ -116,11 +116,13 @@ inline std::size_t premierTrouve(Bloc trouve) {
     std::memcpy(moities, &trouve, sizeof moities);
     // A byte that belongs gives 0xFF: its index is that of the lowest
     // nonzero byte (the bytes of a half are in memory order, low first).
-    if (moities[0] != 0) {
-        return static_cast<std::size_t>(__builtin_ctzll(moities[0])) / 8;
+    // The words and runs searched are mostly short: the first half is the
+    // one expected.
+    if (__builtin_expect(moities[0] != 0, 1)) {
+        return static_cast<unsigned>(__builtin_ctzll(moities[0])) / 8;
     }
     if (moities[1] != 0) {
-        return 8 + static_cast<std::size_t>(__builtin_ctzll(moities[1])) / 8;
+        return 8 + static_cast<unsigned>(__builtin_ctzll(moities[1])) / 8;
     }
     return sizeof(Bloc);
 }
