@@ -105,9 +105,9 @@ template <const EnsembleDOctets& fins, typename Ecriture>
     using namespace tamponDuGuide;
     const unsigned char* debut = octets + position;
     // A run is often short: it ends in its first block, searched at once.
-    if (fin - position >= sizeof(Bloc)) {
+    if (__builtin_expect(fin - position >= sizeof(Bloc), 1)) {
         const std::size_t i = premierOctetDe(fins, debut);
-        if (i != sizeof(Bloc)) {
+        if (__builtin_expect(i != sizeof(Bloc), 1)) {
             ecrit(std::string_view(reinterpret_cast<const char*>(debut), i));
             position += i + 1;
             return debut[i];

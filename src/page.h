@@ -71,7 +71,7 @@ inline void ecritChar(char c) {
 // fixed-size move rather than a library call.
 template <std::size_t lisibles> inline void ecritBlocLisible(std::string_view bloc) {
     using namespace tamponDePage;
-    if (bloc.size() <= lisibles && limite - remplissage >= lisibles) {
+    if (__builtin_expect(bloc.size() <= lisibles && limite - remplissage >= lisibles, 1)) {
         std::memcpy(octets + remplissage, bloc.data(), lisibles);
         remplissage += bloc.size();
         return;
