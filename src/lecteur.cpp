@@ -54,12 +54,32 @@ void fermeLeGuide() {
     }
 }
 
-// The sum of the eight bytes of a number.
-static std::uint32_t sommeDesOctets(std::uint64_t octets) {
+// The sum of the sixteen lanes of a vector of counts, each 253 at most: the
+// lanes are added in pairs within each half, the halves added, and the four
+// sums of what is left added by one multiplication.
+static std::uint32_t sommeDesColonnes(Bloc parColonne) {
+    std::uint64_t moities[2];
+    std::memcpy(moities, &parColonne, sizeof moities);
     constexpr std::uint64_t pairs = 0x00FF00FF00FF00FFULL;
-    const std::uint64_t paires = (octets & pairs) + ((octets >> 8) & pairs);
+    const std::uint64_t paires = (moities[0] & pairs) + ((moities[0] >> 8) & pairs) +
+                                 (moities[1] & pairs) + ((moities[1] >> 8) & pairs);
     return static_cast<std::uint32_t>((paires * 0x0001000100010001ULL) >> 48);
 }
+
+// For each length up to a block, a block whose first lanes of that many are
+// all ones.
+struct Masques {
+    unsigned char masques[sizeof(Bloc)][sizeof(Bloc)];
+};
+constexpr Masques premieresColonnes = [] {
+    Masques table{};
+    for (std::size_t n = 0; n < sizeof(Bloc); ++n) {
+        for (std::size_t i = 0; i < n; ++i) {
+            table.masques[n][i] = 0xFF;
+        }
+    }
+    return table;
+}();
 
 // The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
 // vector counts the line feeds of its column, for at most 252 blocks, then
@@ -69,11 +89,6 @@ static std::uint32_t sommeDesOctets(std::uint64_t octets) {
 // 253 at most).
 static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
     std::uint32_t sauts = 0;
-    const auto additionne = [&sauts](Bloc parColonne) {
-        std::uint64_t moities[2];
-        std::memcpy(moities, &parColonne, sizeof moities);
-        sauts += sommeDesOctets(moities[0]) + sommeDesOctets(moities[1]);
-    };
     // A comparison gives 0xFF, that is minus one, where it holds.
     const auto sautsDuBloc = [](const unsigned char* octets) {
         Bloc bloc;
@@ -95,16 +110,13 @@ static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fi
         if (fin - p < static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
             break;
         }
-        additionne(parColonne);
+        sauts += sommeDesColonnes(parColonne);
         parColonne = Bloc{};
     }
-    if (p < fin) {
-        constexpr Bloc rangs = {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15};
-        const Bloc dedans = reinterpret_cast<Bloc>(rangs < static_cast<unsigned char>(fin - p));
-        parColonne -= sautsDuBloc(p) & dedans;
-    }
-    additionne(parColonne);
-    return sauts;
+    Bloc dedans;
+    std::memcpy(&dedans, premieresColonnes.masques[fin - p], sizeof dedans);
+    parColonne -= sautsDuBloc(p) & dedans;
+    return sauts + sommeDesColonnes(parColonne);
 }
 
 std::int64_t compteLignes() {
