@@ -325,6 +325,17 @@ static Bloc horsDesSimples(Bloc octets) {
            barreOuDeuxPoints.dansLeBloc(octets);
 }
 
+// For each byte of the block, all ones where it is not a letter, a digit or
+// a dot, the bytes of most names, each of which is one of
+// simplesDansUneCible; tested first, being cheaper.
+static Bloc horsDesLettresChiffresEtPoints(Bloc octets) {
+    const auto lettres =
+        reinterpret_cast<Bloc>(static_cast<Bloc>((octets | ('a' - 'A')) - 'a') < 26);
+    const auto chiffres = reinterpret_cast<Bloc>(static_cast<Bloc>(octets - '0') < 10);
+    const auto points = reinterpret_cast<Bloc>(octets == '.');
+    return ~(lettres | chiffres | points);
+}
+
 // The block with its capitals in lower case.
 static Bloc enMinuscules(Bloc octets) {
     const auto capitales = reinterpret_cast<Bloc>(static_cast<Bloc>(octets - 'A') < 26);
@@ -342,7 +353,12 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     }
     Bloc octets;
     std::memcpy(&octets, debut, sizeof octets);
-    const std::size_t simples = premierTrouve(horsDesSimples(octets));
+    // The simple bytes run up to the first byte that is none of those, when
+    // that is the slash of another guide's name or past the target.
+    std::size_t simples = premierTrouve(horsDesLettresChiffresEtPoints(octets));
+    if (simples < longueur && debut[simples] != '/') {
+        simples = premierTrouve(horsDesSimples(octets));
+    }
     if (simples == 0) {
         return nullptr;
     }
