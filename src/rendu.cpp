@@ -185,6 +185,11 @@ constexpr BaliseDeStyle balisesDeStyle[] = {enBloc(html::gras),     enBloc(html:
 
 void ecritStyle(Style style) {
     const BaliseDeStyle& balise = balisesDeStyle[static_cast<std::size_t>(style)];
+    // Every tag fills its block at most: enBloc cannot make a longer one
+    // (it would fail to compile).
+    if (balise.longueur > sizeof balise.octets) {
+        __builtin_unreachable();
+    }
     ecritBlocLisible<sizeof balise.octets>({balise.octets, balise.longueur});
 }
 
