@@ -173,8 +173,20 @@ static std::string_view litTexteDeStyle() {
     const std::string_view tampon = dansLeTamponDepuisLOctetLu();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
-    // The byte just read counts among those looked at.
-    const char* finTexte = *debut == '\0' ? nullptr : trouveDans<accoladeOuZero>(debut + 1, fin);
+    if (*debut == '\0') {
+        return litMotClefJusquaUneAccolade(Depart::octetLu).texte;
+    }
+    // A style's text is short: its brace stands in the block after the byte
+    // just read, which counts among those looked at. (Where that block holds
+    // neither a brace nor a zero byte, i is its size, and the byte after it
+    // is the one looked at, as the search further on would.)
+    const std::size_t i =
+        premierOctetDe(accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + 1));
+    if (__builtin_expect(i + 1 < tampon.size() && debut[i + 1] == '}', 1)) {
+        avance(i + 1);
+        return {debut, i + 1};
+    }
+    const char* finTexte = trouveDans<accoladeOuZero>(debut + 1, fin);
     if (finTexte != nullptr && *finTexte == '}' &&
         finTexte - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
         avance(static_cast<std::size_t>(finTexte - debut));
