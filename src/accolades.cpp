@@ -145,6 +145,22 @@ static void litCouleur() {
     const std::string_view tampon = dansLeTamponDepuisLOctetLu();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
+    // Nearly always "fg" and one blank, and the colour's short name in the
+    // block after them. (Where that block holds neither a brace nor a zero
+    // byte, i is its size, and the byte after it is the one looked at, as
+    // the search further on would.)
+    constexpr std::size_t apresFg = 3;
+    if (tampon.size() > apresFg &&
+        (std::string_view(debut, 2) == "fg" || std::string_view(debut, 2) == "FG") &&
+        blancsTabulationsEtFinsDeLigne.contient(debut[2])) {
+        const std::size_t i =
+            premierOctetDe(accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + apresFg));
+        if (apresFg + i < tampon.size() && debut[apresFg + i] == '}') {
+            avance(apresFg + i);
+            ditLaCouleur({debut + apresFg, i});
+            return;
+        }
+    }
     // The byte just read counts among those looked at.
     const char* finMot = trouveDans<blancsTabulationsEtFinsDeLigneOuZero>(debut + 1, fin);
     if (finMot != nullptr && *finMot != '\0' &&
