@@ -105,11 +105,21 @@ static bool litLienDansLeTampon() {
     if (finLibelle == nullptr || *finLibelle == '\0') {
         return false;
     }
-    const char* mot = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, fin);
-    const char* finMot =
-        mot == fin ? nullptr : trouveDans<blancsTabulationsEtFinsDeLigne>(mot, fin);
-    if (finMot == nullptr) {
-        return false;
+    // Between the label and the target stand, nearly always, one blank, the
+    // word "link" and one blank: then the word ends at that second blank.
+    const char* finMot = nullptr;
+    constexpr std::string_view lien = " link ";
+    constexpr std::string_view lienEnCapitales = " LINK ";
+    if (static_cast<std::size_t>(fin - finLibelle) > lien.size() &&
+        (std::string_view(finLibelle + 1, lien.size()) == lien ||
+         std::string_view(finLibelle + 1, lien.size()) == lienEnCapitales)) {
+        finMot = finLibelle + lien.size();
+    } else {
+        const char* mot = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, fin);
+        finMot = mot == fin ? nullptr : trouveDans<blancsTabulationsEtFinsDeLigne>(mot, fin);
+        if (finMot == nullptr) {
+            return false;
+        }
     }
     const char* cible = sauteDans<blancsTabulationsEtSautsDeLigne>(finMot + 1, fin);
     const char* finCible = cible == fin ? nullptr : trouveDans<accoladeOuZero>(cible, fin);
