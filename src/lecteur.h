@@ -117,28 +117,37 @@ template <const EnsembleDOctets& fins, typename Ecriture>
 }
 
 // The run that does not end in its first block, or that the buffer's end may
-// end: skipped two blocks at a time, and the block that ends it searched;
-// the bytes at the end of the buffer are tested one by one.
+// end: skipped four blocks at a time, then the four blocks that end it
+// searched one by one; the bytes at the end of the buffer are tested one by
+// one.
 template <const EnsembleDOctets& fins, typename Ecriture>
 int litOctetApresUnLongTexte(const Ecriture& ecrit) {
     using namespace tamponDuGuide;
     const unsigned char* debut = octets + position;
     const unsigned char* bout = octets + fin;
     constexpr std::ptrdiff_t bloc = sizeof(Bloc);
+    constexpr int blocsParSaut = 4;
     const unsigned char* p = debut;
+    // Where a whole block lies in the buffer, litOctetApresLeTexte has
+    // searched it already.
+    if (bout - p >= bloc) {
+        p += bloc;
+    }
     bool trouve = false;
-    for (; bout - p >= bloc; p += bloc) {
-        while (bout - p >= 2 * bloc && !contientUnOctetDe<2>(fins, p)) {
-            p += 2 * bloc;
+    while (!trouve && bout - p >= bloc) {
+        while (bout - p >= blocsParSaut * bloc && !contientUnOctetDe<blocsParSaut>(fins, p)) {
+            p += blocsParSaut * bloc;
         }
-        if (bout - p < bloc) {
-            break;
-        }
-        const std::size_t i = premierOctetDe(fins, p);
-        if (i != sizeof(Bloc)) {
-            p += i;
-            trouve = true;
-            break;
+        // A byte of fins stands in the next four blocks, or the buffer ends
+        // before them.
+        for (int i = 0; i < blocsParSaut && bout - p >= bloc; ++i) {
+            const std::size_t arret = premierOctetDe(fins, p);
+            if (arret != sizeof(Bloc)) {
+                p += arret;
+                trouve = true;
+                break;
+            }
+            p += bloc;
         }
     }
     while (!trouve && p < bout && !fins.contient(*p)) {
