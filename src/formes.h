@@ -59,6 +59,9 @@ template <typename Sens> class TableDeFormes {
             }
         }
         for (const Forme<Sens>& forme : formes) {
+            if (cleDesFormes(forme.mot) == 0) {
+                formeDeHuitOctetsOuVide();
+            }
             places_[placeDe(cleDesFormes(forme.mot))] = {cleDesFormes(forme.mot), forme.sens};
         }
     }
@@ -67,13 +70,21 @@ template <typename Sens> class TableDeFormes {
     const Sens* sensDe(std::string_view mot) const {
         const std::uint64_t cherche = cleDuMot(mot);
         const Place& place = places_[placeDe(cherche)];
-        return place.cle == cherche && cherche != 0 ? &place.sens : nullptr;
+        return place.cle == cherche ? &place.sens : nullptr;
     }
 
   private:
     static constexpr std::size_t nombreDePlaces = 32;
+    // Never defined, and not constexpr: a table is built where it is
+    // compiled, so a row that is empty or longer than seven bytes (whose
+    // number every such word has) fails to compile here.
+    static void formeDeHuitOctetsOuVide();
+    // A place without a row holds a number that no word has (its length
+    // byte is above any length), so that no word, not even one whose number
+    // is 0, finds it.
+    static constexpr std::uint64_t aucunMot = ~std::uint64_t{0};
     struct Place {
-        std::uint64_t cle = 0;
+        std::uint64_t cle = aucunMot;
         Sens sens{};
     };
     constexpr std::size_t placeDe(std::uint64_t valeur) const {
