@@ -99,10 +99,13 @@ static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fi
     for (;;) {
         const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 252);
         std::ptrdiff_t i = 0;
-        // Four blocks a turn, then those left.
-        for (; i + 4 <= blocs; i += 4, p += 4 * sizeof(Bloc)) {
-            parColonne -= (sautsDuBloc(p) + sautsDuBloc(p + sizeof(Bloc))) +
-                          (sautsDuBloc(p + 2 * sizeof(Bloc)) + sautsDuBloc(p + 3 * sizeof(Bloc)));
+        // Eight blocks a turn, then those left.
+        for (; i + 8 <= blocs; i += 8, p += 8 * sizeof(Bloc)) {
+            const auto quatre = [&sautsDuBloc](const unsigned char* q) {
+                return (sautsDuBloc(q) + sautsDuBloc(q + sizeof(Bloc))) +
+                       (sautsDuBloc(q + 2 * sizeof(Bloc)) + sautsDuBloc(q + 3 * sizeof(Bloc)));
+            };
+            parColonne -= quatre(p) + quatre(p + 4 * sizeof(Bloc));
         }
         for (; i < blocs; ++i, p += sizeof(Bloc)) {
             parColonne -= sautsDuBloc(p);
