@@ -117,7 +117,7 @@ template <const EnsembleDOctets& fins, typename Ecriture>
 }
 
 // The run that does not end in its first block, or that the buffer's end may
-// end: skipped four blocks at a time, then the four blocks that end it
+// end: skipped eight blocks at a time, then the eight blocks that end it
 // searched one by one; the bytes at the end of the buffer are tested one by
 // one.
 template <const EnsembleDOctets& fins, typename Ecriture>
@@ -126,7 +126,7 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
     const unsigned char* debut = octets + position;
     const unsigned char* bout = octets + fin;
     constexpr std::ptrdiff_t bloc = sizeof(Bloc);
-    constexpr int blocsParSaut = 4;
+    constexpr int blocsParSaut = 8;
     const unsigned char* p = debut;
     // Where a whole block lies in the buffer, litOctetApresLeTexte has
     // searched it already.
@@ -138,7 +138,7 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
         while (bout - p >= blocsParSaut * bloc && !contientUnOctetDe<blocsParSaut>(fins, p)) {
             p += blocsParSaut * bloc;
         }
-        // A byte of fins stands in the next four blocks, or the buffer ends
+        // A byte of fins stands in the next eight blocks, or the buffer ends
         // before them.
         for (int i = 0; i < blocsParSaut && bout - p >= bloc; ++i) {
             const std::size_t arret = premierOctetDe(fins, p);
