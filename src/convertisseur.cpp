@@ -33,9 +33,9 @@ constexpr EnsembleDOctets debutsDeCommande("@\\");
 constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | octetsSpeciaux;
 
 // The warning of an unknown mnemonic: its first words, then the line number
-// and a line feed.
-// The first words stand in whole blocks, copied one block at a time (a
-// single copy of their length may be compiled as a slow string move).
+// and a line feed. The first words stand in whole blocks, copied one block
+// at a time (a single copy of their length may be compiled as a slow string
+// move).
 constexpr std::string_view debutAvertissement = "Pagesmith error: unknown mnemonic on line ";
 constexpr std::size_t longueurDebutAvertissement = debutAvertissement.size();
 struct BlocsDAvertissement {
