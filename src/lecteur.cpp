@@ -88,6 +88,10 @@ constexpr Masques premieresColonnes = [] {
 // lanes past fin left out, in the lanes of the last blocks (which then count
 // 253 at most).
 static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
+    // An empty or reversed range counts nothing.
+    if (fin <= p) {
+        return 0;
+    }
     std::uint32_t sauts = 0;
     // A comparison gives 0xFF, that is minus one, where it holds.
     const auto sautsDuBloc = [](const unsigned char* octets) {
