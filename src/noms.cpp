@@ -233,17 +233,6 @@ constexpr OctetsOrdinaires ordinairesDansUneAdresse = [] {
     return table;
 }();
 
-// The bytes of a target that, when it holds no others, make it its own
-// address before the suffix: no line number (it needs a blank), no other
-// guide (a slash), no scheme or other host (a colon, slashes), nothing to
-// leave out or encode.
-constexpr OctetsOrdinaires simplesDansUneCible = [] {
-    OctetsOrdinaires table = ordinairesDansUneAdresse;
-    table.dedans[static_cast<unsigned char>('/')] = false;
-    table.dedans[static_cast<unsigned char>(':')] = false;
-    return table;
-}();
-
 // The hexadecimal digits of a percent-encoded byte.
 constexpr char chiffres[] = "0123456789ABCDEF";
 
@@ -314,9 +303,12 @@ static char* composeOctetsDAdresse(char* vers, std::string_view adresse, bool pr
     return vers;
 }
 
-// For each byte of the block, all ones where it is not one of
-// simplesDansUneCible: a blank or control byte or a byte above 127 (below
-// "!" as a signed byte), a remarkable one, a slash or a colon.
+// The bytes of a target that, when it holds no others, make it its own
+// address before the suffix: no line number (it needs a blank), no other
+// guide (a slash), no scheme or other host (a colon, slashes), nothing to
+// leave out or encode. For each byte of the block, all ones where it is not
+// one of them: a blank or control byte or a byte above 127 (below "!" as a
+// signed byte), a remarkable one, a slash or a colon.
 constexpr EnsembleDOctets barreOuDeuxPoints("/:");
 static Bloc horsDesSimples(Bloc octets) {
     using BlocSigne = signed char __attribute__((vector_size(sizeof(Bloc))));
@@ -326,8 +318,8 @@ static Bloc horsDesSimples(Bloc octets) {
 }
 
 // For each byte of the block, all ones where it is not a letter, a digit or
-// a dot, the bytes of most names, each of which is one of
-// simplesDansUneCible; tested first, being cheaper.
+// a dot, the bytes of most names, each of which is simple; tested first,
+// being cheaper.
 static Bloc horsDesLettresChiffresEtPoints(Bloc octets) {
     const auto lettres =
         reinterpret_cast<Bloc>(static_cast<Bloc>((octets | ('a' - 'A')) - 'a') < 26);
@@ -375,30 +367,8 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     return vers + simples;
 }
 
-// The address of any target that composeAdresseDUnBloc leaves; debut and
-// fin are its bytes without its double quotes.
-[[gnu::noinline]] static char* composeAdresseLongue(char* vers, std::string_view cible,
-                                                    const char* debut, const char* fin) {
-    const char* simple = debut;
-    while (simple != fin && simplesDansUneCible.dedans[static_cast<unsigned char>(*simple)]) {
-        ++simple;
-    }
-    if (simple != debut) {
-        if (simple == fin) {
-            // The target is a word, as it stands.
-            vers = html::composeFixe(vers, {debut, static_cast<std::size_t>(fin - debut)});
-            return html::composeFixe(vers, suffixePage);
-        }
-        const std::string_view suite(simple, static_cast<std::size_t>(fin - simple));
-        if (suite == "/Main" || suite == "/main" || suite == "/MAIN") {
-            for (; debut != simple; ++debut) {
-                const char c = *debut;
-                *vers++ = c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-            }
-            return vers;
-        }
-    }
-
+// The address of any target that composeAdresseDUnBloc leaves.
+[[gnu::noinline]] static char* composeAdresseLongue(char* vers, std::string_view cible) {
     // The target's node name: without the line number, then, for the main
     // node of another guide, only the guide's file name, in lower case and
     // without the suffix.
@@ -436,5 +406,5 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     if (char* ecrit = composeAdresseDUnBloc(vers, debut, fin)) {
         return ecrit;
     }
-    return composeAdresseLongue(vers, cible, debut, fin);
+    return composeAdresseLongue(vers, cible);
 }
