@@ -126,8 +126,10 @@ static bool litLienDansLeTampon() {
     if (finCible == nullptr || *finCible == '\0') {
         return false;
     }
+    const char* commande = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, finMot);
     avance(static_cast<std::size_t>(finCible + 1 - debut));
     ecritLien({debut, static_cast<std::size_t>(finLibelle - debut)},
+              {commande, static_cast<std::size_t>(finMot - commande)},
               {cible, static_cast<std::size_t>(finCible - cible)});
     return true;
 }
@@ -142,10 +144,10 @@ static void litLien() {
     // The label stays readable while the rest of the link is read.
     const CopieDeMot libelle(litChaine());
     sauteEspace();
-    litMotClefJusquaUnEspace();
+    const CopieDeMot commande(litMotClefJusquaUnEspace().texte);
     sauteEspace();
     const Mot cible = litMotClefJusquaUneAccolade();
-    ecritLien(libelle.texte(), cible.texte);
+    ecritLien(libelle.texte(), commande.texte(), cible.texte);
 }
 
 // The word that "F" or "f", just read, begins: a colour after "fg" or "FG",

@@ -1,6 +1,8 @@
 // Pagesmith: converts one AmigaGuide document into HTML pages, one page per
-// node. main checks the command line, opens the guide and runs the
+// node. The run checks the command line, opens the guide and runs the
 // conversion; the guide is read once, from start to end.
+#include "pagesmith.h"
+
 #include "console.h"
 #include "convertisseur.h"
 #include "lecteur.h"
@@ -12,7 +14,7 @@
 constexpr std::string_view banniere = "Pagesmith v1.0e - hypertext guides into web pages\n";
 constexpr std::string_view messageUsage = "Usage: Pagesmith NameOfTheGuide [OutputDirectory]\n";
 
-int main(int argc, char** argv) {
+int lancePagesmith(int argc, char** argv) {
     if (!preparePeripheriques()) {
         return statutErreur;
     }

@@ -5,6 +5,7 @@
 #include "html.h"
 #include "noms.h"
 #include "plateforme.h"
+#include "releve.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -73,10 +74,14 @@ void commencePage(std::string_view nomDuNoeud) {
     affiche("Writing ");
     afficheChemin(nom);
     affiche("\n");
+    releveNoeud(nomDuNoeud, nom.texte());
     ecritChaine(html::debutPage);
 }
 
 void titrePage(std::string_view titre) {
+    if (pageOuverte()) {
+        releveTitre(titre);
+    }
     ecritChaine(html::debutTitre);
     ecritMot(titre);
     ecritChaine(html::finTitre);
@@ -152,12 +157,15 @@ static char* composeLibelleDUnMot(char* vers, std::string_view libelle) {
     return html::composeLibelle(vers, libelle);
 }
 
-void ecritLien(std::string_view libelle, std::string_view cible) {
+void ecritLien(std::string_view libelle, std::string_view commande, std::string_view cible) {
     static_assert(lisiblesDUnMot <= tailleMot * html::longueurEntite,
                   "a label's fixed-size move stays within the room of the longest");
     ecritCompose<longueurMaximaleDuLien>([&](char* vers) {
         vers = html::composeFixe(vers, html::debutLien);
+        char* const adresse = vers;
         vers = composeAdresse(vers, cible);
+        releveLien(libelle, commande, cible,
+                   std::string_view(adresse, static_cast<std::size_t>(vers - adresse)));
         vers = html::composeFixe(vers, html::milieuLien);
         vers = composeLibelleDUnMot(vers, libelle);
         return html::composeFixe(vers, html::finLien);

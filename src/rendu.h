@@ -55,9 +55,10 @@ template <std::size_t lisibles> inline void ecritTexteOrdinaire(std::string_view
     ecritBlocLisible<lisibles>(texte);
 }
 
-// A link: its label and its target, two words as the guide writes them (the
-// target with its double quotes, and its line number if it has one).
-void ecritLien(std::string_view libelle, std::string_view cible);
+// A link: its label, its command word ("link", "system" ...) and its target,
+// three words as the guide writes them (the target with its double quotes,
+// and its line number if it has one). Every command becomes an anchor.
+void ecritLien(std::string_view libelle, std::string_view commande, std::string_view cible);
 
 enum class Style { gras, finGras, souligne, finSouligne, italique, finItalique };
 void ecritStyle(Style style);

@@ -1,0 +1,211 @@
+// Finding the guides: SOURCE walked at every depth (a symbolic link to a
+// folder is not followed, so nothing loops), or the guide files named on the
+// command line. A guide is a file whose name ends in ".guide", in any letter
+// case, or whose first bytes are "@database", as AmigaGuide documents begin.
+// Each guide gets its folder in OUTPUT; a guide whose folder could not be
+// held on every system is refused, with its reason.
+#include "collection.h"
+
+#include "etat.h"
+
+#include <algorithm>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+
+static bool finitParGuide(const std::string& nom) {
+    constexpr std::string_view suffixe = ".guide";
+    return nom.size() >= suffixe.size() &&
+           enMinuscules(nom.substr(nom.size() - suffixe.size())) == suffixe;
+}
+
+// Whether the file is a guide; false with a reason when it cannot be read.
+static bool estUnGuide(const fs::path& fichier, const std::string& nom, bool& lisible) {
+    lisible = true;
+    std::ifstream flux(fichier, std::ios::binary);
+    if (!flux) {
+        lisible = false;
+        return finitParGuide(nom);
+    }
+    if (finitParGuide(nom)) {
+        return true;
+    }
+    char debut[9] = {};
+    flux.read(debut, sizeof debut);
+    return flux.gcount() == sizeof debut &&
+           enMinuscules(std::string_view(debut, sizeof debut)) == "@database";
+}
+
+// Why Windows cannot hold a file or folder of that name; empty when it can.
+std::string raisonWindows(const std::string& composant) {
+    for (const char c : composant) {
+        if (static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"\\|?*", c) != nullptr) {
+            return "its name holds a character that Windows cannot hold in a file name";
+        }
+    }
+    if (!composant.empty() && (composant.back() == '.' || composant.back() == ' ')) {
+        return "its name ends in a dot or a blank, which Windows drops";
+    }
+    const std::string base = enMinuscules(composant.substr(0, composant.find('.')));
+    static const std::set<std::string> reserves = {"con",  "prn",  "aux",  "nul",  "com0", "com1",
+                                                   "com2", "com3", "com4", "com5", "com6", "com7",
+                                                   "com8", "com9", "lpt0", "lpt1", "lpt2", "lpt3",
+                                                   "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
+    if (reserves.count(base) != 0) {
+        return "its name is one that Windows keeps for a device";
+    }
+    return {};
+}
+
+static void ajouteGuide(std::vector<Guide>& guides, const fs::path& fichier,
+                        const CheminRelatif& source) {
+    Guide g;
+    g.fichier = fichier;
+    g.source = source;
+    g.sortie = source;
+    std::error_code erreur;
+    g.taille = fs::file_size(fichier, erreur);
+    const auto date = fs::last_write_time(fichier, erreur);
+    g.date = static_cast<std::int64_t>(date.time_since_epoch().count());
+    guides.push_back(std::move(g));
+}
+
+// Walks a folder, its guides' paths relative to the top.
+static void parcourt(const fs::path& dossier, const CheminRelatif& relatif,
+                     std::vector<Guide>& guides, bool& probleme) {
+    std::error_code erreur;
+    fs::directory_iterator entrees(dossier, erreur);
+    if (erreur) {
+        signale("pagesmith-site: cannot read the folder " + depuisChemin(dossier) + ": " +
+                erreur.message());
+        probleme = true;
+        return;
+    }
+    std::vector<fs::directory_entry> liste;
+    for (const fs::directory_entry& entree : entrees) {
+        liste.push_back(entree);
+    }
+    for (const fs::directory_entry& entree : liste) {
+        const std::string nom = depuisChemin(entree.path().filename());
+        const CheminRelatif chemin = relatif.empty() ? nom : relatif + "/" + nom;
+        std::error_code e;
+        if (entree.is_symlink(e) && fs::is_directory(entree.path(), e)) {
+            continue; // a link to a folder is not followed
+        }
+        if (entree.is_directory(e)) {
+            if (nom == nomDuDossierDEtat) {
+                continue;
+            }
+            parcourt(entree.path(), chemin, guides, probleme);
+            continue;
+        }
+        if (!entree.is_regular_file(e)) {
+            continue;
+        }
+        bool lisible = true;
+        if (estUnGuide(entree.path(), nom, lisible)) {
+            ajouteGuide(guides, entree.path(), chemin);
+            if (!lisible) {
+                guides.back().etat = EtatDuGuide::refuse;
+                guides.back().raison = "it cannot be read";
+            }
+        } else if (!lisible) {
+            signale("pagesmith-site: cannot read " + depuisChemin(entree.path()) +
+                    " to tell whether it is a guide");
+            probleme = true;
+        }
+    }
+}
+
+// Refuses the guides whose folder a system that does not tell letter case
+// apart would take for another's, or that Windows cannot hold, or that
+// stands where the program's own files do.
+static void refuseLesConflits(std::vector<Guide>& guides) {
+    std::map<std::string, const Guide*> parMinuscules;
+    std::map<std::string, std::string> dossiersParMinuscules; // every folder above a guide's
+    for (const Guide& g : guides) {
+        CheminRelatif d = dossierDe(g.sortie);
+        while (!d.empty()) {
+            dossiersParMinuscules.emplace(enMinuscules(d), d);
+            d = dossierDe(d);
+        }
+    }
+    static const std::set<std::string> reserves = {"index.html", "links.html", "links.tsv",
+                                                   nomDuDossierDEtat};
+    for (Guide& g : guides) {
+        if (g.etat == EtatDuGuide::refuse) {
+            continue;
+        }
+        std::size_t debut = 0;
+        while (g.raison.empty()) {
+            const std::size_t barre = g.sortie.find('/', debut);
+            const std::string composant = g.sortie.substr(debut, barre - debut);
+            g.raison = raisonWindows(composant);
+            if (barre == std::string::npos) {
+                break;
+            }
+            debut = barre + 1;
+        }
+        if (g.raison.empty() && reserves.count(enMinuscules(g.sortie)) != 0) {
+            g.raison = "its folder would stand where this program's own " + g.sortie + " does";
+        }
+        const std::string minuscules = enMinuscules(g.sortie);
+        if (g.raison.empty()) {
+            auto [place, nouveau] = parMinuscules.emplace(minuscules, &g);
+            if (!nouveau && place->second->sortie == g.sortie) {
+                g.raison = "its folder would be that of " + place->second->source +
+                           ", which has the same file name";
+            } else if (!nouveau) {
+                g.raison = "its name differs from that of " + place->second->source +
+                           " by letter case alone, and systems that do not tell case apart "
+                           "would give both one folder";
+            }
+        }
+        if (g.raison.empty()) {
+            auto dossier = dossiersParMinuscules.find(minuscules);
+            if (dossier != dossiersParMinuscules.end()) {
+                g.raison = "its folder would be the same as that of the folder " + dossier->second +
+                           " on systems that do not tell letter case apart";
+            }
+        }
+        if (!g.raison.empty()) {
+            g.etat = EtatDuGuide::refuse;
+        }
+    }
+}
+
+bool trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guides,
+                  fs::path& racine) {
+    bool probleme = false;
+    std::error_code erreur;
+    if (sources.size() == 1 && fs::is_directory(sources[0], erreur)) {
+        racine = sources[0];
+        parcourt(sources[0], {}, guides, probleme);
+    } else {
+        racine.clear();
+        for (const fs::path& source : sources) {
+            if (fs::is_directory(source, erreur)) {
+                signale("pagesmith-site: " + depuisChemin(source) +
+                        " is a folder: give one folder alone, or guide files");
+                probleme = true;
+                continue;
+            }
+            if (!fs::exists(source, erreur)) {
+                signale("pagesmith-site: " + depuisChemin(source) + " does not exist");
+                probleme = true;
+                continue;
+            }
+            ajouteGuide(guides, source, depuisChemin(source.filename()));
+            std::ifstream flux(source, std::ios::binary);
+            if (!flux) {
+                guides.back().etat = EtatDuGuide::refuse;
+                guides.back().raison = "it cannot be read";
+            }
+        }
+    }
+    std::sort(guides.begin(), guides.end(),
+              [](const Guide& a, const Guide& b) { return a.source < b.source; });
+    refuseLesConflits(guides);
+    return !probleme;
+}

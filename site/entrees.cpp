@@ -1,0 +1,230 @@
+// The program's own pages: the collection's index (OUTPUT/index.html), each
+// guide's entry (index.html in its folder, which opens its first page), and
+// the report of the links that lead nowhere, for people (links.html) and for
+// programs (links.tsv, one link a line). Modern HTML, readable on a phone,
+// light and dark.
+#include "entrees.h"
+
+#include "adresses.h"
+#include "etat.h"
+
+#include <map>
+
+static std::string debutDePage(const std::string& titre, const std::string& racine) {
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
+           titre +
+           "</title>\n<style>\n"
+           ":root{color-scheme:light dark;font-family:system-ui,sans-serif;line-height:1.5}\n"
+           "body{margin:0 auto;max-width:60rem;padding:1rem}\n"
+           "a{color:LinkText}a:visited{color:VisitedText}\n"
+           "table{border-collapse:collapse;width:100%}\n"
+           "th,td{text-align:left;padding:.4rem .5rem;border-bottom:1px solid GrayText;"
+           "vertical-align:top;overflow-wrap:anywhere}\n"
+           "td.n,th.n{text-align:right}\n"
+           "nav a,td a{display:inline-block;min-height:24px;padding:2px 0}\n"
+           "code{overflow-wrap:anywhere}\n"
+           "@media (max-width:40rem){table,thead,tbody,tr,th,td{display:block}"
+           "thead{position:absolute;left:-9999px}tr{border-bottom:1px solid GrayText;"
+           "padding:.5rem 0}td{border:0;padding:.1rem 0}td.n{text-align:left}"
+           "td[data-l]::before{content:attr(data-l) \": \";font-weight:600}}\n"
+           "</style>\n</head>\n<body>\n<header>\n<nav><a href=\"" +
+           racine + "index.html\">Guides</a> · <a href=\"" + racine +
+           "links.html\">Links that lead nowhere</a></nav>\n</header>\n<main>\n";
+}
+
+constexpr std::string_view finDePage = "</main>\n</body>\n</html>\n";
+
+// A guide's first page, or null when it has none.
+static const Noeud* premierePage(const Guide& g) {
+    for (const Noeud& n : g.noeuds) {
+        if (!n.page.empty()) {
+            return &n;
+        }
+    }
+    return nullptr;
+}
+
+static std::string nombres(std::size_t n, const char* un, const char* plusieurs) {
+    return std::to_string(n) + " " + (n == 1 ? un : plusieurs);
+}
+
+std::string pageDEntreeDuGuide(const Guide& g) {
+    const Noeud* premier = premierePage(g);
+    if (premier == nullptr) {
+        return {};
+    }
+    const std::string adresse = enAdresse(premier->page + ".html");
+    const std::string titre = enHtml(nomDe(g.source), true);
+    return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
+           "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
+           "<meta name=\"color-scheme\" content=\"light dark\">\n"
+           "<meta http-equiv=\"refresh\" content=\"0; url=" +
+           adresse + "\">\n<title>" + titre + "</title>\n</head>\n<body>\n<main>\n<p><a href=\"" +
+           adresse + "\">Open " + titre + "</a></p>\n</main>\n</body>\n</html>\n";
+}
+
+std::string indexDeLaCollection(const std::vector<Guide>& guides,
+                                const std::vector<std::size_t>& liensMorts) {
+    std::string html = debutDePage("Guides", "");
+    std::size_t convertis = 0;
+    std::size_t pages = 0;
+    for (const Guide& g : guides) {
+        if (g.etat == EtatDuGuide::converti || g.etat == EtatDuGuide::echoue) {
+            ++convertis;
+            for (const Noeud& n : g.noeuds) {
+                pages += n.page.empty() ? 0 : 1;
+            }
+        }
+    }
+    html += "<h1>Guides</h1>\n<p>" + nombres(convertis, "guide", "guides") + ", " +
+            nombres(pages, "page", "pages") + ".</p>\n";
+    std::map<CheminRelatif, std::vector<std::size_t>> parDossier;
+    for (std::size_t i = 0; i < guides.size(); ++i) {
+        parDossier[dossierDe(guides[i].source)].push_back(i);
+    }
+    for (const auto& [dossier, membres] : parDossier) {
+        html += "<section>\n<h2>" +
+                (dossier.empty() ? std::string("Top folder") : enHtml(dossier, true)) +
+                "</h2>\n<table>\n<thead><tr><th scope=\"col\">Guide</th>"
+                "<th scope=\"col\">First node</th><th scope=\"col\" class=\"n\">Pages</th>"
+                "<th scope=\"col\" class=\"n\">Warnings</th>"
+                "<th scope=\"col\" class=\"n\">Links that lead nowhere</th></tr></thead>\n"
+                "<tbody>\n";
+        for (const std::size_t i : membres) {
+            const Guide& g = guides[i];
+            const Noeud* premier = premierePage(g);
+            std::size_t nombreDePages = 0;
+            for (const Noeud& n : g.noeuds) {
+                nombreDePages += n.page.empty() ? 0 : 1;
+            }
+            const std::string nom = enHtml(nomDe(g.source), true);
+            html += "<tr><td data-l=\"Guide\">";
+            if (premier != nullptr) {
+                html +=
+                    "<a href=\"" + enAdresse(cheminDeLaPage(g, *premier)) + "\">" + nom + "</a>";
+            } else {
+                html += nom;
+            }
+            if (g.etat == EtatDuGuide::echoue || g.etat == EtatDuGuide::refuse) {
+                html += " <strong>(" +
+                        std::string(g.etat == EtatDuGuide::refuse ? "not converted" : "failed") +
+                        ": " + enHtml(g.raison, true) + ")</strong>";
+            }
+            html +=
+                "</td><td data-l=\"First node\">" +
+                (premier != nullptr ? enHtml(premier->titre.empty() ? premier->nom : premier->titre)
+                                    : std::string()) +
+                "</td><td data-l=\"Pages\" class=\"n\">" + std::to_string(nombreDePages) +
+                "</td><td data-l=\"Warnings\" class=\"n\">" + std::to_string(g.avertissements) +
+                "</td><td data-l=\"Links that lead nowhere\" class=\"n\">" +
+                std::to_string(liensMorts[i]) + "</td></tr>\n";
+        }
+        html += "</tbody>\n</table>\n</section>\n";
+    }
+    html += finDePage;
+    return html;
+}
+
+const char* nomDeLaSorte(SorteDeLien sorte) {
+    switch (sorte) {
+    case SorteDeLien::noeudManquant:
+        return "node missing from its guide";
+    case SorteDeLien::guideAbsent:
+        return "guide not in the collection";
+    case SorteDeLien::pasUnGuide:
+        return "file that is not a guide";
+    case SorteDeLien::commande:
+        return "command the pages cannot run";
+    case SorteDeLien::vivant:
+        return "page";
+    }
+    return "page";
+}
+
+static const char* codeDeLaSorte(SorteDeLien sorte) {
+    switch (sorte) {
+    case SorteDeLien::noeudManquant:
+        return "missing-node";
+    case SorteDeLien::guideAbsent:
+        return "missing-guide";
+    case SorteDeLien::pasUnGuide:
+        return "not-a-guide";
+    case SorteDeLien::commande:
+        return "command";
+    case SorteDeLien::vivant:
+        return "page";
+    }
+    return "page";
+}
+
+// A field of the TSV: backslashes, tabs and line ends as escapes, in UTF-8.
+static std::string champTsv(std::string_view texte, bool nomDeFichier = false) {
+    std::string champ;
+    for (const char c : texte) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            champ += "\\\\";
+        } else if (c == '\t') {
+            champ += "\\t";
+        } else if (c == '\n') {
+            champ += "\\n";
+        } else if (c == '\r') {
+            champ += "\\r";
+        } else if (octet >= 0x80 && !nomDeFichier) {
+            champ += static_cast<char>(0xC0 | (octet >> 6));
+            champ += static_cast<char>(0x80 | (octet & 0x3F));
+        } else {
+            champ += c;
+        }
+    }
+    return champ;
+}
+
+void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort>& morts,
+                    std::string& html, std::string& tsv) {
+    html = debutDePage("Links that lead nowhere", "");
+    tsv = "kind\tguide\tpage\tcommand\tlabel\ttarget\n";
+    html += "<h1>Links that lead nowhere</h1>\n<p>" +
+            nombres(morts.size(), "link leads", "links lead") +
+            " nowhere. The same list, one link a line, is in <a href=\"links.tsv\">links.tsv</a>."
+            "</p>\n";
+    const SorteDeLien sortes[] = {SorteDeLien::noeudManquant, SorteDeLien::guideAbsent,
+                                  SorteDeLien::pasUnGuide, SorteDeLien::commande};
+    for (const SorteDeLien sorte : sortes) {
+        std::size_t nombre = 0;
+        for (const LienMort& m : morts) {
+            nombre += m.sorte == sorte ? 1 : 0;
+        }
+        std::string titre = nomDeLaSorte(sorte);
+        titre[0] = static_cast<char>(titre[0] - 'a' + 'A');
+        html += "<section>\n<h2>" + titre + " (" + std::to_string(nombre) + ")</h2>\n";
+        if (nombre == 0) {
+            html += "<p>None.</p>\n</section>\n";
+            continue;
+        }
+        html += "<table>\n<thead><tr><th scope=\"col\">Guide</th><th scope=\"col\">Page</th>"
+                "<th scope=\"col\">Label</th><th scope=\"col\">Target as written</th></tr>"
+                "</thead>\n<tbody>\n";
+        for (const LienMort& m : morts) {
+            if (m.sorte != sorte) {
+                continue;
+            }
+            const Guide& g = guides[m.guide];
+            const Lien& l = g.liens[m.lien];
+            const Noeud& n = g.noeuds[l.page];
+            const CheminRelatif page = cheminDeLaPage(g, n);
+            html += "<tr><td data-l=\"Guide\">" + enHtml(g.source, true) +
+                    "</td><td data-l=\"Page\"><a href=\"" + enAdresse(page) + "\">" +
+                    enHtml(n.titre.empty() ? n.nom : n.titre) + "</a></td><td data-l=\"Label\">" +
+                    enHtml(l.libelle) + "</td><td data-l=\"Target\"><code>" + enHtml(l.commande) +
+                    " " + enHtml(l.cible) + "</code></td></tr>\n";
+            tsv += std::string(codeDeLaSorte(sorte)) + '\t' + champTsv(g.source, true) + '\t' +
+                   champTsv(page, true) + '\t' + champTsv(l.commande) + '\t' + champTsv(l.libelle) +
+                   '\t' + champTsv(l.cible) + '\n';
+        }
+        html += "</tbody>\n</table>\n</section>\n";
+    }
+    html += finDePage;
+}

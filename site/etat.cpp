@@ -1,0 +1,351 @@
+// What the program wrote, kept in OUTPUT/.pagesmith-site for the next run:
+// the state (each guide's source, folder, size and date, outcome; the
+// folders and files the program made) and each guide's records (its pages
+// and links, as the converter's run recorded them, with the address each
+// anchor now holds). Every file here is written beside its place and then
+// renamed over it, so that an interrupted run leaves the old one or the new.
+#include "etat.h"
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+
+fs::path versChemin(const CheminRelatif& relatif) {
+#ifdef _WIN32
+    return fs::u8path(relatif);
+#else
+    return fs::path(relatif);
+#endif
+}
+
+CheminRelatif depuisChemin(const fs::path& chemin) {
+#ifdef _WIN32
+    return chemin.generic_u8string();
+#else
+    return chemin.generic_string();
+#endif
+}
+
+fs::path sous(const fs::path& dossier, const CheminRelatif& relatif) {
+    return relatif.empty() ? dossier : dossier / versChemin(relatif);
+}
+
+CheminRelatif dossierDe(const CheminRelatif& relatif) {
+    const std::size_t barre = relatif.rfind('/');
+    return barre == std::string::npos ? CheminRelatif() : relatif.substr(0, barre);
+}
+
+std::string nomDe(const CheminRelatif& relatif) {
+    const std::size_t barre = relatif.rfind('/');
+    return barre == std::string::npos ? relatif : relatif.substr(barre + 1);
+}
+
+std::string enMinuscules(std::string_view texte) {
+    std::string minuscules(texte);
+    for (char& c : minuscules) {
+        const auto octet = static_cast<unsigned char>(c);
+        if ((octet >= 'A' && octet <= 'Z') || (octet >= 0xC0 && octet <= 0xDE && octet != 0xD7)) {
+            c = static_cast<char>(octet + 0x20);
+        }
+    }
+    return minuscules;
+}
+
+fs::path dossierDEtat(const fs::path& sortie) {
+    return sortie / nomDuDossierDEtat;
+}
+
+// A field of a line of the state: its tabs, line ends and percent signs
+// percent-encoded.
+static std::string echappe(std::string_view texte) {
+    std::string echappe;
+    for (const char c : texte) {
+        if (c == '%' || c == '\t' || c == '\n' || c == '\r') {
+            char code[4];
+            std::snprintf(code, sizeof code, "%%%02X", static_cast<unsigned char>(c));
+            echappe += code;
+        } else {
+            echappe += c;
+        }
+    }
+    return echappe;
+}
+
+static std::string desechappe(std::string_view texte) {
+    std::string clair;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        if (texte[i] == '%' && i + 2 < texte.size()) {
+            clair += static_cast<char>(std::stoi(std::string(texte.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            clair += texte[i];
+        }
+    }
+    return clair;
+}
+
+static std::vector<std::string> champs(const std::string& ligne) {
+    std::vector<std::string> resultat;
+    std::size_t debut = 0;
+    for (;;) {
+        const std::size_t tab = ligne.find('\t', debut);
+        resultat.push_back(desechappe(std::string_view(ligne).substr(
+            debut, tab == std::string::npos ? std::string::npos : tab - debut)));
+        if (tab == std::string::npos) {
+            return resultat;
+        }
+        debut = tab + 1;
+    }
+}
+
+bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison) {
+    fs::path provisoire = chemin;
+    provisoire += ".pagesmith-site-tmp";
+    {
+        std::ofstream fichier(provisoire, std::ios::binary | std::ios::trunc);
+        fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+        fichier.close();
+        if (!fichier) {
+            std::error_code ignore;
+            fs::remove(provisoire, ignore);
+            raison = "cannot write " + depuisChemin(chemin);
+            return false;
+        }
+    }
+    std::error_code erreur;
+    fs::rename(provisoire, chemin, erreur);
+    if (erreur) {
+        fs::remove(provisoire, erreur);
+        raison = "cannot write " + depuisChemin(chemin);
+        return false;
+    }
+    return true;
+}
+
+bool litFichierEntier(const fs::path& chemin, std::string& contenu) {
+    std::ifstream fichier(chemin, std::ios::binary);
+    if (!fichier) {
+        return false;
+    }
+    std::ostringstream tout;
+    tout << fichier.rdbuf();
+    contenu = std::move(tout).str();
+    return !fichier.bad();
+}
+
+constexpr std::string_view enTeteDEtat = "pagesmith-site state 1";
+
+static const char* nomDEtat(EtatDuGuide etat) {
+    switch (etat) {
+    case EtatDuGuide::converti:
+        return "converted";
+    case EtatDuGuide::echoue:
+        return "failed";
+    case EtatDuGuide::refuse:
+        return "refused";
+    case EtatDuGuide::aConvertir:
+        return "pending";
+    }
+    return "pending";
+}
+
+static EtatDuGuide etatNomme(const std::string& nom) {
+    if (nom == "converted") {
+        return EtatDuGuide::converti;
+    }
+    if (nom == "failed") {
+        return EtatDuGuide::echoue;
+    }
+    if (nom == "refused") {
+        return EtatDuGuide::refuse;
+    }
+    return EtatDuGuide::aConvertir;
+}
+
+bool litEtat(const fs::path& sortie, EtatPrecedent& etat) {
+    std::string contenu;
+    if (!litFichierEntier(dossierDEtat(sortie) / "state", contenu)) {
+        return false;
+    }
+    std::istringstream lignes(contenu);
+    std::string ligne;
+    if (!std::getline(lignes, ligne) || ligne != enTeteDEtat) {
+        return false;
+    }
+    while (std::getline(lignes, ligne)) {
+        const std::vector<std::string> c = champs(ligne);
+        if (c[0] == "G" && c.size() >= 9) {
+            GuidePrecedent g;
+            g.source = c[1];
+            g.sortie = c[2];
+            g.taille = std::stoull(c[3]);
+            g.date = std::stoll(c[4]);
+            g.etat = etatNomme(c[5]);
+            g.avertissements = std::stoi(c[6]);
+            g.pageIndex = c[7] == "1";
+            g.raison = c[8];
+            etat.guides.push_back(std::move(g));
+        } else if (c[0] == "D" && c.size() >= 2) {
+            etat.dossiers.insert(c[1]);
+        } else if (c[0] == "F" && c.size() >= 2) {
+            etat.fichiers.insert(c[1]);
+        }
+    }
+    return true;
+}
+
+bool ecritEtat(const fs::path& sortie, const std::vector<Guide>& guides,
+               const std::set<CheminRelatif>& dossiers, const std::set<CheminRelatif>& fichiers,
+               std::string& raison) {
+    std::string texte(enTeteDEtat);
+    texte += '\n';
+    for (const Guide& g : guides) {
+        if (g.etat == EtatDuGuide::refuse) {
+            continue;
+        }
+        texte += "G\t" + echappe(g.source) + '\t' + echappe(g.sortie) + '\t' +
+                 std::to_string(g.taille) + '\t' + std::to_string(g.date) + '\t' +
+                 nomDEtat(g.etat) + '\t' + std::to_string(g.avertissements) + '\t' +
+                 (g.pageIndex ? "1" : "0") + '\t' + echappe(g.raison) + '\n';
+    }
+    for (const CheminRelatif& d : dossiers) {
+        texte += "D\t" + echappe(d) + '\n';
+    }
+    for (const CheminRelatif& f : fichiers) {
+        texte += "F\t" + echappe(f) + '\n';
+    }
+    return ecritFichierEntier(dossierDEtat(sortie) / "state", texte, raison);
+}
+
+// The identifier of a guide's records: a hash of its folder's path (FNV-1a).
+static std::string identifiant(const CheminRelatif& sortie) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    for (const char c : sortie) {
+        h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+    }
+    char texte[17];
+    std::snprintf(texte, sizeof texte, "%016llx", static_cast<unsigned long long>(h));
+    return texte;
+}
+
+fs::path cheminDuReleve(const fs::path& sortie, const CheminRelatif& dossierDuGuide) {
+    return dossierDEtat(sortie) / (identifiant(dossierDuGuide) + ".records");
+}
+
+// A record's word: its length, a colon, its bytes.
+static bool litMot(const std::string& texte, std::size_t& i, std::string& mot) {
+    const std::size_t deuxPoints = texte.find(':', i);
+    if (deuxPoints == std::string::npos || deuxPoints == i) {
+        return false;
+    }
+    std::size_t longueur = 0;
+    for (std::size_t j = i; j < deuxPoints; ++j) {
+        if (texte[j] < '0' || texte[j] > '9') {
+            return false;
+        }
+        longueur = longueur * 10 + static_cast<std::size_t>(texte[j] - '0');
+    }
+    if (deuxPoints + 1 + longueur > texte.size()) {
+        return false;
+    }
+    mot = texte.substr(deuxPoints + 1, longueur);
+    i = deuxPoints + 1 + longueur;
+    return true;
+}
+
+static void ecritMot(std::string& texte, std::string_view mot) {
+    texte += std::to_string(mot.size());
+    texte += ':';
+    texte += mot;
+}
+
+bool litReleve(const fs::path& chemin, Guide& guide) {
+    guide.noeuds.clear();
+    guide.liens.clear();
+    std::string texte;
+    if (!litFichierEntier(chemin, texte)) {
+        return false;
+    }
+    // A node that comes again creates the same page again: its earlier
+    // links are gone from it.
+    std::size_t i = 0;
+    while (i < texte.size()) {
+        const char sorte = texte[i++];
+        if (sorte == 'N') {
+            Noeud n;
+            if (!litMot(texte, i, n.nom) || !litMot(texte, i, n.page)) {
+                break;
+            }
+            for (std::size_t k = 0; k < guide.noeuds.size(); ++k) {
+                if (guide.noeuds[k].page == n.page) {
+                    guide.noeuds[k].page.clear(); // its page is this node's now
+                    std::vector<Lien> restants;
+                    for (Lien& l : guide.liens) {
+                        if (l.page != k) {
+                            restants.push_back(std::move(l));
+                        }
+                    }
+                    guide.liens = std::move(restants);
+                }
+            }
+            guide.noeuds.push_back(std::move(n));
+        } else if (sorte == 'T') {
+            std::string titre;
+            if (!litMot(texte, i, titre) || guide.noeuds.empty()) {
+                break;
+            }
+            guide.noeuds.back().titre = std::move(titre);
+        } else if (sorte == 'L') {
+            Lien l;
+            if (guide.noeuds.empty() || !litMot(texte, i, l.libelle) ||
+                !litMot(texte, i, l.commande) || !litMot(texte, i, l.cible) ||
+                !litMot(texte, i, l.adresseDuConvertisseur)) {
+                break;
+            }
+            if (i < texte.size() && texte[i] != '\n') {
+                if (!litMot(texte, i, l.adresseEcrite)) {
+                    break;
+                }
+            } else {
+                l.adresseEcrite = l.adresseDuConvertisseur;
+            }
+            l.page = static_cast<std::uint32_t>(guide.noeuds.size() - 1);
+            guide.liens.push_back(std::move(l));
+        } else {
+            break;
+        }
+        if (i >= texte.size() || texte[i] != '\n') {
+            break;
+        }
+        ++i;
+    }
+    return true;
+}
+
+bool ecritReleve(const fs::path& chemin, const Guide& guide, std::string& raison) {
+    std::string texte;
+    std::size_t lien = 0;
+    for (std::size_t k = 0; k < guide.noeuds.size(); ++k) {
+        const Noeud& n = guide.noeuds[k];
+        if (n.page.empty()) {
+            continue; // a node whose page a later one of its name took
+        }
+        texte += 'N';
+        ecritMot(texte, n.nom);
+        ecritMot(texte, n.page);
+        texte += "\nT";
+        ecritMot(texte, n.titre);
+        texte += '\n';
+        for (; lien < guide.liens.size() && guide.liens[lien].page == k; ++lien) {
+            const Lien& l = guide.liens[lien];
+            texte += 'L';
+            ecritMot(texte, l.libelle);
+            ecritMot(texte, l.commande);
+            ecritMot(texte, l.cible);
+            ecritMot(texte, l.adresseDuConvertisseur);
+            ecritMot(texte, l.adresseEcrite);
+            texte += '\n';
+        }
+    }
+    return ecritFichierEntier(chemin, texte, raison);
+}

@@ -1,0 +1,83 @@
+// pagesmith-site: a folder of guides (a program's manuals, a magazine's
+// issues, a CD) made into one site whose every link opens from disk. Each
+// guide is converted by the converter itself, in a process of its own, into
+// OUTPUT/<its folder>/<its file name>/; the converter's run records its
+// pages and links (releve.cpp); the links are then resolved across the
+// collection and each one whose target exists is written straight to the
+// page it means; entry pages and a report of the links that lead nowhere
+// are made beside them; and what the program wrote is listed, so that a
+// later run converts only what changed and touches nothing else.
+//
+// The rooms: this file (the collection's data), collection.cpp (finding the
+// guides), releve.cpp (the converter's records), conversion.cpp (running
+// the conversions), liens.cpp (what each link means), adresses.cpp (the
+// addresses and the pages' anchors), entrees.cpp (the entry pages and the
+// report), etat.cpp (what was written, for the next run), processus.h with
+// processus_posix.cpp and processus_windows.cpp (what differs between
+// systems), principal.cpp (the command line and the run).
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+// A path inside SOURCE or OUTPUT, relative, its components joined by "/",
+// in the system's bytes (UTF-8 on Windows).
+using CheminRelatif = std::string;
+
+fs::path versChemin(const CheminRelatif& relatif);
+CheminRelatif depuisChemin(const fs::path& chemin);
+// relatif joined under the folder.
+fs::path sous(const fs::path& dossier, const CheminRelatif& relatif);
+// The folder part of a relative path ("" at the top) and its last component.
+CheminRelatif dossierDe(const CheminRelatif& relatif);
+std::string nomDe(const CheminRelatif& relatif);
+
+// ASCII and ISO-8859-1 letters in lower case, as the guides' own system
+// compares names.
+std::string enMinuscules(std::string_view texte);
+
+// A node of a guide, as the converter's run recorded it.
+struct Noeud {
+    std::string nom;   // as the guide writes it (ISO-8859-1)
+    std::string page;  // its page's file name without ".html" (UTF-8)
+    std::string titre; // as the guide writes it
+};
+
+// A link written on a page: its words as the guide writes them, the address
+// the converter gave it, and the address the page now holds.
+struct Lien {
+    std::uint32_t page; // index of its node in Guide::noeuds
+    std::string libelle;
+    std::string commande;
+    std::string cible;
+    std::string adresseDuConvertisseur;
+    std::string adresseEcrite;
+};
+
+enum class EtatDuGuide { aConvertir, converti, echoue, refuse };
+
+struct Guide {
+    CheminRelatif source; // relative to SOURCE (for a file named on the
+                          // command line: its file name)
+    fs::path fichier;     // where it is read
+    CheminRelatif sortie; // its folder, relative to OUTPUT
+    std::uintmax_t taille = 0;
+    std::int64_t date = 0; // last change, in the file system's units
+    EtatDuGuide etat = EtatDuGuide::aConvertir;
+    std::string raison;        // why it failed or was refused
+    bool aEteConverti = false; // in this run
+    int avertissements = 0;
+    std::vector<Noeud> noeuds;
+    std::vector<Lien> liens;
+    bool pageIndex = false; // whether OUTPUT/<sortie>/index.html is ours
+};
+
+// What the program says: on standard output, each line at once.
+void ditLigne(const std::string& ligne);
+// A line about a problem, and whether the run fails for it.
+void signale(const std::string& ligne);

@@ -1,0 +1,6 @@
+// The converter's entry.
+#include "pagesmith.h"
+
+int main(int argc, char** argv) {
+    return lancePagesmith(argc, argv);
+}

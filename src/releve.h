@@ -1,0 +1,19 @@
+// What a program around the converter learns of a run as it goes: each page
+// begun, its title, and each link written on it, as the guide writes them and
+// as the page holds them. The renderer tells it; the converter alone keeps
+// nothing of it (releve_aucun.cpp), while the program that converts a
+// collection of guides records it (site/releve.cpp), so that the names and
+// links of a collection come from the converter's own reading of each guide.
+#pragma once
+
+#include <string_view>
+
+// A page is created for a node: the node's name as the guide writes it, and
+// the page's file name, without its suffix.
+void releveNoeud(std::string_view nomDuNoeud, std::string_view nomDePage);
+// The title of the page just begun.
+void releveTitre(std::string_view titre);
+// A link written on the open page: its label, command word and target as the
+// guide writes them, and the address that the anchor holds.
+void releveLien(std::string_view libelle, std::string_view commande, std::string_view cible,
+                std::string_view adresse);
