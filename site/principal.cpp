@@ -156,14 +156,13 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
             char* fin = nullptr;
             const long valeur = std::strtol(n.c_str(), &fin, 10);
             if (n.empty() || *fin != '\0' || valeur < 1 || valeur > 1024) {
-                std::fprintf(stderr, "pagesmith-site: -j takes a number from 1 to 1024\n%s",
-                             usage.data());
+                std::printf("pagesmith-site: -j takes a number from 1 to 1024\n%s", usage.data());
                 statut = 2;
                 return false;
             }
             r.travaux = static_cast<unsigned>(valeur);
         } else if (options && a.size() > 1 && a[0] == '-') {
-            std::fprintf(stderr, "pagesmith-site: unknown option %s\n%s", a.c_str(), usage.data());
+            std::printf("pagesmith-site: unknown option %s\n%s", a.c_str(), usage.data());
             statut = 2;
             return false;
         } else {
@@ -171,7 +170,7 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
         }
     }
     if (positions.size() < 2) {
-        std::fputs(usage.data(), stderr);
+        std::fputs(usage.data(), stdout);
         statut = 2;
         return false;
     }
@@ -181,11 +180,10 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
     for (const std::string& s : positions) {
         r.sources.push_back(versChemin(s));
         if (sontImbriques(r.sources.back(), r.sortie)) {
-            std::fprintf(stderr,
-                         "pagesmith-site: OUTPUT and SOURCE must not lie one inside the other "
-                         "(%s, %s): the site would be read as guides, or the guides written "
-                         "over\n",
-                         s.c_str(), r.sortieTelleQuelle.c_str());
+            std::printf("pagesmith-site: OUTPUT and SOURCE must not lie one inside the other "
+                        "(%s, %s): the site would be read as guides, or the guides written "
+                        "over\n",
+                        s.c_str(), r.sortieTelleQuelle.c_str());
             statut = 2;
             return false;
         }
@@ -198,7 +196,8 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
 
 // Removes what the program wrote of a guide: its pages, its entry and its
 // log, as its records list them.
-static void retireLeGuide(const fs::path& sortie, const Guide& ancien) {
+static void retireLeGuide(const fs::path& sortie, const Guide& ancien,
+                          std::set<CheminRelatif>* dossiers = nullptr) {
     std::error_code erreur;
     for (const Noeud& n : ancien.noeuds) {
         if (!n.page.empty()) {
@@ -211,6 +210,15 @@ static void retireLeGuide(const fs::path& sortie, const Guide& ancien) {
     }
     fs::remove(dossier / "pagesmith.log", erreur);
     fs::remove(cheminDuReleve(sortie, ancien.sortie), erreur);
+    // Its folder, and those above it that the program made, where they are
+    // left empty.
+    for (CheminRelatif d = ancien.sortie; dossiers != nullptr && !d.empty(); d = dossierDe(d)) {
+        if (dossiers->count(d) == 0 || !fs::is_empty(sous(sortie, d), erreur) ||
+            !fs::remove(sous(sortie, d), erreur)) {
+            break;
+        }
+        dossiers->erase(d);
+    }
 }
 
 // Makes the folder and those above it that are missing, noting each as the
@@ -299,7 +307,7 @@ int main(int argc, char** argv) {
             ancien.sortie = p.sortie;
             ancien.pageIndex = p.pageIndex;
             litReleve(cheminDuReleve(r.sortie, p.sortie), ancien);
-            retireLeGuide(r.sortie, ancien);
+            retireLeGuide(r.sortie, ancien, &dossiers);
         }
     }
     std::vector<std::uint32_t> aConvertir;
@@ -573,15 +581,19 @@ int main(int argc, char** argv) {
     }
     const double ecoule =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
-    std::string resume = "pagesmith-site: " + avecSeparateurs(convertis) + " guides converted";
     std::size_t converti = 0;
     for (const Guide& g : guides) {
         converti += g.aEteConverti ? 1 : 0;
     }
-    resume += " (" + avecSeparateurs(converti) + " in this run), " + avecSeparateurs(echoues) +
-              " failed, " + avecSeparateurs(pages) + " pages, " + avecSeparateurs(avertissements) +
-              " warnings, " + avecSeparateurs(vivants) + " links that open a page, " +
-              avecSeparateurs(morts.size()) + " that lead nowhere";
+    const auto compte = [](std::size_t n, const char* un, const char* plusieurs) {
+        return avecSeparateurs(n) + " " + (n == 1 ? un : plusieurs);
+    };
+    std::string resume = "pagesmith-site: " + compte(convertis, "guide", "guides") +
+                         " converted (" + avecSeparateurs(converti) + " in this run), " +
+                         avecSeparateurs(echoues) + " failed, " + compte(pages, "page", "pages") +
+                         ", " + compte(avertissements, "warning", "warnings") + ", " +
+                         compte(vivants, "link that opens a page", "links that open a page") +
+                         ", " + compte(morts.size(), "that leads nowhere", "that lead nowhere");
     if (!morts.empty()) {
         resume += " (";
         bool premier = true;

@@ -223,12 +223,13 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
               const Conditions& conditions) {
     Outcome outcome;
     // A user without privileges may not reach the build tree: give it a copy.
-    std::string binary = binaryPath();
+    std::string binary = conditions.program != nullptr ? conditions.program : binaryPath();
     std::string copyFolder;
     if (conditions.asNobody && geteuid() == 0) {
         copyFolder = makeTempFolder();
         binary = copyFolder + "/pagesmith";
-        writeFile(binary, readFile(binaryPath()));
+        writeFile(binary,
+                  readFile(conditions.program != nullptr ? conditions.program : binaryPath()));
         chmod(binary.c_str(), 0755);
     }
     std::vector<std::string> words = runner();
@@ -237,7 +238,7 @@ Outcome runIn(const std::string& folder, const std::vector<std::string>& args,
     // Without a runner the program sees its usual name as argv[0].
     const std::string program = words[0];
     if (runner().empty()) {
-        words[0] = "pagesmith";
+        words[0] = conditions.program != nullptr ? "pagesmith-site" : "pagesmith";
     }
     std::vector<char*> argv;
     for (std::string& w : words) {

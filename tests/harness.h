@@ -47,6 +47,8 @@ struct Conditions {
     // What of a POSIX system the case relies on, for a case that Windows (or
     // Wine) answers otherwise; such a case is skipped under a runner.
     const char* needsPosix = nullptr;
+    // Another program than the converter (the collection's), by its path.
+    const char* program = nullptr;
 };
 
 // Named builders of the conditions that a case needs.

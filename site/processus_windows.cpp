@@ -1,0 +1,153 @@
+// What Windows does for the collection's program: a conversion is this
+// program started again with CreateProcess, on the converter's own command
+// line, its console handles given to the log.
+#include "processus.h"
+
+#include <csignal>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <windows.h>
+
+// A text in UTF-8 as UTF-16.
+static std::wstring enLarge(const std::string& texte) {
+    const int n = MultiByteToWideChar(CP_UTF8, 0, texte.c_str(), -1, nullptr, 0);
+    std::wstring large(n > 0 ? static_cast<std::size_t>(n - 1) : 0, L'\0');
+    if (n > 1) {
+        MultiByteToWideChar(CP_UTF8, 0, texte.c_str(), -1, large.data(), n);
+    }
+    return large;
+}
+
+// An argument quoted as CommandLineToArgvW reads it back.
+static std::wstring cite(const std::wstring& argument) {
+    std::wstring cite = L"\"";
+    std::size_t barres = 0;
+    for (const wchar_t c : argument) {
+        if (c == L'\\') {
+            ++barres;
+        } else if (c == L'"') {
+            cite.append(2 * barres + 1, L'\\');
+            barres = 0;
+        } else {
+            cite.append(barres, L'\\');
+            barres = 0;
+        }
+        if (c != L'\\') {
+            cite += c;
+        }
+    }
+    cite.append(2 * barres, L'\\');
+    cite += L'"';
+    return cite;
+}
+
+static std::map<long long, HANDLE> enCours;
+
+bool lanceConversion(const std::filesystem::path& guide, const std::string& prefixe,
+                     const std::filesystem::path& journal, const std::filesystem::path& releve,
+                     Processus& processus, std::string& raison) {
+    wchar_t programme[MAX_PATH * 4];
+    const DWORD longueur = GetModuleFileNameW(nullptr, programme, MAX_PATH * 4);
+    if (longueur == 0 || longueur >= MAX_PATH * 4) {
+        raison = "cannot find this program's own file to start a conversion";
+        return false;
+    }
+    SECURITY_ATTRIBUTES heritable{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+    HANDLE log = CreateFileW(journal.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &heritable,
+                             CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (log == INVALID_HANDLE_VALUE) {
+        raison = "cannot create its log";
+        return false;
+    }
+    HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &heritable,
+                             OPEN_EXISTING, FILE_ATTRIBUTE_NORMAL, nullptr);
+    std::wstring ligne =
+        cite(L"pagesmith") + L" " + cite(guide.wstring()) + L" " + cite(enLarge(prefixe));
+    SetEnvironmentVariableW(enLarge(variableDuReleve).c_str(), releve.wstring().c_str());
+    STARTUPINFOW demarrage{};
+    demarrage.cb = sizeof demarrage;
+    demarrage.dwFlags = STARTF_USESTDHANDLES;
+    demarrage.hStdInput = nul;
+    demarrage.hStdOutput = log;
+    demarrage.hStdError = log;
+    PROCESS_INFORMATION information{};
+    const BOOL lance = CreateProcessW(programme, ligne.data(), nullptr, nullptr, TRUE,
+                                      CREATE_NO_WINDOW, nullptr, nullptr, &demarrage, &information);
+    SetEnvironmentVariableW(enLarge(variableDuReleve).c_str(), nullptr);
+    CloseHandle(log);
+    if (nul != INVALID_HANDLE_VALUE) {
+        CloseHandle(nul);
+    }
+    if (!lance) {
+        raison = "cannot start a conversion (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    CloseHandle(information.hThread);
+    processus.identifiant = static_cast<long long>(information.dwProcessId);
+    enCours[processus.identifiant] = information.hProcess;
+    return true;
+}
+
+bool attendsUneConversion(Processus& fini, int& statut, std::string& raison) {
+    if (enCours.empty()) {
+        return false;
+    }
+    std::vector<HANDLE> poignees;
+    std::vector<long long> identifiants;
+    for (const auto& [id, poignee] : enCours) {
+        identifiants.push_back(id);
+        poignees.push_back(poignee);
+    }
+    // WaitForMultipleObjects waits for 64 at most: the first 64 are watched.
+    const DWORD nombre = poignees.size() > MAXIMUM_WAIT_OBJECTS
+                             ? MAXIMUM_WAIT_OBJECTS
+                             : static_cast<DWORD>(poignees.size());
+    const DWORD resultat = WaitForMultipleObjects(nombre, poignees.data(), FALSE, INFINITE);
+    if (resultat >= WAIT_OBJECT_0 + nombre) {
+        return false;
+    }
+    const std::size_t i = resultat - WAIT_OBJECT_0;
+    DWORD code = 0;
+    GetExitCodeProcess(poignees[i], &code);
+    CloseHandle(poignees[i]);
+    enCours.erase(identifiants[i]);
+    fini.identifiant = identifiants[i];
+    raison.clear();
+    statut = static_cast<int>(code);
+    if (code >= 0xC0000000u) {
+        statut = -1;
+        char texte[64];
+        std::snprintf(texte, sizeof texte, "the conversion ended with exception 0x%08lX",
+                      static_cast<unsigned long>(code));
+        raison = texte;
+    }
+    return true;
+}
+
+static volatile std::sig_atomic_t interruption = 0;
+
+static void noteInterruption(int /*signal*/) {
+    interruption = 1;
+}
+
+void prepareInterruption() {
+    std::signal(SIGINT, noteInterruption);
+}
+
+bool interrompu() {
+    return interruption != 0;
+}
+
+bool erreurEstUnTerminal() {
+    DWORD mode = 0;
+    return GetConsoleMode(GetStdHandle(STD_ERROR_HANDLE), &mode) != 0;
+}
+
+unsigned nombreDeCoeurs() {
+    const unsigned n = std::thread::hardware_concurrency();
+    return n == 0 ? 1 : n;
+}

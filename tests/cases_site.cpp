@@ -1,0 +1,350 @@
+// pagesmith-site, driven as users run it: a tree of guides in a fresh
+// folder, the program run on it, and its console, status and files checked.
+#include "harness.h"
+
+#include <algorithm>
+#include <regex>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace pagesmith_test {
+namespace {
+
+const char* sitePath() {
+    const char* fromEnv = std::getenv("PAGESMITH_SITE_BINARY");
+    return fromEnv != nullptr ? fromEnv : PAGESMITH_SITE_BINARY;
+}
+
+Conditions site() {
+    Conditions c;
+    c.program = sitePath();
+    return c;
+}
+
+// The collection's program runs as built here; under a runner (Wine), its
+// Windows build is compared with this one tree for tree instead
+// (tests/wine-compare-site.sh).
+#define SKIP_UNDER_A_RUNNER()                                                                      \
+    if (!runner().empty()) {                                                                       \
+        GTEST_SKIP() << "the collection's program is compared under Wine tree for tree";           \
+    }
+
+// A folder holding the files given (parents made as needed).
+std::string tree(const std::vector<File>& files) {
+    const std::string root = makeTempFolder();
+    for (const File& f : files) {
+        std::string path = root;
+        std::size_t start = 0;
+        for (std::size_t slash; (slash = f.path.find('/', start)) != std::string::npos;
+             start = slash + 1) {
+            mkdir((root + "/" + f.path.substr(0, slash)).c_str(), 0755);
+        }
+        writeFile(root + "/" + f.path, f.bytes);
+    }
+    return root;
+}
+
+// The run's console with its elapsed time, which differs run to run, as "T".
+std::string console(const Outcome& o) {
+    return std::regex_replace(o.out, std::regex(R"(in [0-9.]+ s\n)"), "in T\n");
+}
+
+std::string fileIn(const Outcome& o, const std::string& path) {
+    for (const File& f : o.files) {
+        if (f.path == path) {
+            return f.bytes;
+        }
+    }
+    ADD_FAILURE() << "no file " << path;
+    return {};
+}
+
+std::vector<std::string> pathsUnder(const Outcome& o, const std::string& prefix) {
+    std::vector<std::string> paths;
+    for (const File& f : o.files) {
+        if (f.path.compare(0, prefix.size(), prefix) == 0 && f.path.back() != '/') {
+            paths.push_back(f.path);
+        }
+    }
+    return paths;
+}
+
+// The addresses of a page's anchors, in order.
+std::vector<std::string> addresses(const std::string& page) {
+    std::vector<std::string> found;
+    const std::regex href(R"re(<A HREF="([^"]*)")re");
+    for (auto i = std::sregex_iterator(page.begin(), page.end(), href); i != std::sregex_iterator();
+         ++i) {
+        found.push_back((*i)[1]);
+    }
+    return found;
+}
+
+std::string summary(const std::string& counts) {
+    return "pagesmith-site: " + counts + ", in T\n";
+}
+
+std::string closing(const std::string& out) {
+    return "pagesmith-site: the site: " + out + "/index.html; the links that lead nowhere: " + out +
+           "/links.html\n";
+}
+
+// A collection that links in every form a reader means: another guide's
+// node and main node, a path from the folder above ("/" and ".."), a
+// volume, a bare guide name, letter case that differs, "&" and ISO-8859-1
+// names; and links that lead nowhere, one of each kind.
+const std::vector<File> collection = {
+    {"src/Manual.guide",
+     "@database Manual\n@node Main \"The manual\"\n"
+     "@{\"i\" link Install} @{\"l1\" link lessons/Lesson_1.guide/Main} "
+     "@{\"l2\" link \"lessons/lesson_2.guide\"} @{\"q\" link \"Q&A.guide/A & B\"} "
+     "@{\"n\" link notes.ag/main}\n@endnode\n"
+     "@node Install \"Installing\"\n@{\"m\" link main} @{\"x\" link Nowhere}\n"
+     "@endnode\n"},
+    {"src/lessons/Lesson_1.guide",
+     "@node Main \"Lesson 1\"\n@{\"a\" link /Manual.guide/Main} "
+     "@{\"b\" link ../manual.guide/install} @{\"c\" link lesson_2.guide} "
+     "@{\"d\" link \"Lesson_2.guide/\xdc"
+     "bung\"} @{\"e\" link \"DOCS:Manual.guide/Install\"} @{\"f\" link \"/pics/s.iff/main\"} "
+     "@{\"g\" system \"c:dir\"} @{\"h\" link \"Other.guide/Main\"}\n@endnode\n"},
+    {"src/lessons/lesson_2.guide", "@node Main \"Lesson 2\"\n@{\"u\" link \"\xdc"
+                                   "bung\"} @{\"v\" link \"Lesson_1.guide/MAIN\"}\n@endnode\n"
+                                   "@node \"\xdc"
+                                   "bung\" \"\xdc"
+                                   "bung\"\n@{\"w\" link MAIN}\n@endnode\n"},
+    {"src/Q&A.guide",
+     "@node Main \"Q & A\"\n@{\"A & B\" link \"A & B\"} @{\"m\" link Manual.guide}\n"
+     "@endnode\n@node \"A & B\" \"A & B\"\n@{\"t\" link Main}\n@endnode\n"},
+    {"src/notes.ag", "@database notes\n@node main \"Notes\"\n@{\"m\" link manual.guide/main}\n"
+                     "@endnode\n"},
+    {"src/pics/s.iff", "FORM\x01\x02ILBM"},
+    {"src/readme.txt", "not a guide\n"},
+};
+
+TEST(SiteLinks, EveryLinkWhoseTargetExistsOpensThePageMeant) {
+    SKIP_UNDER_A_RUNNER();
+    const std::string root = tree(collection);
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(console(o),
+              summary("5 guides converted (5 in this run), 0 failed, 8 pages, 2 warnings, 18 "
+                      "links that open a page, 4 that lead nowhere (1 node missing from its "
+                      "guide, 1 guide not in the collection, 1 file that is not a guide, 1 "
+                      "command the pages cannot run)") +
+                  closing("out"));
+    const struct {
+        const char* page;
+        std::vector<std::string> addresses;
+    } pages[] = {
+        {"out/Manual.guide/Main.html",
+         {"Install.html", "../lessons/Lesson_1.guide/Main.html",
+          "../lessons/lesson_2.guide/Main.html", "../Q&amp;A.guide/A &amp; B.html",
+          "../notes.ag/main.html"}},
+        // A node that is missing keeps the converter's address.
+        {"out/Manual.guide/Install.html", {"Main.html", "Nowhere.html"}},
+        {"out/lessons/Lesson_1.guide/Main.html",
+         {"../../Manual.guide/Main.html", "../../Manual.guide/Install.html",
+          "../lesson_2.guide/Main.html", "../lesson_2.guide/%C3%9Cbung.html",
+          "../../Manual.guide/Install.html", "/pics/s.iff", "./c:dir.html", "other.guide"}},
+        {"out/lessons/lesson_2.guide/Main.html",
+         {"%C3%9Cbung.html", "../Lesson_1.guide/Main.html"}},
+        {"out/lessons/lesson_2.guide/\xc3\x9c"
+         "bung.html",
+         {"Main.html"}},
+        {"out/Q&A.guide/Main.html", {"A &amp; B.html", "../Manual.guide/Main.html"}},
+        {"out/notes.ag/main.html", {"../Manual.guide/Main.html"}},
+    };
+    for (const auto& p : pages) {
+        EXPECT_EQ(addresses(fileIn(o, p.page)), p.addresses) << p.page;
+    }
+    EXPECT_EQ(fileIn(o, "out/links.tsv"),
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\n"
+              "missing-node\tManual.guide\tManual.guide/Install.html\tlink\tx\tNowhere\n"
+              "missing-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\th\t"
+              "\"Other.guide/Main\"\n"
+              "not-a-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\tf\t"
+              "\"/pics/s.iff/main\"\n"
+              "command\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tsystem\tg\t"
+              "\"c:dir\"\n");
+    // Each guide's folder opens on its first page.
+    EXPECT_NE(fileIn(o, "out/lessons/lesson_2.guide/index.html")
+                  .find("<meta http-equiv=\"refresh\" content=\"0; url=Main.html\">"),
+              std::string::npos);
+    removeTree(root);
+}
+
+// A guide's pages are the converter's own, byte for byte, and its log is
+// what the converter prints, where its links need no other address.
+TEST(SitePages, AreTheConvertersOwnAndItsLogWhatItPrints) {
+    SKIP_UNDER_A_RUNNER();
+    const std::string guide =
+        "@database g\n@node Main \"M & <m>\"\nText @{b}bold@{ub} @{\"N\" link "
+        "Next} @x\n@endnode\n@node Next\nNext line\n@endnode\n";
+    const std::string root = tree({{"src/g.guide", guide}});
+    const Outcome o = runIn(root, {"src", "out/"}, site());
+    EXPECT_EQ(o.status, 0);
+    const std::string alone = makeTempFolder();
+    writeFile(alone + "/in.guide", guide);
+    mkdir((alone + "/out").c_str(), 0755);
+    mkdir((alone + "/out/g.guide").c_str(), 0755);
+    const Outcome converter = runIn(alone, {"in.guide", "out/g.guide/"});
+    EXPECT_EQ(fileIn(o, "out/g.guide/Main.html"), fileIn(converter, "out/g.guide/Main.html"));
+    EXPECT_EQ(fileIn(o, "out/g.guide/Next.html"), fileIn(converter, "out/g.guide/Next.html"));
+    EXPECT_EQ(fileIn(o, "out/g.guide/pagesmith.log"), converter.out);
+    EXPECT_EQ(pathsUnder(o, "out/g.guide/"),
+              (std::vector<std::string>{"out/g.guide/Main.html", "out/g.guide/Next.html",
+                                        "out/g.guide/index.html", "out/g.guide/pagesmith.log"}));
+    removeTree(alone);
+    removeTree(root);
+}
+
+TEST(SiteRuns, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
+    SKIP_UNDER_A_RUNNER();
+    const std::string root =
+        tree({{"src/a.guide", "@node Main\n@{\"b\" link b.guide/Main}\n@endnode\n"},
+              {"src/b.guide", "@node Main\nB\n@endnode\n"},
+              {"out/mine.txt", "the user's\n"}});
+    const Outcome first = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(first.status, 0);
+    writeFile(root + "/out/a.guide/mine.txt", "also the user's\n");
+
+    const Outcome again = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(console(again),
+              summary("2 guides converted (0 in this run), 0 failed, 2 pages, 0 warnings, 1 link "
+                      "that opens a page, 0 that lead nowhere") +
+                  closing("out"));
+    EXPECT_EQ(addresses(fileIn(again, "out/a.guide/Main.html")),
+              std::vector<std::string>{"../b.guide/Main.html"});
+
+    // b removed: its pages go, a's link to it now leads nowhere and gets the
+    // converter's address back; the user's files stay.
+    unlink((root + "/src/b.guide").c_str());
+    const Outcome removed = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(removed.status, 0);
+    EXPECT_EQ(std::count_if(removed.files.begin(), removed.files.end(),
+                            [](const File& f) { return f.path.rfind("out/b.guide", 0) == 0; }),
+              0);
+    EXPECT_EQ(addresses(fileIn(removed, "out/a.guide/Main.html")),
+              std::vector<std::string>{"b.guide"});
+    EXPECT_EQ(fileIn(removed, "out/mine.txt"), "the user's\n");
+    EXPECT_EQ(fileIn(removed, "out/a.guide/mine.txt"), "also the user's\n");
+
+    // A changed guide is converted again, alone.
+    writeFile(root + "/src/a.guide", "@node Main\nChanged, and longer than before\n@endnode\n");
+    const Outcome changed = runIn(root, {"src", "out"}, site());
+    EXPECT_NE(console(changed).find("1 guide converted (1 in this run)"), std::string::npos)
+        << changed.out;
+    EXPECT_NE(fileIn(changed, "out/a.guide/Main.html").find("Changed"), std::string::npos);
+    removeTree(root);
+}
+
+TEST(SiteErrors, EachCostsOnlyItselfAndIsNamed) {
+    SKIP_UNDER_A_RUNNER();
+    const std::string usage =
+        "Usage: pagesmith-site [-j N] [--force] SOURCE OUTPUT\n"
+        "       pagesmith-site [-j N] [--force] GUIDE... OUTPUT\n"
+        "Converts every guide of SOURCE (a folder, walked at every depth) or the guides named\n"
+        "into one site in OUTPUT whose links open from disk. See pagesmith-site(1).\n";
+    const struct {
+        const char* name;
+        std::vector<File> files;
+        std::vector<std::string> args;
+        std::string console;
+        int status;
+    } cases[] = {
+        {"no arguments", {}, {}, usage, 2},
+        {"a bad -j",
+         {},
+         {"-j", "0", "src", "out"},
+         "pagesmith-site: -j takes a number from 1 to 1024\n" + usage,
+         2},
+        {"OUTPUT inside SOURCE",
+         {{"src/a.guide", "@node Main\n@endnode\n"}},
+         {"src", "src/out"},
+         "pagesmith-site: OUTPUT and SOURCE must not lie one inside the other (src, src/out): "
+         "the site would be read as guides, or the guides written over\n",
+         2},
+        {"a guide that ends inside a command",
+         {{"src/a.guide", "@node Main\nA\n@endnode\n"}, {"src/bad.guide", "@node Main\n@{\"x"}},
+         {"src", "out"},
+         "pagesmith-site: failed: bad.guide: Pagesmith error: read error. (its log: "
+         "out/bad.guide/pagesmith.log)\n" +
+             summary("1 guide converted (2 in this run), 1 failed, 2 pages, 0 warnings, 0 links "
+                     "that open a page, 0 that lead nowhere") +
+             closing("out"),
+         1},
+        {"names that differ by letter case alone",
+         {{"src/A.guide", "@node Main\n@endnode\n"}, {"src/a.guide", "@node Main\n@endnode\n"}},
+         {"src", "out"},
+         "pagesmith-site: a.guide is not converted: its name differs from that of A.guide by "
+         "letter case alone, and systems that do not tell case apart would give both one "
+         "folder\n" +
+             summary("1 guide converted (1 in this run), 1 failed, 1 page, 0 warnings, 0 links "
+                     "that open a page, 0 that lead nowhere") +
+             closing("out"),
+         1},
+        {"a name that Windows cannot hold",
+         {{"src/what?.guide", "@node Main\n@endnode\n"}},
+         {"src", "out"},
+         "pagesmith-site: what?.guide is not converted: its name holds a character that "
+         "Windows cannot hold in a file name\n" +
+             summary("0 guides converted (0 in this run), 1 failed, 0 pages, 0 warnings, 0 links "
+                     "that open a page, 0 that lead nowhere") +
+             closing("out"),
+         1},
+        {"a folder in OUTPUT that the program did not make",
+         {{"src/a.guide", "@node Main\n@endnode\n"}, {"out/a.guide/keep.txt", "mine\n"}},
+         {"src", "out"},
+         "pagesmith-site: a.guide is not converted: out/a.guide exists and was not made by "
+         "pagesmith-site\n" +
+             summary("0 guides converted (0 in this run), 1 failed, 0 pages, 0 warnings, 0 links "
+                     "that open a page, 0 that lead nowhere") +
+             closing("out"),
+         1},
+        {"a SOURCE that does not exist",
+         {},
+         {"nothing.guide", "out"},
+         "pagesmith-site: nothing.guide does not exist\n" +
+             summary("0 guides converted (0 in this run), 0 failed, 0 pages, 0 warnings, 0 links "
+                     "that open a page, 0 that lead nowhere") +
+             closing("out"),
+         1},
+    };
+    for (const auto& c : cases) {
+        const std::string root = tree(c.files);
+        const Outcome o = runIn(root, c.args, site());
+        EXPECT_EQ(console(o), c.console) << c.name;
+        EXPECT_EQ(o.status, c.status) << c.name;
+        if (std::string(c.name) == "a folder in OUTPUT that the program did not make") {
+            EXPECT_EQ(fileIn(o, "out/a.guide/keep.txt"), "mine\n");
+        }
+        if (std::string(c.name) == "a guide that ends inside a command") {
+            EXPECT_EQ(fileIn(o, "out/a.guide/Main.html"), page("Main", "A\n"));
+        }
+        removeTree(root);
+    }
+}
+
+// What is a guide: a name ending in ".guide" in any letter case, or a file
+// that begins with "@database"; a link to a folder is not followed.
+TEST(SiteWalk, FindsEveryGuideAndFollowsNoLinkToAFolder) {
+    SKIP_UNDER_A_RUNNER();
+    const std::string root = tree({{"src/x/One.GUIDE", "@node Main\n@endnode\n"},
+                                   {"src/x/Two", "@DATABASE two\n@node Main\n@endnode\n"},
+                                   {"src/x/three.txt", "@node Main\n@endnode\n"}});
+    ASSERT_EQ(symlink("..", (root + "/src/x/loop").c_str()), 0);
+    const Outcome o = runIn(root, {"-j", "1", "src", "out"}, site());
+    EXPECT_EQ(o.status, 0);
+    std::vector<std::string> pages;
+    for (const std::string& p : pathsUnder(o, "out/")) {
+        if (p.size() > 10 && p.compare(p.size() - 10, 10, "/Main.html") == 0) {
+            pages.push_back(p);
+        }
+    }
+    EXPECT_EQ(pages,
+              (std::vector<std::string>{"out/x/One.GUIDE/Main.html", "out/x/Two/Main.html"}));
+    removeTree(root);
+}
+
+} // namespace
+} // namespace pagesmith_test
