@@ -24,10 +24,14 @@ Conditions site() {
 // The collection's program runs as built here; under a runner (Wine), its
 // Windows build is compared with this one tree for tree instead
 // (tests/wine-compare-site.sh).
-#define SKIP_UNDER_A_RUNNER()                                                                      \
-    if (!runner().empty()) {                                                                       \
-        GTEST_SKIP() << "the collection's program is compared under Wine tree for tree";           \
+class Site : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        if (!runner().empty()) {
+            GTEST_SKIP() << "the collection's program is compared under Wine tree for tree";
+        }
     }
+};
 
 // A folder holding the files given (parents made as needed).
 std::string tree(const std::vector<File>& files) {
@@ -121,8 +125,7 @@ const std::vector<File> collection = {
     {"src/readme.txt", "not a guide\n"},
 };
 
-TEST(SiteLinks, EveryLinkWhoseTargetExistsOpensThePageMeant) {
-    SKIP_UNDER_A_RUNNER();
+TEST_F(Site, EveryLinkWhoseTargetExistsOpensThePageMeant) {
     const std::string root = tree(collection);
     const Outcome o = runIn(root, {"src", "out"}, site());
     EXPECT_EQ(o.status, 0);
@@ -175,8 +178,7 @@ TEST(SiteLinks, EveryLinkWhoseTargetExistsOpensThePageMeant) {
 
 // A guide's pages are the converter's own, byte for byte, and its log is
 // what the converter prints, where its links need no other address.
-TEST(SitePages, AreTheConvertersOwnAndItsLogWhatItPrints) {
-    SKIP_UNDER_A_RUNNER();
+TEST_F(Site, PagesAreTheConvertersOwnAndItsLogWhatItPrints) {
     const std::string guide =
         "@database g\n@node Main \"M & <m>\"\nText @{b}bold@{ub} @{\"N\" link "
         "Next} @x\n@endnode\n@node Next\nNext line\n@endnode\n";
@@ -198,8 +200,7 @@ TEST(SitePages, AreTheConvertersOwnAndItsLogWhatItPrints) {
     removeTree(root);
 }
 
-TEST(SiteRuns, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
-    SKIP_UNDER_A_RUNNER();
+TEST_F(Site, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
     const std::string root =
         tree({{"src/a.guide", "@node Main\n@{\"b\" link b.guide/Main}\n@endnode\n"},
               {"src/b.guide", "@node Main\nB\n@endnode\n"},
@@ -238,8 +239,7 @@ TEST(SiteRuns, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
     removeTree(root);
 }
 
-TEST(SiteErrors, EachCostsOnlyItselfAndIsNamed) {
-    SKIP_UNDER_A_RUNNER();
+TEST_F(Site, BadInputCostsOnlyItselfAndIsNamed) {
     const std::string usage =
         "Usage: pagesmith-site [-j N] [--force] SOURCE OUTPUT\n"
         "       pagesmith-site [-j N] [--force] GUIDE... OUTPUT\n"
@@ -327,8 +327,7 @@ TEST(SiteErrors, EachCostsOnlyItselfAndIsNamed) {
 
 // What is a guide: a name ending in ".guide" in any letter case, or a file
 // that begins with "@database"; a link to a folder is not followed.
-TEST(SiteWalk, FindsEveryGuideAndFollowsNoLinkToAFolder) {
-    SKIP_UNDER_A_RUNNER();
+TEST_F(Site, FindsEveryGuideAndFollowsNoLinkToAFolder) {
     const std::string root = tree({{"src/x/One.GUIDE", "@node Main\n@endnode\n"},
                                    {"src/x/Two", "@DATABASE two\n@node Main\n@endnode\n"},
                                    {"src/x/three.txt", "@node Main\n@endnode\n"}});
