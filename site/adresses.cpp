@@ -129,28 +129,6 @@ bool recritLesAncres(const fs::path& page, const std::vector<std::string>& nouve
     return ecritFichierEntier(page, recrit, raison);
 }
 
-// Whether the bytes are valid UTF-8.
-static bool estDeLUtf8(std::string_view texte) {
-    for (std::size_t i = 0; i < texte.size();) {
-        const auto octet = static_cast<unsigned char>(texte[i]);
-        const std::size_t longueur = octet < 0x80         ? 1
-                                     : (octet >> 5) == 6  ? 2
-                                     : (octet >> 4) == 14 ? 3
-                                     : (octet >> 3) == 30 ? 4
-                                                          : 0;
-        if (longueur == 0 || i + longueur > texte.size()) {
-            return false;
-        }
-        for (std::size_t k = 1; k < longueur; ++k) {
-            if ((static_cast<unsigned char>(texte[i + k]) >> 6) != 2) {
-                return false;
-            }
-        }
-        i += longueur;
-    }
-    return true;
-}
-
 std::string enHtml(std::string_view texte, bool nomDeFichier) {
     const bool dejaUtf8 = nomDeFichier && estDeLUtf8(texte);
     std::string html;

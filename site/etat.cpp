@@ -10,9 +10,47 @@
 #include <fstream>
 #include <sstream>
 
+// Whether the bytes are valid UTF-8.
+bool estDeLUtf8(std::string_view texte) {
+    for (std::size_t i = 0; i < texte.size();) {
+        const auto octet = static_cast<unsigned char>(texte[i]);
+        const std::size_t longueur = octet < 0x80         ? 1
+                                     : (octet >> 5) == 6  ? 2
+                                     : (octet >> 4) == 14 ? 3
+                                     : (octet >> 3) == 30 ? 4
+                                                          : 0;
+        if (longueur == 0 || i + longueur > texte.size()) {
+            return false;
+        }
+        for (std::size_t k = 1; k < longueur; ++k) {
+            if ((static_cast<unsigned char>(texte[i + k]) >> 6) != 2) {
+                return false;
+            }
+        }
+        i += longueur;
+    }
+    return true;
+}
+
+std::string depuisLatin1(std::string_view texte) {
+    std::string utf8;
+    for (const char c : texte) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet < 0x80) {
+            utf8 += c;
+        } else {
+            utf8 += static_cast<char>(0xC0 | (octet >> 6));
+            utf8 += static_cast<char>(0x80 | (octet & 0x3F));
+        }
+    }
+    return utf8;
+}
+
 fs::path versChemin(const CheminRelatif& relatif) {
 #ifdef _WIN32
-    return fs::u8path(relatif);
+    // A name from a guide may be ISO-8859-1, which Windows holds as the
+    // characters it stands for.
+    return fs::u8path(estDeLUtf8(relatif) ? relatif : depuisLatin1(relatif));
 #else
     return fs::path(relatif);
 #endif

@@ -41,7 +41,13 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
     }
 }
 
-bool IndexDesGuides::trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const {
+bool IndexDesGuides::trouveGuide(const CheminRelatif& cheminEcrit, std::uint32_t& guide) const {
+    // The guide's bytes as they stand, else as the ISO-8859-1 characters
+    // that they are, which a file name in UTF-8 holds.
+    if (!estDeLUtf8(cheminEcrit) && trouveGuide(depuisLatin1(cheminEcrit), guide)) {
+        return true;
+    }
+    const CheminRelatif& chemin = cheminEcrit;
     auto exact = parSource_.find(chemin);
     if (exact != parSource_.end()) {
         guide = exact->second;

@@ -253,6 +253,7 @@ int main(int argc, char** argv) {
         return lancePagesmith(argc, argv);
     }
     prepareArguments(argc, argv);
+    prepareSortieStandard();
     Reglages r;
     int statut = 0;
     if (!litLaLigneDeCommande(argc, argv, r, statut)) {

@@ -35,5 +35,8 @@ bool interrompu();
 
 bool erreurEstUnTerminal();
 
+// Standard output as the converter's: its line feeds stay line feeds.
+void prepareSortieStandard();
+
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();

@@ -112,3 +112,5 @@ unsigned nombreDeCoeurs() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : n;
 }
+
+void prepareSortieStandard() {}

@@ -10,6 +10,8 @@
 #include <thread>
 #include <vector>
 
+#include <fcntl.h>
+#include <io.h>
 #include <windows.h>
 
 // A text in UTF-8 as UTF-16.
@@ -150,4 +152,8 @@ bool erreurEstUnTerminal() {
 unsigned nombreDeCoeurs() {
     const unsigned n = std::thread::hardware_concurrency();
     return n == 0 ? 1 : n;
+}
+
+void prepareSortieStandard() {
+    _setmode(_fileno(stdout), _O_BINARY);
 }

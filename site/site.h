@@ -37,6 +37,10 @@ fs::path sous(const fs::path& dossier, const CheminRelatif& relatif);
 CheminRelatif dossierDe(const CheminRelatif& relatif);
 std::string nomDe(const CheminRelatif& relatif);
 
+// Whether the bytes are valid UTF-8; ISO-8859-1 bytes as UTF-8.
+bool estDeLUtf8(std::string_view texte);
+std::string depuisLatin1(std::string_view texte);
+
 // ASCII and ISO-8859-1 letters in lower case, as the guides' own system
 // compares names.
 std::string enMinuscules(std::string_view texte);
