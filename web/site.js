@@ -1,0 +1,159 @@
+// The site of a set of guides, made in the page by the command line's own
+// program: pagesmith-site compiled to a module, run once over the set, which
+// starts each guide's conversion as a fresh instance of the same module (the
+// page has no processes) through Module.lanceConversion below. What it
+// leaves in OUTPUT is what `pagesmith-site guides site` leaves on disk: the
+// pages, their links written to the pages they mean, the entry pages and
+// the report of the links that lead nowhere.
+//
+// Runs where a module can be instantiated synchronously: a worker, or
+// Node.js (the checks), which loads this file as a CommonJS module.
+
+const workFolder = "/work";
+// Where the program keeps its own state, which names dates of this run: it is
+// no part of the site.
+const stateFolder = ".pagesmith-site";
+
+function makeFolders(FS, path) {
+  let at = "";
+  for (const part of path.split("/").slice(0, -1)) {
+    if (part === "") continue;
+    at += `/${part}`;
+    try {
+      FS.mkdir(at);
+    } catch {
+      // there already
+    }
+  }
+}
+
+function absolute(path) {
+  return path.startsWith("/") ? path : `${workFolder}/${path}`;
+}
+
+function listFiles(FS, folder, relative, out) {
+  for (const entry of FS.readdir(folder).sort()) {
+    if (entry === "." || entry === "..") continue;
+    const path = `${folder}/${entry}`;
+    const name = relative ? `${relative}/${entry}` : entry;
+    if (FS.isDir(FS.stat(path).mode)) listFiles(FS, path, name, out);
+    else out.push({ path: name, bytes: FS.readFile(path) });
+  }
+  return out;
+}
+
+// A module instance, ready at once: its code compiled before, instantiated
+// here synchronously.
+function instantiate(create, wasm, options) {
+  const module = {
+    ...options,
+    noInitialRun: true,
+    instantiateWasm: (imports, ready) => {
+      const instance = new WebAssembly.Instance(wasm, imports);
+      ready(instance, wasm);
+      return instance.exports;
+    },
+    print: () => {},
+    printErr: () => {},
+    // The end of a run ends that instance alone, never the process around
+    // it (Node.js would otherwise exit).
+    quit: (status, toThrow) => {
+      throw toThrow;
+    },
+  };
+  create(module);
+  return module;
+}
+
+// Runs main and gives its exit status, however the module ends.
+function run(module, args, exited) {
+  try {
+    const returned = module.callMain(args);
+    return exited.status ?? returned;
+  } catch (e) {
+    if (!(e && e.name === "ExitStatus")) throw e;
+    return e.status;
+  }
+}
+
+// The options of an instance whose console goes to `bytes` and whose exit
+// status to `exited`, with `environment` in its environment, which the
+// module reads as it starts.
+function withConsole(bytes, exited, environment = {}) {
+  return {
+    preRun: [
+      (m) => {
+        const keep = (byte) => {
+          if (byte !== null) bytes.push(byte);
+        };
+        m.FS.init(() => null, keep, keep);
+        Object.assign(m.ENV, environment);
+      },
+    ],
+    onExit: (code) => {
+      exited.status = code;
+    },
+  };
+}
+
+// Makes the site of the guides ([{ path, bytes }], their paths relative to
+// the folder they came from) and gives its files ([{ path, bytes }],
+// relative to OUTPUT), the program's console and its exit status.
+// `create` is creePagesmithSite; `wasm` the module's compiled code.
+function makeSite(create, wasm, guides, output = "site", source = "guides") {
+  const consoleBytes = [];
+  const exited = {};
+  const site = instantiate(create, wasm, withConsole(consoleBytes, exited));
+  const FS = site.FS;
+  for (const guide of guides) {
+    const path = `${workFolder}/${source}/${guide.path}`;
+    makeFolders(FS, path);
+    FS.writeFile(path, guide.bytes);
+  }
+  FS.mkdir(`${workFolder}/${output}`);
+  FS.chdir(workFolder);
+
+  // One guide's conversion: the guide copied into a fresh instance, the
+  // converter's command line run there with the records' place in its
+  // environment, and its pages, records and console copied back.
+  site.lanceConversion = (guidePath, prefix, journal, records) => {
+    try {
+      const childConsole = [];
+      const childExit = {};
+      const child = instantiate(
+        create,
+        wasm,
+        withConsole(childConsole, childExit, { PAGESMITH_SITE_RECORDS: records }),
+      );
+      const CFS = child.FS;
+      const guideAt = absolute(guidePath);
+      makeFolders(CFS, guideAt);
+      CFS.writeFile(guideAt, FS.readFile(guideAt));
+      const prefixAt = absolute(prefix);
+      makeFolders(CFS, `${prefixAt}x`);
+      makeFolders(CFS, absolute(records));
+      CFS.chdir(workFolder);
+      const status = run(child, [guidePath, prefix], childExit);
+      const pagesFolder = prefixAt.replace(/\/$/, "");
+      for (const file of listFiles(CFS, pagesFolder, "", [])) {
+        FS.writeFile(`${pagesFolder}/${file.path}`, file.bytes);
+      }
+      try {
+        FS.writeFile(absolute(records), CFS.readFile(absolute(records)));
+      } catch {
+        // no page was begun
+      }
+      FS.writeFile(absolute(journal), new Uint8Array(childConsole));
+      return status;
+    } catch {
+      return -1;
+    }
+  };
+  const status = run(site, [source, output], exited);
+  const files = listFiles(FS, `${workFolder}/${output}`, "", []).filter(
+    (f) => !f.path.startsWith(`${stateFolder}/`),
+  );
+  return { files, console: new Uint8Array(consoleBytes), status };
+}
+
+if (typeof module !== "undefined") module.exports = { makeSite };
