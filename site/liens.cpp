@@ -25,7 +25,7 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
     noeudsEnMinuscules_.resize(guides.size());
     for (std::uint32_t g = 0; g < guides.size(); ++g) {
         const Guide& guide = guides[g];
-        if (guide.etat != EtatDuGuide::converti && guide.etat != EtatDuGuide::echoue) {
+        if (guide.etat == EtatDuGuide::refuse) {
             continue;
         }
         parSource_.emplace(guide.source, g);

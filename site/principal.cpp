@@ -453,7 +453,6 @@ int main(int argc, char** argv) {
     std::vector<LienMort> morts;
     std::vector<std::size_t> mortsParGuide(guides.size(), 0);
     std::size_t vivants = 0;
-    std::size_t pagesRecrites = 0;
     for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
         Guide& g = guides[gi];
         if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
@@ -499,7 +498,6 @@ int main(int argc, char** argv) {
                 signale("pagesmith-site: " + raison);
                 continue;
             }
-            ++pagesRecrites;
             for (std::size_t k = 0; k < adresses.size(); ++k) {
                 g.liens[premier + k].adresseEcrite = adresses[k];
             }
@@ -522,7 +520,7 @@ int main(int argc, char** argv) {
         }
         if (g.etat == EtatDuGuide::converti) {
             ++convertis;
-        } else {
+        } else if (g.etat != EtatDuGuide::aConvertir) {
             ++echoues;
         }
         if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
@@ -548,6 +546,7 @@ int main(int argc, char** argv) {
             signale("pagesmith-site: " + raison);
         }
     }
+    std::set<std::string> ecrits;
     std::string rapportHtml;
     std::string rapportTsv;
     composeRapport(guides, morts, rapportHtml, rapportTsv);
@@ -565,6 +564,7 @@ int main(int argc, char** argv) {
         std::string raison;
         if (ecritFichierEntier(chemin, texte, raison)) {
             fichiers.insert(nom);
+            ecrits.insert(nom);
         } else {
             signale("pagesmith-site: " + raison);
         }
@@ -611,8 +611,13 @@ int main(int argc, char** argv) {
                  " guides left to convert; run again to finish");
         return 130;
     }
-    ditLigne("pagesmith-site: the site: " + depuisChemin(r.sortie / "index.html") +
-             "; the links that lead nowhere: " + depuisChemin(r.sortie / "links.html"));
-    (void)pagesRecrites;
+    // Only what was written is named.
+    if (ecrits.count("index.html") != 0) {
+        std::string fin = "pagesmith-site: the site: " + depuisChemin(r.sortie / "index.html");
+        if (ecrits.count("links.html") != 0) {
+            fin += "; the links that lead nowhere: " + depuisChemin(r.sortie / "links.html");
+        }
+        ditLigne(fin);
+    }
     return echec || echoues > 0 ? 1 : 0;
 }

@@ -25,8 +25,8 @@ static long long dernierIdentifiant = 0;
 bool lanceConversion(const std::filesystem::path& guide, const std::string& prefixe,
                      const std::filesystem::path& journal, const std::filesystem::path& releve,
                      Processus& processus, std::string& raison) {
-    const int statut = lanceDansLaPage(guide.c_str(), prefixe.c_str(), journal.c_str(),
-                                       releve.c_str());
+    const int statut =
+        lanceDansLaPage(guide.c_str(), prefixe.c_str(), journal.c_str(), releve.c_str());
     if (statut < 0) {
         raison = "the page could not start a conversion";
         return false;
