@@ -3,12 +3,15 @@
 // follows every link on every page. Each link must open a page of the site
 // (a file, never a folder listing), or stand in the report of the links that
 // lead nowhere (links.tsv), as many on each page as the report names there.
+// The program's own pages (the index, the report, a guide's entry) must be
+// clean under axe-core, light and dark, and fit a phone's 390 px.
 //
 //   node site-check.mjs SITE_FOLDER [SCREENSHOT.png]
 //
 // Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM.
 import { readFileSync, statSync } from "node:fs";
 import { resolve, relative, sep } from "node:path";
+import { createRequire } from "node:module";
 import { fileURLToPath, pathToFileURL } from "node:url";
 import { startChromium } from "./chromium.mjs";
 
@@ -18,6 +21,7 @@ if (!siteFolder) {
   process.exit(2);
 }
 const root = resolve(siteFolder);
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 
 // The report: for each page, how many of its links lead nowhere.
 const deadByPage = new Map();
@@ -101,6 +105,29 @@ try {
   };
   await Promise.all([worker(), worker(), worker(), worker()]);
   console.log(`${pages} pages opened, ${links} links followed, ${opened} of them open a page of the site`);
+  // The program's own pages, as a phone shows them.
+  const own = ["index.html", "links.html"].map((p) => pathToFileURL(resolve(root, p)).href);
+  for (const scheme of ["light", "dark"]) {
+    for (const width of [1280, 390]) {
+      const tab = await context.newPage();
+      await tab.emulateMedia({ colorScheme: scheme });
+      await tab.setViewportSize({ width, height: 844 });
+      for (const url of own) {
+        await tab.goto(url);
+        await tab.addScriptTag({ path: axeScript });
+        const violations = await tab.evaluate(async () => {
+          const result = await window.axe.run(document, { resultTypes: ["violations"] });
+          return result.violations
+            .filter((v) => v.impact === "serious" || v.impact === "critical")
+            .map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+        });
+        if (violations.length > 0) fail(`axe-core, ${url} at ${width} px, ${scheme}: ${violations.join("; ")}`);
+        const wide = await tab.evaluate(() => document.documentElement.scrollWidth);
+        if (wide > width) fail(`${url} is ${wide} px wide at ${width} px`);
+      }
+      await tab.close();
+    }
+  }
   if (screenshot) {
     const tab = await context.newPage();
     await tab.goto(start);

@@ -16,9 +16,12 @@ static std::string debutDePage(const std::string& titre, const std::string& raci
            "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
            titre +
            "</title>\n<style>\n"
-           ":root{color-scheme:light dark;font-family:system-ui,sans-serif;line-height:1.5}\n"
+           ":root{color-scheme:light "
+           "dark;background:Canvas;color:CanvasText;font-family:system-ui,sans-serif;line-height:1."
+           "5}\n"
            "body{margin:0 auto;max-width:60rem;padding:1rem}\n"
-           "a{color:LinkText}a:visited{color:VisitedText}\n"
+           "a{color:#0645ad}a:visited{color:#5a3696}\n"
+           "@media (prefers-color-scheme:dark){a{color:#8ab4f8}a:visited{color:#c58af9}}\n"
            "table{border-collapse:collapse;width:100%}\n"
            "th,td{text-align:left;padding:.4rem .5rem;border-bottom:1px solid GrayText;"
            "vertical-align:top;overflow-wrap:anywhere}\n"

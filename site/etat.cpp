@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <unordered_map>
 
 // Whether the bytes are valid UTF-8.
 bool estDeLUtf8(std::string_view texte) {
@@ -306,6 +307,7 @@ bool litReleve(const fs::path& chemin, Guide& guide) {
     }
     // A node that comes again creates the same page again: its earlier
     // links are gone from it.
+    std::unordered_map<std::string, std::uint32_t> pages; // the node that holds each page
     std::size_t i = 0;
     while (i < texte.size()) {
         const char sorte = texte[i++];
@@ -314,17 +316,19 @@ bool litReleve(const fs::path& chemin, Guide& guide) {
             if (!litMot(texte, i, n.nom) || !litMot(texte, i, n.page)) {
                 break;
             }
-            for (std::size_t k = 0; k < guide.noeuds.size(); ++k) {
-                if (guide.noeuds[k].page == n.page) {
-                    guide.noeuds[k].page.clear(); // its page is this node's now
-                    std::vector<Lien> restants;
-                    for (Lien& l : guide.liens) {
-                        if (l.page != k) {
-                            restants.push_back(std::move(l));
-                        }
+            auto [place, nouvelle] =
+                pages.emplace(n.page, static_cast<std::uint32_t>(guide.noeuds.size()));
+            if (!nouvelle) {
+                const std::uint32_t k = place->second;
+                guide.noeuds[k].page.clear(); // its page is this node's now
+                std::vector<Lien> restants;
+                for (Lien& l : guide.liens) {
+                    if (l.page != k) {
+                        restants.push_back(std::move(l));
                     }
-                    guide.liens = std::move(restants);
                 }
+                guide.liens = std::move(restants);
+                place->second = static_cast<std::uint32_t>(guide.noeuds.size());
             }
             guide.noeuds.push_back(std::move(n));
         } else if (sorte == 'T') {

@@ -94,7 +94,15 @@ bool IndexDesGuides::noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) c
 bool IndexDesGuides::estUnFichier(std::uint32_t depuis, const CheminRelatif& chemin) const {
     std::error_code erreur;
     const fs::path base = racine_.empty() ? guides_[depuis].fichier.parent_path() : racine_;
-    return !chemin.empty() && fs::is_regular_file(sous(base, chemin), erreur);
+    if (chemin.empty()) {
+        return false;
+    }
+    const fs::path complet = sous(base, chemin);
+    auto connu = fichiers_.find(complet.native());
+    if (connu == fichiers_.end()) {
+        connu = fichiers_.emplace(complet.native(), fs::is_regular_file(complet, erreur)).first;
+    }
+    return connu->second;
 }
 
 // A path's components applied to a folder: "" (a leading or doubled "/")

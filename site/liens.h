@@ -37,6 +37,8 @@ class IndexDesGuides {
     // For each guide, its nodes by name, exact and in lower case.
     std::vector<std::map<std::string, std::uint32_t>> noeuds_;
     std::vector<std::map<std::string, std::uint32_t>> noeudsEnMinuscules_;
+    // Whether a path names a file, as the disk answered it once.
+    mutable std::map<fs::path::string_type, bool> fichiers_;
 
     bool trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const;
     bool trouveNoeud(std::uint32_t guide, const std::string& nom, std::uint32_t& noeud) const;

@@ -12,6 +12,7 @@
 #include "pagesmith.h"
 #include "plateforme.h"
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -248,6 +249,29 @@ static bool creeDossier(const fs::path& sortie, const CheminRelatif& relatif,
     return true;
 }
 
+// Writes the entry of a guide's folder, which opens its first page, unless a
+// node's page or a file that the program did not write stands there.
+static void ecritLEntreeDuGuide(const fs::path& sortie, Guide& g) {
+    std::error_code erreur;
+    const fs::path entree = sous(sortie, g.sortie) / "index.html";
+    for (const Noeud& n : g.noeuds) {
+        if (n.page == "index") {
+            g.pageIndex = false;
+            return;
+        }
+    }
+    if (!g.pageIndex && fs::exists(entree, erreur)) {
+        return;
+    }
+    const std::string texte = pageDEntreeDuGuide(g);
+    std::string raison;
+    if (!texte.empty() && ecritFichierEntier(entree, texte, raison)) {
+        g.pageIndex = true;
+    } else if (!texte.empty()) {
+        signale("pagesmith-site: " + raison);
+    }
+}
+
 int main(int argc, char** argv) {
     if (std::getenv(variableDuReleve) != nullptr) {
         return lancePagesmith(argc, argv);
@@ -350,6 +374,10 @@ int main(int argc, char** argv) {
         }
         aConvertir.push_back(i);
     }
+    // The largest first, so that the last to end is a short one.
+    std::stable_sort(aConvertir.begin(), aConvertir.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return guides[a].taille > guides[b].taille;
+    });
     {
         // The folders are noted as the program's own before anything is
         // converted in them, so that an interrupted run's are its own too.
@@ -425,6 +453,7 @@ int main(int argc, char** argv) {
         litJournal(sous(r.sortie, g.sortie) / "pagesmith.log", g);
         g.aEteConverti = true;
         pagesFaites += pagesDe(g);
+        ecritLEntreeDuGuide(r.sortie, g);
         if (code == 0) {
             g.etat = EtatDuGuide::converti;
             g.raison.clear();
@@ -522,28 +551,6 @@ int main(int argc, char** argv) {
             ++convertis;
         } else if (g.etat != EtatDuGuide::aConvertir) {
             ++echoues;
-        }
-        if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
-            continue;
-        }
-        const fs::path entree = sous(r.sortie, g.sortie) / "index.html";
-        bool pageDUnNoeud = false;
-        for (const Noeud& n : g.noeuds) {
-            pageDUnNoeud = pageDUnNoeud || n.page == "index";
-        }
-        if (pageDUnNoeud) {
-            g.pageIndex = false;
-            continue;
-        }
-        if (!g.pageIndex && fs::exists(entree, erreur)) {
-            continue; // a file that the program did not write
-        }
-        const std::string texte = pageDEntreeDuGuide(g);
-        std::string raison;
-        if (!texte.empty() && ecritFichierEntier(entree, texte, raison)) {
-            g.pageIndex = true;
-        } else if (!texte.empty()) {
-            signale("pagesmith-site: " + raison);
         }
     }
     std::set<std::string> ecrits;
