@@ -61,15 +61,31 @@ try {
   let pages = 0;
   let links = 0;
   let opened = 0;
+  // Tabs that take pages from the queue as long as some tab may still add
+  // to it.
+  let busy = 0;
   const worker = async () => {
     const tab = await context.newPage();
-    while (queue.length > 0) {
+    for (;;) {
+      if (queue.length === 0) {
+        if (busy === 0) break;
+        await new Promise((r) => setTimeout(r, 5));
+        continue;
+      }
       const url = queue.shift();
-      const response = await tab.goto(url);
+      busy++;
+      await visit(tab, url);
+      busy--;
+    }
+    await tab.close();
+  };
+  const visit = async (tab, url) => {
+    {
+      const response = await tab.goto(url, { waitUntil: "domcontentloaded" });
       pages++;
       if (!response || !(await tab.evaluate(() => document.body !== null))) {
         fail(`${url} does not open as a page`);
-        continue;
+        return;
       }
       if (await tab.evaluate(() => document.querySelector("#parentDirLinkBox, #listing") !== null)) {
         fail(`${url} opens a folder listing`);
@@ -101,9 +117,8 @@ try {
         fail(`${here}: ${dead} links open nothing, the report names ${reported}`);
       }
     }
-    await tab.close();
   };
-  await Promise.all([worker(), worker(), worker(), worker()]);
+  await Promise.all(Array.from({ length: 6 }, worker));
   console.log(`${pages} pages opened, ${links} links followed, ${opened} of them open a page of the site`);
   // The program's own pages, as a phone shows them.
   const own = ["index.html", "links.html"].map((p) => pathToFileURL(resolve(root, p)).href);
