@@ -3,7 +3,6 @@
 #include "harness.h"
 
 #include <algorithm>
-#include <regex>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,7 +49,13 @@ std::string tree(const std::vector<File>& files) {
 
 // The run's console with its elapsed time, which differs run to run, as "T".
 std::string console(const Outcome& o) {
-    return std::regex_replace(o.out, std::regex(R"(in [0-9.]+ s\n)"), "in T\n");
+    std::string out = o.out;
+    const std::size_t at = out.rfind(", in ");
+    const std::size_t end = at == std::string::npos ? at : out.find(" s\n", at);
+    if (end != std::string::npos) {
+        out.replace(at + 5, end + 2 - (at + 5), "T");
+    }
+    return out;
 }
 
 std::string fileIn(const Outcome& o, const std::string& path) {
@@ -76,10 +81,10 @@ std::vector<std::string> pathsUnder(const Outcome& o, const std::string& prefix)
 // The addresses of a page's anchors, in order.
 std::vector<std::string> addresses(const std::string& page) {
     std::vector<std::string> found;
-    const std::regex href(R"re(<A HREF="([^"]*)")re");
-    for (auto i = std::sregex_iterator(page.begin(), page.end(), href); i != std::sregex_iterator();
-         ++i) {
-        found.push_back((*i)[1]);
+    const std::string href = "<A HREF=\"";
+    for (std::size_t at = page.find(href); at != std::string::npos; at = page.find(href, at)) {
+        at += href.size();
+        found.push_back(page.substr(at, page.find('"', at) - at));
     }
     return found;
 }
