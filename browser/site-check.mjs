@@ -83,14 +83,20 @@ try {
     {
       const response = await tab.goto(url, { waitUntil: "domcontentloaded" });
       pages++;
-      if (!response || !(await tab.evaluate(() => document.body !== null))) {
+      if (pages % 500 === 0) console.log(`${pages} pages opened`);
+      const seenThere = response
+        ? await tab.evaluate(() => ({
+            page: document.body !== null,
+            listing: document.querySelector("#parentDirLinkBox, #listing") !== null,
+            hrefs: [...document.querySelectorAll("a[href]")].map((a) => a.href),
+          }))
+        : null;
+      if (seenThere === null || !seenThere.page) {
         fail(`${url} does not open as a page`);
         return;
       }
-      if (await tab.evaluate(() => document.querySelector("#parentDirLinkBox, #listing") !== null)) {
-        fail(`${url} opens a folder listing`);
-      }
-      const hrefs = await tab.$$eval("a[href]", (as) => as.map((a) => a.href));
+      if (seenThere.listing) fail(`${url} opens a folder listing`);
+      const hrefs = seenThere.hrefs;
       const here = relative(root, fileOf(url)).split(sep).join("/");
       let dead = 0;
       for (const href of hrefs) {
