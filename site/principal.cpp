@@ -413,9 +413,13 @@ int main(int argc, char** argv) {
         std::fputs(ligne.c_str(), stderr);
         progressionAffichee = true;
     };
+    // A page or a log that could not be written (a full disk, a file-size
+    // limit) would fail every guide after it: the run stops there.
+    bool disquePlein = false;
     afficheProgression();
     while (suivant < aConvertir.size() || !enCours.empty()) {
-        while (!interrompu() && suivant < aConvertir.size() && enCours.size() < r.travaux) {
+        while (!interrompu() && !disquePlein && suivant < aConvertir.size() &&
+               enCours.size() < r.travaux) {
             Guide& g = guides[aConvertir[suivant++]];
             const fs::path dossier = sous(r.sortie, g.sortie);
             const std::string prefixe = r.sortieTelleQuelle +
@@ -466,11 +470,20 @@ int main(int argc, char** argv) {
             }
             signale("pagesmith-site: failed: " + g.source + ": " + g.raison +
                     " (its log: " + depuisChemin(sous(r.sortie, g.sortie) / "pagesmith.log") + ")");
+            // Every run prints its banner first: an empty log is one that
+            // could not be written.
+            const bool journalVide =
+                fs::file_size(sous(r.sortie, g.sortie) / "pagesmith.log", erreur) == 0;
+            if (!disquePlein && (g.raison == "Pagesmith error: write error." || journalVide)) {
+                disquePlein = true;
+                signale("pagesmith-site: a page or a log could not be written (is the disk "
+                        "full?): no further guide is converted; run again once there is room");
+            }
         }
         afficheProgression();
     }
     effaceProgression();
-    std::size_t interrompus = 0;
+    std::size_t interrompus = 0; // the guides that the run did not reach
     for (std::size_t k = suivant; k < aConvertir.size(); ++k) {
         ++interrompus;
         guides[aConvertir[k]].raison = "the run was interrupted before it";

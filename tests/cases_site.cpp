@@ -350,5 +350,24 @@ TEST_F(Site, FindsEveryGuideAndFollowsNoLinkToAFolder) {
     removeTree(root);
 }
 
+// An OUTPUT that cannot be written ends the run at once, with its name, and
+// nothing is said to be written.
+TEST_F(Site, AnOutputThatCannotBeWrittenIsNamed) {
+    const std::string root = tree({{"src/a.guide", "@node Main\n@endnode\n"}});
+    mkdir((root + "/out").c_str(), 0755);
+    Conditions c = asNobody([] {
+        chmod(".", 0777);
+        chmod("src", 0755);
+        chmod("out", 0555);
+    });
+    c.program = sitePath();
+    const Outcome o = runIn(root, {"src", "out"}, c);
+    EXPECT_EQ(o.out, "pagesmith-site: cannot write in out\n");
+    EXPECT_EQ(o.status, 1);
+    EXPECT_EQ(pathsUnder(o, "out/"), std::vector<std::string>{});
+    chmod((root + "/out").c_str(), 0755);
+    removeTree(root);
+}
+
 } // namespace
 } // namespace pagesmith_test
