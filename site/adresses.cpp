@@ -130,10 +130,10 @@ bool recritLesAncres(const fs::path& page, const std::vector<std::string>& nouve
 }
 
 std::string enHtml(std::string_view texte, bool nomDeFichier) {
-    const bool dejaUtf8 = nomDeFichier && estDeLUtf8(texte);
+    const std::string utf8 =
+        nomDeFichier && estDeLUtf8(texte) ? std::string(texte) : depuisLatin1(texte);
     std::string html;
-    for (const char c : texte) {
-        const auto octet = static_cast<unsigned char>(c);
+    for (const char c : utf8) {
         if (c == '&') {
             html += "&amp;";
         } else if (c == '<') {
@@ -142,11 +142,8 @@ std::string enHtml(std::string_view texte, bool nomDeFichier) {
             html += "&gt;";
         } else if (c == '"') {
             html += "&quot;";
-        } else if (octet < 0x80 || dejaUtf8) {
-            html += octet < ' ' && c != '\t' ? ' ' : c;
         } else {
-            html += static_cast<char>(0xC0 | (octet >> 6));
-            html += static_cast<char>(0x80 | (octet & 0x3F));
+            html += static_cast<unsigned char>(c) < ' ' && c != '\t' ? ' ' : c;
         }
     }
     return html;

@@ -8,6 +8,7 @@
 #include "adresses.h"
 #include "etat.h"
 
+#include <iterator>
 #include <map>
 
 static std::string debutDePage(const std::string& titre, const std::string& racine) {
@@ -130,43 +131,38 @@ std::string indexDeLaCollection(const std::vector<Guide>& guides,
     return html;
 }
 
-const char* nomDeLaSorte(SorteDeLien sorte) {
-    switch (sorte) {
-    case SorteDeLien::noeudManquant:
-        return "node missing from its guide";
-    case SorteDeLien::guideAbsent:
-        return "guide not in the collection";
-    case SorteDeLien::pasUnGuide:
-        return "file that is not a guide";
-    case SorteDeLien::commande:
-        return "command the pages cannot run";
-    case SorteDeLien::vivant:
-        return "page";
+// Each kind of link that leads nowhere: its words in the report, and its
+// code in the TSV.
+struct NomsDUneSorte {
+    SorteDeLien sorte;
+    const char* nom;
+    const char* code;
+};
+constexpr NomsDUneSorte nomsDesSortes[] = {
+    {SorteDeLien::noeudManquant, "node missing from its guide", "missing-node"},
+    {SorteDeLien::guideAbsent, "guide not in the collection", "missing-guide"},
+    {SorteDeLien::pasUnGuide, "file that is not a guide", "not-a-guide"},
+    {SorteDeLien::commande, "command the pages cannot run", "command"},
+    {SorteDeLien::vivant, "page", "page"},
+};
+
+static const NomsDUneSorte& nomsDe(SorteDeLien sorte) {
+    for (const NomsDUneSorte& noms : nomsDesSortes) {
+        if (noms.sorte == sorte) {
+            return noms;
+        }
     }
-    return "page";
+    return nomsDesSortes[std::size(nomsDesSortes) - 1];
 }
 
-static const char* codeDeLaSorte(SorteDeLien sorte) {
-    switch (sorte) {
-    case SorteDeLien::noeudManquant:
-        return "missing-node";
-    case SorteDeLien::guideAbsent:
-        return "missing-guide";
-    case SorteDeLien::pasUnGuide:
-        return "not-a-guide";
-    case SorteDeLien::commande:
-        return "command";
-    case SorteDeLien::vivant:
-        return "page";
-    }
-    return "page";
+const char* nomDeLaSorte(SorteDeLien sorte) {
+    return nomsDe(sorte).nom;
 }
 
 // A field of the TSV: backslashes, tabs and line ends as escapes, in UTF-8.
 static std::string champTsv(std::string_view texte, bool nomDeFichier = false) {
     std::string champ;
-    for (const char c : texte) {
-        const auto octet = static_cast<unsigned char>(c);
+    for (const char c : nomDeFichier ? std::string(texte) : depuisLatin1(texte)) {
         if (c == '\\') {
             champ += "\\\\";
         } else if (c == '\t') {
@@ -175,9 +171,6 @@ static std::string champTsv(std::string_view texte, bool nomDeFichier = false) {
             champ += "\\n";
         } else if (c == '\r') {
             champ += "\\r";
-        } else if (octet >= 0x80 && !nomDeFichier) {
-            champ += static_cast<char>(0xC0 | (octet >> 6));
-            champ += static_cast<char>(0x80 | (octet & 0x3F));
         } else {
             champ += c;
         }
@@ -223,7 +216,7 @@ void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort
                     enHtml(n.titre.empty() ? n.nom : n.titre) + "</a></td><td data-l=\"Label\">" +
                     enHtml(l.libelle) + "</td><td data-l=\"Target\"><code>" + enHtml(l.commande) +
                     " " + enHtml(l.cible) + "</code></td></tr>\n";
-            tsv += std::string(codeDeLaSorte(sorte)) + '\t' + champTsv(g.source, true) + '\t' +
+            tsv += std::string(nomsDe(sorte).code) + '\t' + champTsv(g.source, true) + '\t' +
                    champTsv(page, true) + '\t' + champTsv(l.commande) + '\t' + champTsv(l.libelle) +
                    '\t' + champTsv(l.cible) + '\n';
         }
