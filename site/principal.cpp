@@ -395,12 +395,19 @@ int main(int argc, char** argv) {
     std::size_t suivant = 0;
     std::size_t finis = 0;
     std::size_t pagesFaites = 0;
+    double afficheeA = -1;
     const auto afficheProgression = [&] {
         if (!progression) {
             return;
         }
         const double ecoule =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
+        // Ten times a second at most: a line a guide would cost a terminal
+        // more than the conversions of small guides.
+        if (ecoule - afficheeA < 0.1 && finis != aConvertir.size()) {
+            return;
+        }
+        afficheeA = ecoule;
         std::string ligne = "\r" + std::to_string(finis) + "/" + std::to_string(aConvertir.size()) +
                             " guides, " + avecSeparateurs(pagesFaites) + " pages, " + duree(ecoule);
         if (finis > 0 && finis < aConvertir.size()) {
