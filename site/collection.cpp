@@ -7,6 +7,7 @@
 #include "collection.h"
 
 #include "etat.h"
+#include "processus.h"
 
 #include <algorithm>
 #include <cstring>
@@ -71,33 +72,40 @@ static void ajouteGuide(std::vector<Guide>& guides, const fs::path& fichier,
     guides.push_back(std::move(g));
 }
 
+bool estUnFichierGuide(const fs::path& fichier) {
+    bool lisible = true;
+    return estUnGuide(fichier, depuisChemin(fichier.filename()), lisible);
+}
+
 // Walks a folder, its guides' paths relative to the top.
 static void parcourt(const fs::path& dossier, const CheminRelatif& relatif,
-                     std::vector<Guide>& guides, bool& probleme) {
+                     std::vector<Guide>& guides, Parcours& parcours) {
     std::error_code erreur;
     fs::directory_iterator entrees(dossier, erreur);
-    if (erreur) {
-        signale("pagesmith-site: cannot read the folder " + depuisChemin(dossier) + ": " +
-                erreur.message());
-        probleme = true;
-        return;
-    }
     std::vector<fs::directory_entry> liste;
-    for (const fs::directory_entry& entree : entrees) {
-        liste.push_back(entree);
+    for (; !erreur && entrees != fs::directory_iterator(); entrees.increment(erreur)) {
+        liste.push_back(*entrees);
+    }
+    if (erreur) {
+        // What was there before stays as it was.
+        signale("pagesmith-site: cannot read the folder " + depuisChemin(dossier) + ": " +
+                erreur.message() + "; what the site holds of it is kept");
+        parcours.probleme = true;
+        parcours.illisibles.push_back(relatif);
+        return;
     }
     for (const fs::directory_entry& entree : liste) {
         const std::string nom = depuisChemin(entree.path().filename());
         const CheminRelatif chemin = relatif.empty() ? nom : relatif + "/" + nom;
         std::error_code e;
-        if (entree.is_symlink(e) && fs::is_directory(entree.path(), e)) {
+        if (estUnLienVersUnDossier(entree.path())) {
             continue; // a link to a folder is not followed
         }
         if (entree.is_directory(e)) {
             if (nom == nomDuDossierDEtat) {
                 continue;
             }
-            parcourt(entree.path(), chemin, guides, probleme);
+            parcourt(entree.path(), chemin, guides, parcours);
             continue;
         }
         if (!entree.is_regular_file(e)) {
@@ -113,7 +121,7 @@ static void parcourt(const fs::path& dossier, const CheminRelatif& relatif,
         } else if (!lisible) {
             signale("pagesmith-site: cannot read " + depuisChemin(entree.path()) +
                     " to tell whether it is a guide");
-            probleme = true;
+            parcours.probleme = true;
         }
     }
 }
@@ -175,25 +183,26 @@ static void refuseLesConflits(std::vector<Guide>& guides) {
     }
 }
 
-bool trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guides,
-                  fs::path& racine) {
-    bool probleme = false;
+Parcours trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guides) {
+    Parcours parcours;
     std::error_code erreur;
     if (sources.size() == 1 && fs::is_directory(sources[0], erreur)) {
-        racine = sources[0];
-        parcourt(sources[0], {}, guides, probleme);
+        parcours.racine = sources[0];
+        parcourt(sources[0], {}, guides, parcours);
+        if (!parcours.illisibles.empty() && parcours.illisibles[0].empty()) {
+            parcours.sourceAbsente = true;
+        }
     } else {
-        racine.clear();
         for (const fs::path& source : sources) {
             if (fs::is_directory(source, erreur)) {
                 signale("pagesmith-site: " + depuisChemin(source) +
                         " is a folder: give one folder alone, or guide files");
-                probleme = true;
+                parcours.sourceAbsente = true;
                 continue;
             }
             if (!fs::exists(source, erreur)) {
                 signale("pagesmith-site: " + depuisChemin(source) + " does not exist");
-                probleme = true;
+                parcours.sourceAbsente = true;
                 continue;
             }
             ajouteGuide(guides, source, depuisChemin(source.filename()));
@@ -204,8 +213,9 @@ bool trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guid
             }
         }
     }
+    parcours.probleme = parcours.probleme || parcours.sourceAbsente;
     std::sort(guides.begin(), guides.end(),
               [](const Guide& a, const Guide& b) { return a.source < b.source; });
     refuseLesConflits(guides);
-    return !probleme;
+    return parcours;
 }

@@ -208,8 +208,8 @@ void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort
                 continue;
             }
             const Guide& g = guides[m.guide];
-            const Lien& l = g.liens[m.lien];
-            const Noeud& n = g.noeuds[l.page];
+            const LienMort& l = m;
+            const Noeud& n = g.noeuds[m.page];
             const CheminRelatif page = cheminDeLaPage(g, n);
             html += "<tr><td data-l=\"Guide\">" + enHtml(g.source, true) +
                     "</td><td data-l=\"Page\"><a href=\"" + enAdresse(page) + "\">" +

@@ -5,10 +5,15 @@
 #include "liens.h"
 #include "site.h"
 
+// A link that leads nowhere, kept for the report: the collection's other
+// links are read one guide at a time and not kept.
 struct LienMort {
     std::uint32_t guide;
-    std::uint32_t lien;
+    std::uint32_t page; // its node in the guide
     SorteDeLien sorte;
+    std::string libelle;
+    std::string commande;
+    std::string cible;
 };
 
 // The entry of a guide's folder, which opens its first page; empty when the

@@ -271,123 +271,109 @@ fs::path cheminDuReleve(const fs::path& sortie, const CheminRelatif& dossierDuGu
     return dossierDEtat(sortie) / (identifiant(dossierDuGuide) + ".records");
 }
 
+LecteurDeReleve::LecteurDeReleve(const fs::path& chemin) : flux_(chemin, std::ios::binary) {}
+
+bool LecteurDeReleve::ouvert() const {
+    return flux_.is_open();
+}
+
 // A record's word: its length, a colon, its bytes.
-static bool litMot(const std::string& texte, std::size_t& i, std::string& mot) {
-    const std::size_t deuxPoints = texte.find(':', i);
-    if (deuxPoints == std::string::npos || deuxPoints == i) {
-        return false;
-    }
+bool LecteurDeReleve::litMot(std::string& mot) {
     std::size_t longueur = 0;
-    for (std::size_t j = i; j < deuxPoints; ++j) {
-        if (texte[j] < '0' || texte[j] > '9') {
+    int chiffres = 0;
+    for (int c = flux_.get(); c != ':'; c = flux_.get()) {
+        if (c < '0' || c > '9' || ++chiffres > 18) {
             return false;
         }
-        longueur = longueur * 10 + static_cast<std::size_t>(texte[j] - '0');
+        longueur = longueur * 10 + static_cast<std::size_t>(c - '0');
     }
-    if (deuxPoints + 1 + longueur > texte.size()) {
+    mot.resize(longueur);
+    return longueur == 0 ||
+           flux_.read(mot.data(), static_cast<std::streamsize>(longueur)).gcount() ==
+               static_cast<std::streamsize>(longueur);
+}
+
+bool LecteurDeReleve::suivant(Enregistrement& e) {
+    const int sorte = flux_.get();
+    if (sorte != 'N' && sorte != 'T' && sorte != 'L') {
         return false;
     }
-    mot = texte.substr(deuxPoints + 1, longueur);
-    i = deuxPoints + 1 + longueur;
+    e.sorte = static_cast<char>(sorte);
+    e.nombre = sorte == 'N' ? 2 : sorte == 'T' ? 1 : 4;
+    for (std::size_t i = 0; i < e.nombre; ++i) {
+        if (!litMot(e.mots[i])) {
+            return false;
+        }
+    }
+    // A link as the conversion recorded it has no fifth word: the address
+    // written is then the converter's.
+    if (sorte == 'L') {
+        if (flux_.peek() != '\n') {
+            if (!litMot(e.mots[4])) {
+                return false;
+            }
+        } else {
+            e.mots[4] = e.mots[3];
+        }
+        e.nombre = 5;
+    }
+    return flux_.get() == '\n';
+}
+
+EcrivainDeReleve::EcrivainDeReleve(fs::path chemin)
+    : chemin_(std::move(chemin)), provisoire_(chemin_) {
+    provisoire_ += ".pagesmith-site-tmp";
+    flux_.open(provisoire_, std::ios::binary | std::ios::trunc);
+}
+
+void EcrivainDeReleve::ecrit(const Enregistrement& e) {
+    flux_.put(e.sorte);
+    for (std::size_t i = 0; i < e.nombre; ++i) {
+        flux_ << e.mots[i].size() << ':';
+        flux_.write(e.mots[i].data(), static_cast<std::streamsize>(e.mots[i].size()));
+    }
+    flux_.put('\n');
+}
+
+bool EcrivainDeReleve::termine(std::string& raison) {
+    flux_.close();
+    std::error_code erreur;
+    if (!flux_ || (fs::rename(provisoire_, chemin_, erreur), erreur)) {
+        fs::remove(provisoire_, erreur);
+        raison = "cannot write " + depuisChemin(chemin_);
+        return false;
+    }
     return true;
 }
 
-static void ecritMot(std::string& texte, std::string_view mot) {
-    texte += std::to_string(mot.size());
-    texte += ':';
-    texte += mot;
+void EcrivainDeReleve::abandonne() {
+    flux_.close();
+    std::error_code erreur;
+    fs::remove(provisoire_, erreur);
 }
 
 bool litReleve(const fs::path& chemin, Guide& guide) {
     guide.noeuds.clear();
-    guide.liens.clear();
-    std::string texte;
-    if (!litFichierEntier(chemin, texte)) {
+    LecteurDeReleve lecteur(chemin);
+    if (!lecteur.ouvert()) {
         return false;
     }
-    // A node that comes again creates the same page again: its earlier
-    // links are gone from it.
+    // A node that comes again creates the same page again: the earlier one
+    // has no page left.
     std::unordered_map<std::string, std::uint32_t> pages; // the node that holds each page
-    std::size_t i = 0;
-    while (i < texte.size()) {
-        const char sorte = texte[i++];
-        if (sorte == 'N') {
-            Noeud n;
-            if (!litMot(texte, i, n.nom) || !litMot(texte, i, n.page)) {
-                break;
-            }
+    Enregistrement e;
+    while (lecteur.suivant(e)) {
+        if (e.sorte == 'N') {
             auto [place, nouvelle] =
-                pages.emplace(n.page, static_cast<std::uint32_t>(guide.noeuds.size()));
+                pages.emplace(e.mots[1], static_cast<std::uint32_t>(guide.noeuds.size()));
             if (!nouvelle) {
-                const std::uint32_t k = place->second;
-                guide.noeuds[k].page.clear(); // its page is this node's now
-                std::vector<Lien> restants;
-                for (Lien& l : guide.liens) {
-                    if (l.page != k) {
-                        restants.push_back(std::move(l));
-                    }
-                }
-                guide.liens = std::move(restants);
+                guide.noeuds[place->second].page.clear();
                 place->second = static_cast<std::uint32_t>(guide.noeuds.size());
             }
-            guide.noeuds.push_back(std::move(n));
-        } else if (sorte == 'T') {
-            std::string titre;
-            if (!litMot(texte, i, titre) || guide.noeuds.empty()) {
-                break;
-            }
-            guide.noeuds.back().titre = std::move(titre);
-        } else if (sorte == 'L') {
-            Lien l;
-            if (guide.noeuds.empty() || !litMot(texte, i, l.libelle) ||
-                !litMot(texte, i, l.commande) || !litMot(texte, i, l.cible) ||
-                !litMot(texte, i, l.adresseDuConvertisseur)) {
-                break;
-            }
-            if (i < texte.size() && texte[i] != '\n') {
-                if (!litMot(texte, i, l.adresseEcrite)) {
-                    break;
-                }
-            } else {
-                l.adresseEcrite = l.adresseDuConvertisseur;
-            }
-            l.page = static_cast<std::uint32_t>(guide.noeuds.size() - 1);
-            guide.liens.push_back(std::move(l));
-        } else {
-            break;
+            guide.noeuds.push_back({std::move(e.mots[0]), std::move(e.mots[1]), {}});
+        } else if (e.sorte == 'T' && !guide.noeuds.empty()) {
+            guide.noeuds.back().titre = std::move(e.mots[0]);
         }
-        if (i >= texte.size() || texte[i] != '\n') {
-            break;
-        }
-        ++i;
     }
     return true;
-}
-
-bool ecritReleve(const fs::path& chemin, const Guide& guide, std::string& raison) {
-    std::string texte;
-    std::size_t lien = 0;
-    for (std::size_t k = 0; k < guide.noeuds.size(); ++k) {
-        const Noeud& n = guide.noeuds[k];
-        if (n.page.empty()) {
-            continue; // a node whose page a later one of its name took
-        }
-        texte += 'N';
-        ecritMot(texte, n.nom);
-        ecritMot(texte, n.page);
-        texte += "\nT";
-        ecritMot(texte, n.titre);
-        texte += '\n';
-        for (; lien < guide.liens.size() && guide.liens[lien].page == k; ++lien) {
-            const Lien& l = guide.liens[lien];
-            texte += 'L';
-            ecritMot(texte, l.libelle);
-            ecritMot(texte, l.commande);
-            ecritMot(texte, l.cible);
-            ecritMot(texte, l.adresseDuConvertisseur);
-            ecritMot(texte, l.adresseEcrite);
-            texte += '\n';
-        }
-    }
-    return ecritFichierEntier(chemin, texte, raison);
 }

@@ -4,6 +4,7 @@
 
 #include "site.h"
 
+#include <fstream>
 #include <set>
 
 // The folder of the state, in OUTPUT.
@@ -36,10 +37,50 @@ bool ecritEtat(const fs::path& sortie, const std::vector<Guide>& guides,
 
 // Where a guide's records stand.
 fs::path cheminDuReleve(const fs::path& sortie, const CheminRelatif& dossierDuGuide);
-// Reads a guide's pages and links; writes them back with the addresses its
-// pages now hold.
+
+// A record of a guide's records: its letter (N: a page begun, its node's
+// name and its page's; T: its title; L: a link, its label, command word,
+// target, the converter's address and the address the page now holds) and
+// its words.
+struct Enregistrement {
+    char sorte = 0;
+    std::string mots[5];
+    std::size_t nombre = 0;
+};
+
+// The records read one at a time, so that a guide of a million links costs
+// no more memory than one.
+class LecteurDeReleve {
+  public:
+    explicit LecteurDeReleve(const fs::path& chemin);
+    bool ouvert() const;
+    // The next record; false at the end, or at a record cut short.
+    bool suivant(Enregistrement& e);
+    // Done with the file (Windows renames nothing over an open file).
+    void ferme() { flux_.close(); }
+
+  private:
+    std::ifstream flux_;
+    bool litMot(std::string& mot);
+};
+
+// Records written beside their place, which termine renames over it.
+class EcrivainDeReleve {
+  public:
+    explicit EcrivainDeReleve(fs::path chemin);
+    void ecrit(const Enregistrement& e);
+    bool termine(std::string& raison);
+    void abandonne();
+
+  private:
+    fs::path chemin_;
+    fs::path provisoire_;
+    std::ofstream flux_;
+};
+
+// A guide's pages, as its records list them (a node whose page a later one
+// of its name took has none).
 bool litReleve(const fs::path& chemin, Guide& guide);
-bool ecritReleve(const fs::path& chemin, const Guide& guide, std::string& raison);
 
 // A file written beside its place, then renamed over it.
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison);

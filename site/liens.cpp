@@ -8,6 +8,8 @@
 // matched exactly first, then without regard to letter case.
 #include "liens.h"
 
+#include "collection.h"
+
 #include <utility>
 
 std::string nomDeLaCible(std::string_view cible) {
@@ -17,6 +19,27 @@ std::string nomDeLaCible(std::string_view cible) {
     }
     const std::size_t fin = cible.find_first_of(" \t\r\n");
     return std::string(cible.substr(0, fin));
+}
+
+// A name as the guides' system compares it without regard to letter case:
+// its characters (the bytes of a file name in UTF-8, or else ISO-8859-1, as
+// a guide writes them), ASCII and ISO-8859-1 letters in lower case, in UTF-8.
+static std::string cle(std::string_view nom) {
+    std::string utf8 = estDeLUtf8(nom) ? std::string(nom) : depuisLatin1(nom);
+    for (std::size_t i = 0; i < utf8.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(utf8[i]);
+        if (octet >= 'A' && octet <= 'Z') {
+            utf8[i] = static_cast<char>(octet + 0x20);
+        } else if (octet == 0xC3 && i + 1 < utf8.size()) {
+            // U+00C0 to U+00DE, but for U+00D7: 0xC3 then 0x80 to 0x9E.
+            const auto suite = static_cast<unsigned char>(utf8[i + 1]);
+            if (suite >= 0x80 && suite <= 0x9E && suite != 0x97) {
+                utf8[i + 1] = static_cast<char>(suite + 0x20);
+            }
+            ++i;
+        }
+    }
+    return utf8;
 }
 
 IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine)
@@ -29,14 +52,14 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
             continue;
         }
         parSource_.emplace(guide.source, g);
-        parSourceEnMinuscules_.emplace(enMinuscules(guide.source), g);
-        parNomDeFichier_[enMinuscules(nomDe(guide.source))].push_back(g);
+        parSourceEnMinuscules_.emplace(cle(guide.source), g);
+        parNomDeFichier_[cle(nomDe(guide.source))].push_back(g);
         for (std::uint32_t n = 0; n < guide.noeuds.size(); ++n) {
             if (guide.noeuds[n].page.empty()) {
                 continue;
             }
             noeuds_[g].emplace(guide.noeuds[n].nom, n);
-            noeudsEnMinuscules_[g].emplace(enMinuscules(guide.noeuds[n].nom), n);
+            noeudsEnMinuscules_[g].emplace(cle(guide.noeuds[n].nom), n);
         }
     }
 }
@@ -53,7 +76,7 @@ bool IndexDesGuides::trouveGuide(const CheminRelatif& cheminEcrit, std::uint32_t
         guide = exact->second;
         return true;
     }
-    auto minuscules = parSourceEnMinuscules_.find(enMinuscules(chemin));
+    auto minuscules = parSourceEnMinuscules_.find(cle(chemin));
     if (minuscules != parSourceEnMinuscules_.end()) {
         guide = minuscules->second;
         return true;
@@ -68,7 +91,7 @@ bool IndexDesGuides::trouveNoeud(std::uint32_t guide, const std::string& nom,
         noeud = exact->second;
         return true;
     }
-    auto minuscules = noeudsEnMinuscules_[guide].find(enMinuscules(nom));
+    auto minuscules = noeudsEnMinuscules_[guide].find(cle(nom));
     if (minuscules != noeudsEnMinuscules_[guide].end()) {
         noeud = minuscules->second;
         return true;
@@ -91,16 +114,22 @@ bool IndexDesGuides::noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) c
     return false;
 }
 
-bool IndexDesGuides::estUnFichier(std::uint32_t depuis, const CheminRelatif& chemin) const {
+// What a path names that is no guide of the collection: a guide all the same
+// (outside the collection, or refused), a file that is no guide, or nothing.
+IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
+                                                     const CheminRelatif& chemin) const {
     std::error_code erreur;
     const fs::path base = racine_.empty() ? guides_[depuis].fichier.parent_path() : racine_;
     if (chemin.empty()) {
-        return false;
+        return Fichier::aucun;
     }
     const fs::path complet = sous(base, chemin);
     auto connu = fichiers_.find(complet.native());
     if (connu == fichiers_.end()) {
-        connu = fichiers_.emplace(complet.native(), fs::is_regular_file(complet, erreur)).first;
+        const Fichier sorte = !fs::is_regular_file(complet, erreur) ? Fichier::aucun
+                              : estUnFichierGuide(complet)          ? Fichier::guide
+                                                                    : Fichier::autre;
+        connu = fichiers_.emplace(complet.native(), sorte).first;
     }
     return connu->second;
 }
@@ -173,7 +202,7 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
     };
     // The one guide of the collection with that file name.
     const auto seulDeCeNom = [&](const std::string& fichier, std::uint32_t& g) {
-        auto trouve = parNomDeFichier_.find(enMinuscules(fichier));
+        auto trouve = parNomDeFichier_.find(cle(fichier));
         if (trouve == parNomDeFichier_.end() || trouve->second.size() != 1) {
             return false;
         }
@@ -181,7 +210,8 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         return true;
     };
 
-    if (nom.find('/') == std::string::npos && nom.find(':') == std::string::npos) {
+    // A name without a slash is a node of the guide first, whatever it holds.
+    if (nom.find('/') == std::string::npos) {
         std::uint32_t n = 0;
         if (!nom.empty() && trouveNoeud(guide, nom, n)) {
             d.sorte = SorteDeLien::vivant;
@@ -189,21 +219,30 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
             d.noeud = n;
             return d;
         }
+    }
+    if (nom.find('/') == std::string::npos && nom.find(':') == std::string::npos) {
         CheminRelatif chemin;
         std::uint32_t g = 0;
         if (applique(ici, {nom}, chemin) && (trouveGuide(chemin, g) || seulDeCeNom(nom, g))) {
             return versLePrincipal(g);
         }
         d.guide = guide;
-        d.sorte =
-            estUnFichier(guide, chemin) ? SorteDeLien::pasUnGuide : SorteDeLien::noeudManquant;
+        const Fichier fichier = fichierNomme(guide, chemin);
+        d.sorte = fichier == Fichier::guide   ? SorteDeLien::guideAbsent
+                  : fichier == Fichier::autre ? SorteDeLien::pasUnGuide
+                                              : SorteDeLien::noeudManquant;
         return d;
     }
 
     // A path, perhaps after a volume: the folders it may be read from.
     std::string reste = nom;
     std::string volume;
-    const std::size_t deuxPoints = nom.find(':');
+    // A volume's colon stands before the first slash: after it, a colon is
+    // part of a node's name.
+    std::size_t deuxPoints = nom.find(':');
+    if (deuxPoints > nom.find('/')) {
+        deuxPoints = std::string::npos;
+    }
     if (deuxPoints != std::string::npos) {
         volume = nom.substr(0, deuxPoints);
         reste = nom.substr(deuxPoints + 1);
@@ -247,10 +286,15 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
     }
     for (const std::vector<std::string>& base : bases) {
         CheminRelatif chemin;
-        if ((applique(base, composants, chemin) && estUnFichier(guide, chemin)) ||
-            (!sansLeDernier.empty() && applique(base, sansLeDernier, chemin) &&
-             estUnFichier(guide, chemin))) {
-            d.sorte = SorteDeLien::pasUnGuide;
+        Fichier fichier =
+            applique(base, composants, chemin) ? fichierNomme(guide, chemin) : Fichier::aucun;
+        if (fichier == Fichier::aucun && !sansLeDernier.empty() &&
+            applique(base, sansLeDernier, chemin)) {
+            fichier = fichierNomme(guide, chemin);
+        }
+        if (fichier != Fichier::aucun) {
+            d.sorte =
+                fichier == Fichier::guide ? SorteDeLien::guideAbsent : SorteDeLien::pasUnGuide;
             return d;
         }
     }

@@ -37,13 +37,14 @@ class IndexDesGuides {
     // For each guide, its nodes by name, exact and in lower case.
     std::vector<std::map<std::string, std::uint32_t>> noeuds_;
     std::vector<std::map<std::string, std::uint32_t>> noeudsEnMinuscules_;
-    // Whether a path names a file, as the disk answered it once.
-    mutable std::map<fs::path::string_type, bool> fichiers_;
+    // What a path names, as the disk answered it once.
+    enum class Fichier { aucun, guide, autre };
+    mutable std::map<fs::path::string_type, Fichier> fichiers_;
 
     bool trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const;
     bool trouveNoeud(std::uint32_t guide, const std::string& nom, std::uint32_t& noeud) const;
     bool noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) const;
-    bool estUnFichier(std::uint32_t depuis, const CheminRelatif& chemin) const;
+    Fichier fichierNomme(std::uint32_t depuis, const CheminRelatif& chemin) const;
 };
 
 // The name that a link's target gives, without its double quotes or its

@@ -7,6 +7,7 @@
 #include "etat.h"
 #include "liens.h"
 #include "processus.h"
+#include "resolution.h"
 #include "site.h"
 
 #include "pagesmith.h"
@@ -58,7 +59,12 @@ static bool sontImbriques(const fs::path& a, const fs::path& b) {
         auto i = court.begin();
         auto j = long_.begin();
         for (; i != court.end() && !i->empty(); ++i, ++j) {
-            if (j == long_.end() || *i != *j) {
+            if (j == long_.end()) {
+                return false;
+            }
+            const std::string a = depuisChemin(*i);
+            const std::string b = depuisChemin(*j);
+            if (sansCasse() ? enMinuscules(a) != enMinuscules(b) : a != b) {
                 return false;
             }
         }
@@ -95,12 +101,13 @@ static std::size_t pagesDe(const Guide& g) {
 }
 
 // The console lines of a conversion: its warnings counted, and the reason
-// it failed, if it did.
-static void litJournal(const fs::path& journal, Guide& g) {
+// it failed, if it did; returns the number of pages it says it created.
+static std::size_t litJournal(const fs::path& journal, Guide& g) {
     std::string texte;
     g.avertissements = 0;
+    std::size_t pages = 0;
     if (!litFichierEntier(journal, texte)) {
-        return;
+        return pages;
     }
     std::string derniereErreur;
     std::size_t debut = 0;
@@ -111,6 +118,10 @@ static void litJournal(const fs::path& journal, Guide& g) {
         }
         const std::string_view ligne(texte.data() + debut, fin - debut);
         constexpr std::string_view erreur = "Pagesmith error: ";
+        constexpr std::string_view page = "Writing ";
+        if (ligne.substr(0, page.size()) == page) {
+            ++pages;
+        }
         if (ligne.substr(0, erreur.size()) == erreur) {
             const std::string_view reste = ligne.substr(erreur.size());
             if (reste.substr(0, 16) == "unknown mnemonic" ||
@@ -125,6 +136,7 @@ static void litJournal(const fs::path& journal, Guide& g) {
     if (!derniereErreur.empty()) {
         g.raison = derniereErreur;
     }
+    return pages;
 }
 
 struct Reglages {
@@ -249,6 +261,24 @@ static bool creeDossier(const fs::path& sortie, const CheminRelatif& relatif,
     return true;
 }
 
+// A file ending in ".html" in the guide's folder, or below it, once the
+// program's own are removed: one that it did not write. Empty when none.
+static std::string pageEtrangere(const fs::path& dossier) {
+    std::error_code erreur;
+    if (!fs::is_directory(dossier, erreur)) {
+        return {};
+    }
+    for (fs::recursive_directory_iterator i(dossier, erreur), fin; !erreur && i != fin;
+         i.increment(erreur)) {
+        const std::string nom = depuisChemin(i->path().filename());
+        if (i->is_regular_file(erreur) && nom.size() > 5 &&
+            enMinuscules(nom.substr(nom.size() - 5)) == ".html") {
+            return depuisChemin(fs::relative(i->path(), dossier, erreur));
+        }
+    }
+    return {};
+}
+
 // Writes the entry of a guide's folder, which opens its first page, unless a
 // node's page or a file that the program did not write stands there.
 static void ecritLEntreeDuGuide(const fs::path& sortie, Guide& g) {
@@ -285,6 +315,17 @@ int main(int argc, char** argv) {
     }
     const auto debut = std::chrono::steady_clock::now();
     std::error_code erreur;
+
+    // A SOURCE that is not there, or cannot be read, ends the run before
+    // anything is written or removed: a mistyped name must not empty a site.
+    std::vector<Guide> guides;
+    const Parcours parcours = trouveGuides(r.sources, guides);
+    if (parcours.sourceAbsente) {
+        return 1;
+    }
+    echec = parcours.probleme;
+    const fs::path& racine = parcours.racine;
+
     fs::create_directories(r.sortie, erreur);
     if (!fs::is_directory(r.sortie, erreur)) {
         ditLigne("pagesmith-site: cannot create the folder " + r.sortieTelleQuelle);
@@ -301,11 +342,6 @@ int main(int argc, char** argv) {
     std::set<CheminRelatif> dossiers = precedent.dossiers;
     std::set<CheminRelatif> fichiers = precedent.fichiers;
 
-    std::vector<Guide> guides;
-    fs::path racine;
-    if (!trouveGuides(r.sources, guides, racine)) {
-        echec = true;
-    }
     for (const Guide& g : guides) {
         if (g.etat == EtatDuGuide::refuse) {
             signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
@@ -318,6 +354,31 @@ int main(int argc, char** argv) {
     for (const GuidePrecedent& p : precedent.guides) {
         avant.emplace(p.source, &p);
     }
+    // The guides of a folder that could not be read are kept as they were.
+    const auto sousUnIllisible = [&](const CheminRelatif& source) {
+        for (const CheminRelatif& d : parcours.illisibles) {
+            if (source.compare(0, d.size() + 1, d + "/") == 0) {
+                return true;
+            }
+        }
+        return false;
+    };
+    for (const GuidePrecedent& p : precedent.guides) {
+        if (sousUnIllisible(p.source) && p.etat == EtatDuGuide::converti) {
+            Guide g;
+            g.source = p.source;
+            g.sortie = p.sortie;
+            g.fichier = sous(racine, p.source);
+            g.taille = p.taille;
+            g.date = p.date;
+            g.etat = EtatDuGuide::converti;
+            g.avertissements = p.avertissements;
+            g.pageIndex = p.pageIndex;
+            if (litReleve(cheminDuReleve(r.sortie, g.sortie), g)) {
+                guides.push_back(std::move(g));
+            }
+        }
+    }
     std::set<CheminRelatif> sourcesDuJour;
     std::set<CheminRelatif> dossiersDesGuides;
     for (const Guide& g : guides) {
@@ -327,6 +388,9 @@ int main(int argc, char** argv) {
         }
     }
     for (const GuidePrecedent& p : precedent.guides) {
+        if (sousUnIllisible(p.source)) {
+            continue;
+        }
         if (sourcesDuJour.count(p.source) == 0 || dossiersDesGuides.count(p.sortie) == 0) {
             Guide ancien;
             ancien.sortie = p.sortie;
@@ -344,6 +408,9 @@ int main(int argc, char** argv) {
         const fs::path dossier = sous(r.sortie, g.sortie);
         auto p = avant.find(g.source);
         const bool aNous = p != avant.end() || dossiers.count(g.sortie) != 0;
+        if (sousUnIllisible(g.source)) {
+            continue; // kept as it was
+        }
         if (p != avant.end() && !r.force && p->second->etat == EtatDuGuide::converti &&
             p->second->taille == g.taille && p->second->date == g.date &&
             fs::is_directory(dossier, erreur) && litReleve(cheminDuReleve(r.sortie, g.sortie), g)) {
@@ -364,6 +431,17 @@ int main(int argc, char** argv) {
             ancien.pageIndex = p->second->pageIndex;
             litReleve(cheminDuReleve(r.sortie, p->second->sortie), ancien);
             retireLeGuide(r.sortie, ancien);
+        }
+        // A page that the program did not write, in the guide's folder,
+        // could be one of the guide's names: it is never written over.
+        const std::string etranger = pageEtrangere(dossier);
+        if (!etranger.empty()) {
+            g.etat = EtatDuGuide::refuse;
+            g.raison = depuisChemin(dossier / versChemin(etranger)) +
+                       " was not written by pagesmith-site, and a page of the guide could take "
+                       "its place: move it away";
+            signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
+            continue;
         }
         std::string raison;
         if (!creeDossier(r.sortie, g.sortie, dossiers, raison)) {
@@ -460,8 +538,12 @@ int main(int argc, char** argv) {
         Guide& g = guides[place->second];
         enCours.erase(place);
         ++finis;
-        litReleve(cheminDuReleve(r.sortie, g.sortie), g);
-        litJournal(sous(r.sortie, g.sortie) / "pagesmith.log", g);
+        const bool releveLu = litReleve(cheminDuReleve(r.sortie, g.sortie), g);
+        const std::size_t ecrites = litJournal(sous(r.sortie, g.sortie) / "pagesmith.log", g);
+        if (code == 0 && (!releveLu || ecrites != g.noeuds.size())) {
+            code = 1;
+            g.raison = "its records of pages and links could not be written";
+        }
         g.aEteConverti = true;
         pagesFaites += pagesDe(g);
         ecritLEntreeDuGuide(r.sortie, g);
@@ -497,65 +579,22 @@ int main(int argc, char** argv) {
     }
 
     // Every link resolved across the collection, and written straight to
-    // the page it means where its target exists.
+    // the page it means where its target exists, one guide at a time.
     const IndexDesGuides index(guides, racine);
-    std::vector<LienMort> morts;
-    std::vector<std::size_t> mortsParGuide(guides.size(), 0);
-    std::size_t vivants = 0;
+    BilanDesLiens bilan;
+    bilan.mortsParGuide.assign(guides.size(), 0);
     for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
-        Guide& g = guides[gi];
+        const Guide& g = guides[gi];
         if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
             continue;
         }
-        std::map<std::uint32_t, std::vector<std::string>> parPage;
-        bool change = false;
-        for (std::uint32_t li = 0; li < g.liens.size(); ++li) {
-            Lien& l = g.liens[li];
-            const Destination d = index.resous(gi, l);
-            std::string voulue = l.adresseDuConvertisseur;
-            if (d.sorte == SorteDeLien::vivant) {
-                ++vivants;
-                voulue = adresseEntre(g, g.noeuds[l.page], guides[d.guide],
-                                      guides[d.guide].noeuds[d.noeud]);
-            } else {
-                morts.push_back({gi, li, d.sorte});
-                ++mortsParGuide[gi];
-            }
-            parPage[l.page].push_back(voulue);
-            if (voulue != l.adresseEcrite) {
-                change = true;
-            }
-        }
-        if (!change) {
-            continue;
-        }
-        std::size_t premier = 0;
-        for (auto& [page, adresses] : parPage) {
-            while (g.liens[premier].page != page) {
-                ++premier;
-            }
-            bool differe = false;
-            for (std::size_t k = 0; k < adresses.size(); ++k) {
-                differe = differe || adresses[k] != g.liens[premier + k].adresseEcrite;
-            }
-            if (!differe) {
-                continue;
-            }
-            std::string raison;
-            if (!recritLesAncres(sous(r.sortie, cheminDeLaPage(g, g.noeuds[page])), adresses,
-                                 raison)) {
-                signale("pagesmith-site: " + raison);
-                continue;
-            }
-            for (std::size_t k = 0; k < adresses.size(); ++k) {
-                g.liens[premier + k].adresseEcrite = adresses[k];
-            }
-        }
         std::string raison;
-        if (!ecritReleve(cheminDuReleve(r.sortie, g.sortie), g, raison)) {
+        if (!resousLesLiensDuGuide(r.sortie, guides, gi, index, bilan, raison)) {
             signale("pagesmith-site: " + raison);
         }
     }
+    const std::vector<LienMort>& morts = bilan.morts;
+    const std::size_t vivants = bilan.vivants;
 
     // The entry pages and the report, made afresh.
     std::size_t pages = 0;
@@ -578,7 +617,7 @@ int main(int argc, char** argv) {
     std::string rapportTsv;
     composeRapport(guides, morts, rapportHtml, rapportTsv);
     const std::pair<const char*, std::string> entrees[] = {
-        {"index.html", indexDeLaCollection(guides, mortsParGuide)},
+        {"index.html", indexDeLaCollection(guides, bilan.mortsParGuide)},
         {"links.html", rapportHtml},
         {"links.tsv", rapportTsv}};
     for (const auto& [nom, texte] : entrees) {
@@ -611,7 +650,7 @@ int main(int argc, char** argv) {
         std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     std::size_t converti = 0;
     for (const Guide& g : guides) {
-        converti += g.aEteConverti ? 1 : 0;
+        converti += g.aEteConverti && g.etat == EtatDuGuide::converti ? 1 : 0;
     }
     const auto compte = [](std::size_t n, const char* un, const char* plusieurs) {
         return avecSeparateurs(n) + " " + (n == 1 ? un : plusieurs);
@@ -633,9 +672,11 @@ int main(int argc, char** argv) {
     }
     resume += ", in " + duree(ecoule);
     ditLigne(resume);
+    if (interrompus > 0) {
+        ditLigne(std::string("pagesmith-site: ") + (interrompu() ? "interrupted: " : "") +
+                 compte(interrompus, "guide", "guides") + " left to convert; run again to finish");
+    }
     if (interrompu()) {
-        ditLigne("pagesmith-site: interrupted: " + avecSeparateurs(interrompus) +
-                 " guides left to convert; run again to finish");
         return 130;
     }
     // Only what was written is named.

@@ -5,6 +5,7 @@
 // processus_windows.cpp; the build takes one.
 #pragma once
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -37,6 +38,17 @@ bool erreurEstUnTerminal();
 
 // Standard output as the converter's: its line feeds stay line feeds.
 void prepareSortieStandard();
+
+// Whether the path is a symbolic link (or, on Windows, a junction or any
+// reparse point) that leads to a folder: the walk does not follow it.
+bool estUnLienVersUnDossier(const std::filesystem::path& chemin);
+
+// Whether the system takes names that differ by letter case alone for one.
+bool sansCasse();
+
+// Where the records of this conversion go, from the variable that names
+// them; null when the process is none of the program's conversions.
+std::FILE* ouvreLeReleve();
 
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();

@@ -6,6 +6,7 @@
 // is then dropped, so that no state of one guide's run reaches the next.
 #include "processus.h"
 
+#include <cstdlib>
 #include <deque>
 #include <utility>
 
@@ -62,3 +63,18 @@ unsigned nombreDeCoeurs() {
 }
 
 void prepareSortieStandard() {}
+
+bool estUnLienVersUnDossier(const std::filesystem::path& chemin) {
+    std::error_code erreur;
+    return std::filesystem::is_symlink(std::filesystem::symlink_status(chemin, erreur)) &&
+           std::filesystem::is_directory(chemin, erreur);
+}
+
+bool sansCasse() {
+    return false;
+}
+
+std::FILE* ouvreLeReleve() {
+    const char* chemin = std::getenv(variableDuReleve);
+    return chemin == nullptr ? nullptr : std::fopen(chemin, "wb");
+}

@@ -157,3 +157,20 @@ unsigned nombreDeCoeurs() {
 void prepareSortieStandard() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
+
+bool estUnLienVersUnDossier(const std::filesystem::path& chemin) {
+    // The C library's stat follows junctions and symbolic links alike.
+    const DWORD attributs = GetFileAttributesW(chemin.wstring().c_str());
+    return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
+           (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool sansCasse() {
+    return true;
+}
+
+std::FILE* ouvreLeReleve() {
+    // In UTF-16, so that any folder's name reaches the file.
+    const wchar_t* chemin = _wgetenv(enLarge(variableDuReleve).c_str());
+    return chemin == nullptr ? nullptr : _wfopen(chemin, L"wb");
+}

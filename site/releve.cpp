@@ -4,25 +4,26 @@
 // words, each as its length, a colon and its bytes; a line feed ends it.
 // The file is written out after each page's first record, so that a process
 // that is ended on the way still names every page that it created but the
-// last.
+// last. The program checks the records against the console's Writing lines:
+// records that could not be written fail the guide.
 #include "releve.h"
 
 #include "processus.h"
 
+#include <charconv>
 #include <cstdio>
-#include <cstdlib>
 #include <string_view>
 
 static std::FILE* fichierDuReleve() {
-    static std::FILE* fichier = [] {
-        const char* chemin = std::getenv(variableDuReleve);
-        return chemin == nullptr ? nullptr : std::fopen(chemin, "wb");
-    }();
+    static std::FILE* fichier = ouvreLeReleve();
     return fichier;
 }
 
 static void ecritChamp(std::FILE* fichier, std::string_view champ) {
-    std::fprintf(fichier, "%zu:", champ.size());
+    char longueur[24];
+    char* fin = std::to_chars(longueur, longueur + sizeof longueur - 1, champ.size()).ptr;
+    *fin++ = ':';
+    std::fwrite(longueur, 1, static_cast<std::size_t>(fin - longueur), fichier);
     std::fwrite(champ.data(), 1, champ.size(), fichier);
 }
 

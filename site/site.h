@@ -9,12 +9,14 @@
 // later run converts only what changed and touches nothing else.
 //
 // The rooms: this file (the collection's data), collection.cpp (finding the
-// guides), releve.cpp (the converter's records), conversion.cpp (running
-// the conversions), liens.cpp (what each link means), adresses.cpp (the
-// addresses and the pages' anchors), entrees.cpp (the entry pages and the
-// report), etat.cpp (what was written, for the next run), processus.h with
-// processus_posix.cpp and processus_windows.cpp (what differs between
-// systems), principal.cpp (the command line and the run).
+// guides), releve.cpp (the converter's records, in each conversion's
+// process), liens.cpp (what each link means), resolution.cpp (the links of
+// a guide written to the pages they mean), adresses.cpp (the addresses and
+// the pages' anchors), entrees.cpp (the entry pages and the report),
+// etat.cpp (what was written, for the next run), processus.h with
+// processus_posix.cpp, processus_windows.cpp and processus_web.cpp (what
+// differs between systems: starting a conversion), principal.cpp (the
+// command line and the run).
 #pragma once
 
 #include <cstdint>
@@ -52,15 +54,12 @@ struct Noeud {
     std::string titre; // as the guide writes it
 };
 
-// A link written on a page: its words as the guide writes them, the address
-// the converter gave it, and the address the page now holds.
+// A link written on a page, as the guide writes it: what tells where it
+// leads.
 struct Lien {
-    std::uint32_t page; // index of its node in Guide::noeuds
-    std::string libelle;
+    std::uint32_t page = 0; // index of its node in Guide::noeuds
     std::string commande;
     std::string cible;
-    std::string adresseDuConvertisseur;
-    std::string adresseEcrite;
 };
 
 enum class EtatDuGuide { aConvertir, converti, echoue, refuse };
@@ -76,9 +75,8 @@ struct Guide {
     std::string raison;        // why it failed or was refused
     bool aEteConverti = false; // in this run
     int avertissements = 0;
-    std::vector<Noeud> noeuds;
-    std::vector<Lien> liens;
-    bool pageIndex = false; // whether OUTPUT/<sortie>/index.html is ours
+    std::vector<Noeud> noeuds; // its links are read from its records when needed
+    bool pageIndex = false;    // whether OUTPUT/<sortie>/index.html is ours
 };
 
 // What the program says: on standard output, each line at once.

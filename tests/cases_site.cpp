@@ -274,7 +274,7 @@ TEST_F(Site, BadInputCostsOnlyItselfAndIsNamed) {
          {"src", "out"},
          "pagesmith-site: failed: bad.guide: Pagesmith error: read error. (its log: "
          "out/bad.guide/pagesmith.log)\n" +
-             summary("1 guide converted (2 in this run), 1 failed, 2 pages, 0 warnings, 0 links "
+             summary("1 guide converted (1 in this run), 1 failed, 2 pages, 0 warnings, 0 links "
                      "that open a page, 0 that lead nowhere") +
              closing("out"),
          1},
@@ -306,13 +306,12 @@ TEST_F(Site, BadInputCostsOnlyItselfAndIsNamed) {
                      "that open a page, 0 that lead nowhere") +
              closing("out"),
          1},
+        // Before anything is written or removed: a mistyped name must not
+        // empty a site.
         {"a SOURCE that does not exist",
          {},
          {"nothing.guide", "out"},
-         "pagesmith-site: nothing.guide does not exist\n" +
-             summary("0 guides converted (0 in this run), 0 failed, 0 pages, 0 warnings, 0 links "
-                     "that open a page, 0 that lead nowhere") +
-             closing("out"),
+         "pagesmith-site: nothing.guide does not exist\n",
          1},
     };
     for (const auto& c : cases) {
@@ -366,6 +365,62 @@ TEST_F(Site, AnOutputThatCannotBeWrittenIsNamed) {
     EXPECT_EQ(o.status, 1);
     EXPECT_EQ(pathsUnder(o, "out/"), std::vector<std::string>{});
     chmod((root + "/out").c_str(), 0755);
+    removeTree(root);
+}
+
+// A mistyped SOURCE, or a page of the user's where a guide's page would go,
+// costs nothing that was there.
+TEST_F(Site, KeepsWhatItDidNotWriteAndASiteWhoseSourceIsMistyped) {
+    const std::string root = tree({{"src/a.guide", "@node Main\nA\n@endnode\n"}});
+    ASSERT_EQ(runIn(root, {"src", "out"}, site()).status, 0);
+
+    const Outcome mistyped = runIn(root, {"scr", "out"}, site());
+    EXPECT_EQ(mistyped.out, "pagesmith-site: scr does not exist\n");
+    EXPECT_EQ(mistyped.status, 1);
+    EXPECT_EQ(fileIn(mistyped, "out/a.guide/Main.html"), page("Main", "A\n"));
+
+    writeFile(root + "/out/a.guide/Extra.html", "the user's\n");
+    writeFile(root + "/src/a.guide", "@node Main\nA\n@endnode\n@node Extra\nB, longer\n@endnode\n");
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(o.status, 1);
+    EXPECT_NE(o.out.find("pagesmith-site: a.guide is not converted: out/a.guide/Extra.html was not "
+                         "written by pagesmith-site, and a page of the guide could take its place: "
+                         "move it away\n"),
+              std::string::npos)
+        << o.out;
+    EXPECT_EQ(fileIn(o, "out/a.guide/Extra.html"), "the user's\n");
+    removeTree(root);
+}
+
+// Names as the guides' system reads them: a colon in a node's name, a
+// file name in UTF-8 matched without regard to letter case from a target in
+// ISO-8859-1, and a guide that is not in the collection though its file is
+// there.
+TEST_F(Site, ReadsNamesAsTheGuidesSystemDoes) {
+    const std::string root =
+        tree({{"src/m.guide", "@node Main\n@{\"c\" link \"o.guide/o:p\"} @{\"u\" link "
+                              "\"\xfc"
+                              "ber.guide/Main\"} @{\"b\" link b.guide}\n@endnode\n"},
+              {"src/o.guide",
+               "@node Main\n@{\"l\" link \"o:p\"}\n@endnode\n@node \"o:p\"\nP\n@endnode\n"},
+              {"src/\xc3\x9c"
+               "ber.guide",
+               "@node Main\nU\n@endnode\n"},
+              {"src/b.guide", "@node Main\nB\n@endnode\n"}});
+    const Outcome o = runIn(root,
+                            {"src/m.guide", "src/o.guide",
+                             "src/\xc3\x9c"
+                             "ber.guide",
+                             "out"},
+                            site());
+    EXPECT_EQ(addresses(fileIn(o, "out/m.guide/Main.html")),
+              (std::vector<std::string>{"../o.guide/o:p.html", "../%C3%9Cber.guide/Main.html",
+                                        "b.guide.html"}));
+    EXPECT_EQ(addresses(fileIn(o, "out/o.guide/Main.html")),
+              std::vector<std::string>{"./o:p.html"});
+    EXPECT_EQ(fileIn(o, "out/links.tsv"),
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\n"
+              "missing-guide\tm.guide\tm.guide/Main.html\tlink\tb\tb.guide\n");
     removeTree(root);
 }
 
