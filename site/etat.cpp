@@ -6,6 +6,7 @@
 // renamed over it, so that an interrupted run leaves the old one or the new.
 #include "etat.h"
 
+#include <charconv>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -277,24 +278,26 @@ bool LecteurDeReleve::ouvert() const {
     return flux_.is_open();
 }
 
-// A record's word: its length, a colon, its bytes.
+// A record's word: its length, a colon, its bytes. Read from the stream's
+// buffer itself: the stream's own reads cost more than the records.
 bool LecteurDeReleve::litMot(std::string& mot) {
+    std::streambuf& tampon = *flux_.rdbuf();
     std::size_t longueur = 0;
     int chiffres = 0;
-    for (int c = flux_.get(); c != ':'; c = flux_.get()) {
+    for (int c = tampon.sbumpc(); c != ':'; c = tampon.sbumpc()) {
         if (c < '0' || c > '9' || ++chiffres > 18) {
             return false;
         }
         longueur = longueur * 10 + static_cast<std::size_t>(c - '0');
     }
     mot.resize(longueur);
-    return longueur == 0 ||
-           flux_.read(mot.data(), static_cast<std::streamsize>(longueur)).gcount() ==
-               static_cast<std::streamsize>(longueur);
+    return longueur == 0 || tampon.sgetn(mot.data(), static_cast<std::streamsize>(longueur)) ==
+                                static_cast<std::streamsize>(longueur);
 }
 
 bool LecteurDeReleve::suivant(Enregistrement& e) {
-    const int sorte = flux_.get();
+    std::streambuf& tampon = *flux_.rdbuf();
+    const int sorte = tampon.sbumpc();
     if (sorte != 'N' && sorte != 'T' && sorte != 'L') {
         return false;
     }
@@ -308,7 +311,7 @@ bool LecteurDeReleve::suivant(Enregistrement& e) {
     // A link as the conversion recorded it has no fifth word: the address
     // written is then the converter's.
     if (sorte == 'L') {
-        if (flux_.peek() != '\n') {
+        if (tampon.sgetc() != '\n') {
             if (!litMot(e.mots[4])) {
                 return false;
             }
@@ -317,7 +320,7 @@ bool LecteurDeReleve::suivant(Enregistrement& e) {
         }
         e.nombre = 5;
     }
-    return flux_.get() == '\n';
+    return tampon.sbumpc() == '\n';
 }
 
 EcrivainDeReleve::EcrivainDeReleve(fs::path chemin)
@@ -327,12 +330,18 @@ EcrivainDeReleve::EcrivainDeReleve(fs::path chemin)
 }
 
 void EcrivainDeReleve::ecrit(const Enregistrement& e) {
-    flux_.put(e.sorte);
+    std::streambuf& tampon = *flux_.rdbuf();
+    tampon.sputc(e.sorte);
     for (std::size_t i = 0; i < e.nombre; ++i) {
-        flux_ << e.mots[i].size() << ':';
-        flux_.write(e.mots[i].data(), static_cast<std::streamsize>(e.mots[i].size()));
+        char longueur[24];
+        char* fin = std::to_chars(longueur, longueur + sizeof longueur - 1, e.mots[i].size()).ptr;
+        *fin++ = ':';
+        tampon.sputn(longueur, fin - longueur);
+        tampon.sputn(e.mots[i].data(), static_cast<std::streamsize>(e.mots[i].size()));
     }
-    flux_.put('\n');
+    if (tampon.sputc('\n') == std::char_traits<char>::eof()) {
+        flux_.setstate(std::ios::badbit);
+    }
 }
 
 bool EcrivainDeReleve::termine(std::string& raison) {
