@@ -22,8 +22,12 @@ class CopieDeMot {
   public:
     // A word is never longer than tailleMot bytes; the bound only keeps the
     // copy inside its own.
+    // The bytes that a reader of the copy may look at past a short word are
+    // defined, zero, before the word is copied over them.
     explicit CopieDeMot(std::string_view mot)
         : longueur_(mot.size() < tailleMot ? mot.size() : tailleMot) {
+        static_assert(lisiblesDUnMot <= tailleMot, "a short word is read within the copy");
+        std::memset(octets_, 0, lisiblesDUnMot);
         if (longueur_ != 0) {
             std::memcpy(octets_, mot.data(), longueur_);
         }
