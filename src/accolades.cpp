@@ -61,27 +61,14 @@ static const char* sauteDans(const char* p, const char* fin) {
 }
 
 // Where the first byte of the set stands among the first octetsRegardes
-// bytes of [p, fin); null when none does. [p, fin) lies in the guide buffer,
-// which may be read a block past its end: the bytes are searched a block at
-// a time, the first at once, since the word that they end is short nearly
-// always. The set is known where this is compiled, so that its tests are
-// unrolled.
+// bytes of [p, fin); null when none does. [p, fin) lies in the guide buffer.
 template <const EnsembleDOctets& ensemble>
 [[gnu::always_inline]] inline static const char* trouveDans(const char* p, const char* fin) {
-    static_assert(sizeof(Bloc) < octetsRegardes, "the first block lies within the bytes looked at");
-    const auto dansLeTampon = static_cast<std::size_t>(fin - p);
-    const std::size_t premier = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
-    if (premier != sizeof(Bloc)) {
-        return premier < dansLeTampon ? p + premier : nullptr;
-    }
-    const char* bout = p + std::min<std::size_t>(dansLeTampon, octetsRegardes);
-    for (p += sizeof(Bloc); p < bout; p += sizeof(Bloc)) {
-        const std::size_t i = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
-        if (i != sizeof(Bloc)) {
-            return p + i < bout ? p + i : nullptr;
-        }
-    }
-    return nullptr;
+    static_assert(sizeof(Bloc) < octetsRegardes, "more than a block is looked at");
+    const auto* octets = reinterpret_cast<const unsigned char*>(p);
+    const unsigned char* trouve = balayage::premierOctetDansLesPremiers(
+        ensemble, octets, reinterpret_cast<const unsigned char*>(fin), octetsRegardes);
+    return trouve == nullptr ? nullptr : p + (trouve - octets);
 }
 
 // The stop bytes of a label and of a target, with the zero byte, which ends
@@ -163,8 +150,8 @@ static void litCouleur() {
     if (tampon.size() > apresFg &&
         (std::string_view(debut, 2) == "fg" || std::string_view(debut, 2) == "FG") &&
         blancsTabulationsEtFinsDeLigne.contient(debut[2])) {
-        const std::size_t i =
-            premierOctetDe(accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + apresFg));
+        const std::size_t i = balayage::premierOctetDuBloc(
+            accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + apresFg));
         if (apresFg + i < tampon.size() && debut[apresFg + i] == '}') {
             avance(apresFg + i);
             ditLaCouleur({debut + apresFg, i});
@@ -206,8 +193,8 @@ static std::string_view litTexteDeStyle() {
     // just read, which counts among those looked at. (Where that block holds
     // neither a brace nor a zero byte, i is its size, and the byte after it
     // is the one looked at, as the search further on would.)
-    const std::size_t i =
-        premierOctetDe(accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + 1));
+    const std::size_t i = balayage::premierOctetDuBloc(
+        accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + 1));
     if (__builtin_expect(i + 1 < tampon.size() && debut[i + 1] == '}', 1)) {
         avance(i + 1);
         return {debut, i + 1};

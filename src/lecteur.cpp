@@ -54,80 +54,8 @@ void fermeLeGuide() {
     }
 }
 
-// The sum of the sixteen lanes of a vector of counts, each 253 at most: the
-// lanes are added in pairs within each half, the halves added, and the four
-// sums of what is left added by one multiplication.
-static std::uint32_t sommeDesColonnes(Bloc parColonne) {
-    std::uint64_t moities[2];
-    std::memcpy(moities, &parColonne, sizeof moities);
-    constexpr std::uint64_t pairs = 0x00FF00FF00FF00FFULL;
-    const std::uint64_t paires = (moities[0] & pairs) + ((moities[0] >> 8) & pairs) +
-                                 (moities[1] & pairs) + ((moities[1] >> 8) & pairs);
-    return static_cast<std::uint32_t>((paires * 0x0001000100010001ULL) >> 48);
-}
-
-// For each length up to a block, a block whose first lanes of that many are
-// all ones.
-struct Masques {
-    unsigned char masques[sizeof(Bloc)][sizeof(Bloc)];
-};
-constexpr Masques premieresColonnes = [] {
-    Masques table{};
-    for (std::size_t n = 0; n < sizeof(Bloc); ++n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            table.masques[n][i] = 0xFF;
-        }
-    }
-    return table;
-}();
-
-// The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
-// vector counts the line feeds of its column, for at most 252 blocks, then
-// the lanes are added up. [p, fin) lies in the guide buffer, which may be
-// read a block past its end: the last bytes are counted as a block too, its
-// lanes past fin left out, in the lanes of the last blocks (which then count
-// 253 at most).
-static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
-    // An empty or reversed range counts nothing.
-    if (fin <= p) {
-        return 0;
-    }
-    std::uint32_t sauts = 0;
-    // A comparison gives 0xFF, that is minus one, where it holds.
-    const auto sautsDuBloc = [](const unsigned char* octets) {
-        Bloc bloc;
-        std::memcpy(&bloc, octets, sizeof bloc);
-        return reinterpret_cast<Bloc>(bloc == '\n');
-    };
-    Bloc parColonne{};
-    for (;;) {
-        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 252);
-        std::ptrdiff_t i = 0;
-        // Eight blocks a turn, then those left.
-        for (; i + 8 <= blocs; i += 8, p += 8 * sizeof(Bloc)) {
-            const auto quatre = [&sautsDuBloc](const unsigned char* q) {
-                return (sautsDuBloc(q) + sautsDuBloc(q + sizeof(Bloc))) +
-                       (sautsDuBloc(q + 2 * sizeof(Bloc)) + sautsDuBloc(q + 3 * sizeof(Bloc)));
-            };
-            parColonne -= quatre(p) + quatre(p + 4 * sizeof(Bloc));
-        }
-        for (; i < blocs; ++i, p += sizeof(Bloc)) {
-            parColonne -= sautsDuBloc(p);
-        }
-        if (fin - p < static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
-            break;
-        }
-        sauts += sommeDesColonnes(parColonne);
-        parColonne = Bloc{};
-    }
-    Bloc dedans;
-    std::memcpy(&dedans, premieresColonnes.masques[fin - p], sizeof dedans);
-    parColonne -= sautsDuBloc(p) & dedans;
-    return sauts + sommeDesColonnes(parColonne);
-}
-
 std::int64_t compteLignes() {
-    ligneCourante += compteSauts(octets + positionLignes, octets + position);
+    ligneCourante += balayage::compteSauts(octets + positionLignes, octets + position);
     positionLignes = position;
     return ligneCourante;
 }
@@ -275,7 +203,7 @@ constexpr EnsembleDOctets remarquablesDesMots =
     }
     // The buffer may be read a block past its end.
     static_assert(sizeof(Bloc) <= marge && sizeof(Bloc) < longueurMaximale,
-                  "the first block is readable and within the limit");
+                  "the bytes searched are readable, more than a block");
     const auto rend = [&](std::size_t arret) {
         const unsigned char c = octets[arret];
         if (c == '"' || c == '\0') {
@@ -285,19 +213,10 @@ constexpr EnsembleDOctets remarquablesDesMots =
         position = arret + 1;
         return true;
     };
-    const std::size_t premier = premierOctetDe(remarquablesDesMots, octets + position);
-    if (premier != sizeof(Bloc)) {
-        return position + premier < fin && rend(position + premier);
-    }
-    const std::size_t bout =
-        position + std::min(fin - position, longueurMaximale + 1 - (position - debut));
-    for (std::size_t p = position + sizeof(Bloc); p < bout; p += sizeof(Bloc)) {
-        const std::size_t i = premierOctetDe(remarquablesDesMots, octets + p);
-        if (i != sizeof(Bloc)) {
-            return p + i < bout && rend(p + i);
-        }
-    }
-    return false;
+    const unsigned char* arret =
+        balayage::premierOctetDansLesPremiers(remarquablesDesMots, octets + position, octets + fin,
+                                              longueurMaximale + 1 - (position - debut));
+    return arret != nullptr && rend(static_cast<std::size_t>(arret - octets));
 }
 
 // The loop of the word readers that stop at blanks. The word ends at a
@@ -351,9 +270,9 @@ template <bool guillemets>
 }
 
 // The word that lies whole in the buffer, as most do, is read there; any
-// other byte by byte.
+// other byte by byte (and every word, without the fast path).
 template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
-    if (Mot lu{}; litMotDansLeTampon(depart, lu)) {
+    if (Mot lu{}; cheminRapide && litMotDansLeTampon(depart, lu)) {
         return lu;
     }
     return litMotParOctets<guillemets>(depart, auBout);

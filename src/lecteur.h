@@ -5,6 +5,7 @@
 // next reading, and a word that must outlive that is copied (CopieDeMot).
 #pragma once
 
+#include "balayage.h"
 #include "mot.h"
 #include "octets.h"
 
@@ -106,7 +107,7 @@ template <const EnsembleDOctets& fins, typename Ecriture>
     const unsigned char* debut = octets + position;
     // A run is often short: it ends in its first block, searched at once.
     if (__builtin_expect(fin - position >= sizeof(Bloc), 1)) {
-        const std::size_t i = premierOctetDe(fins, debut);
+        const std::size_t i = balayage::premierOctetDuBloc(fins, debut);
         if (__builtin_expect(i != sizeof(Bloc), 1)) {
             ecrit(std::string_view(reinterpret_cast<const char*>(debut), i));
             position += i + 1;
@@ -117,42 +118,19 @@ template <const EnsembleDOctets& fins, typename Ecriture>
 }
 
 // The run that does not end in its first block, or that the buffer's end may
-// end: skipped eight blocks at a time, then the eight blocks that end it
-// searched one by one; the bytes at the end of the buffer are tested one by
-// one.
+// end.
 template <const EnsembleDOctets& fins, typename Ecriture>
 int litOctetApresUnLongTexte(const Ecriture& ecrit) {
     using namespace tamponDuGuide;
     const unsigned char* debut = octets + position;
     const unsigned char* bout = octets + fin;
-    constexpr std::ptrdiff_t bloc = sizeof(Bloc);
-    constexpr int blocsParSaut = 8;
-    const unsigned char* p = debut;
     // Where a whole block lies in the buffer, litOctetApresLeTexte has
     // searched it already.
-    if (bout - p >= bloc) {
-        p += bloc;
+    const unsigned char* p = debut;
+    if (bout - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+        p += sizeof(Bloc);
     }
-    bool trouve = false;
-    while (!trouve && bout - p >= bloc) {
-        while (bout - p >= blocsParSaut * bloc && !contientUnOctetDe<blocsParSaut>(fins, p)) {
-            p += blocsParSaut * bloc;
-        }
-        // A byte of fins stands in the next eight blocks, or the buffer ends
-        // before them.
-        for (int i = 0; i < blocsParSaut && bout - p >= bloc; ++i) {
-            const std::size_t arret = premierOctetDe(fins, p);
-            if (arret != sizeof(Bloc)) {
-                p += arret;
-                trouve = true;
-                break;
-            }
-            p += bloc;
-        }
-    }
-    while (!trouve && p < bout && !fins.contient(*p)) {
-        ++p;
-    }
+    p = balayage::premierOctetDe(fins, p, bout);
     ecrit(std::string_view(reinterpret_cast<const char*>(debut),
                            static_cast<std::size_t>(p - debut)));
     if (p < bout) {

@@ -1,6 +1,7 @@
 // The names of pages and the addresses of links.
 #include "noms.h"
 
+#include "balayage.h"
 #include "html.h"
 #include "octets.h"
 #include "plateforme.h"
@@ -347,9 +348,9 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     std::memcpy(&octets, debut, sizeof octets);
     // The simple bytes run up to the first byte that is none of those, when
     // that is the slash of another guide's name or past the target.
-    std::size_t simples = premierTrouve(horsDesLettresChiffresEtPoints(octets));
+    std::size_t simples = balayage::rapide::premierTrouve(horsDesLettresChiffresEtPoints(octets));
     if (simples < longueur && debut[simples] != '/') {
-        simples = premierTrouve(horsDesSimples(octets));
+        simples = balayage::rapide::premierTrouve(horsDesSimples(octets));
     }
     if (simples == 0) {
         return nullptr;
@@ -394,7 +395,8 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
 [[gnu::noinline]] char* composeAdresse(char* vers, std::string_view cible) {
     // Most targets are a plain node name, or another guide's file name and
     // its main node, quoted or not: the address is then that name, or that
-    // file name in lower case, as it stands.
+    // file name in lower case, as it stands. Without the fast path, every
+    // address is composed by the general rule.
     const char* debut = cible.data();
     const char* fin = debut + cible.size();
     if (debut != fin && *debut == '"') {
@@ -403,7 +405,7 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     if (fin != debut && fin[-1] == '"') {
         --fin;
     }
-    if (char* ecrit = composeAdresseDUnBloc(vers, debut, fin)) {
+    if (char* ecrit = cheminRapide ? composeAdresseDUnBloc(vers, debut, fin) : nullptr) {
         return ecrit;
     }
     return composeAdresseLongue(vers, cible);

@@ -1,6 +1,7 @@
 // The renderer: the guide as the commands say it, written as HTML pages.
 #include "rendu.h"
 
+#include "balayage.h"
 #include "console.h"
 #include "html.h"
 #include "noms.h"
@@ -110,8 +111,8 @@ void ecritMot(std::string_view texte) {
     // A short word without markup bytes, as most are, is copied with one
     // fixed-size move.
     if (texte.size() <= lisiblesDUnMot &&
-        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(texte.data())) >=
-            texte.size()) {
+        balayage::premierOctetDuBloc(
+            html::balisage, reinterpret_cast<const unsigned char*>(texte.data())) >= texte.size()) {
         ecritBlocLisible<lisiblesDUnMot>(texte);
         return;
     }
@@ -144,8 +145,8 @@ constexpr std::size_t longueurMaximaleDuLien =
 // fixed-size move.
 static char* composeLibelleDUnMot(char* vers, std::string_view libelle) {
     if (libelle.size() <= lisiblesDUnMot &&
-        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(libelle.data())) >=
-            libelle.size()) {
+        balayage::premierOctetDuBloc(html::balisage, reinterpret_cast<const unsigned char*>(
+                                                         libelle.data())) >= libelle.size()) {
         std::memcpy(vers, libelle.data(), lisiblesDUnMot);
         return vers + libelle.size();
     }
