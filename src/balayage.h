@@ -169,7 +169,8 @@ inline std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fi
     };
     Bloc parColonne{};
     for (;;) {
-        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 252);
+        const auto blocs =
+            std::min<std::ptrdiff_t>((fin - p) / static_cast<std::ptrdiff_t>(sizeof(Bloc)), 252);
         std::ptrdiff_t i = 0;
         // Eight blocks a turn, then those left.
         for (; i + 8 <= blocs; i += 8, p += 8 * sizeof(Bloc)) {

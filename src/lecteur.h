@@ -36,7 +36,7 @@ void fermeLeGuide();
 // The reader's buffer and position. Read and moved through the routines
 // below, the inline ones among them.
 namespace tamponDuGuide {
-constexpr std::size_t taille = 64 * 1024;
+constexpr std::size_t taille = std::size_t{64} * 1024;
 // Bytes after the buffer's end that may be read and are never used: a short
 // run of text is copied out of the buffer with one fixed-size move.
 constexpr std::size_t marge = 16;

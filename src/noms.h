@@ -25,7 +25,7 @@ NomDePage nommePage(std::string_view nomDuNoeud);
 // Whether the page keeps inside the folder that the prefix names: no leading
 // separator, and no component (the one where the prefix and the name meet
 // included) that climbs or that the system reads as other than a file.
-bool estUnNomSur(const NomDePage& nom, std::string_view prefixe);
+bool estUnNomSur(const NomDePage& page, std::string_view prefixe);
 
 // The page's path, the prefix, the name and the suffix joined, with a zero
 // byte after it, in memory from malloc (for free); null when there is none.

@@ -13,7 +13,7 @@
 // The writer's page and buffer, read and moved through the routines below,
 // the inline ones among them.
 namespace tamponDePage {
-constexpr std::size_t taille = 64 * 1024;
+constexpr std::size_t taille = std::size_t{64} * 1024;
 // From this length on, a block is written straight to the page.
 constexpr std::size_t blocDirect = taille / 4;
 // The page of the node being converted; null outside nodes.

@@ -39,7 +39,7 @@ constexpr EnsembleDOctets octetsSpeciaux("&<>");
 // The guide's text: a word of it (a word that only looks like a command),
 // whose first lisiblesDUnMot bytes may be read even where it is shorter, or
 // a byte of it.
-void ecritMot(std::string_view mot);
+void ecritMot(std::string_view texte);
 void ecritOctetSpecial(char c);
 inline void ecritOctetDeTexte(char c) {
     if (octetsSpeciaux.contient(c)) {
