@@ -8,12 +8,11 @@
 // byte, is read by the word readers, with the same result.
 #include "accolades.h"
 
+#include "balayage.h"
 #include "formes.h"
 #include "lecteur.h"
 #include "rendu.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string_view>
 
 // The style switches, each in lower case or in capitals.
@@ -25,6 +24,10 @@ constexpr Forme<Style> formesDeStyle[] = {
 };
 constexpr TableDeFormes<Style> styles(formesDeStyle);
 
+// The word that a colour starts with, in lower case or in capitals.
+constexpr Forme<bool> formesDePremierPlan[] = {{"fg", true}, {"FG", true}};
+constexpr TableDeFormes<bool> premierPlan(formesDePremierPlan);
+
 // The colours after "fg": "shine", "shadow" and the text pen "text" (the
 // page's own text colour, which shadow also names), each in lower case or in
 // capitals.
@@ -34,13 +37,13 @@ constexpr Forme<Couleur> formesDeCouleur[] = {
 };
 constexpr TableDeFormes<Couleur> couleurs(formesDeCouleur);
 
-static void ditLeStyle(std::string_view texte) {
+static void ditLeStyle(MotLisible texte) {
     if (const Style* style = styles.sensDe(texte)) {
         ecritStyle(*style);
     }
 }
 
-[[gnu::always_inline]] inline static void ditLaCouleur(std::string_view nom) {
+[[gnu::always_inline]] inline static void ditLaCouleur(MotLisible nom) {
     if (const Couleur* couleur = couleurs.sensDe(nom)) {
         ecritCouleur(*couleur);
     }
@@ -85,7 +88,7 @@ constexpr EnsembleDOctets blancsTabulationsEtFinsDeLigneOuZero =
 // brace. False, with nothing consumed, when it does not lie there whole, a
 // word reaches its limit, or the label or the target holds a zero byte.
 static bool litLienDansLeTampon() {
-    const std::string_view tampon = dansLeTampon();
+    const MotLisible tampon = dansLeTampon();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     const char* finLibelle = trouveDans<guillemetOuZero>(debut, fin);
@@ -114,8 +117,9 @@ static bool litLienDansLeTampon() {
         return false;
     }
     avance(static_cast<std::size_t>(finCible + 1 - debut));
-    ecritLien({debut, static_cast<std::size_t>(finLibelle - debut)},
-              {cible, static_cast<std::size_t>(finCible - cible)});
+    ecritLien(tampon.partie(0, static_cast<std::size_t>(finLibelle - debut)),
+              tampon.partie(static_cast<std::size_t>(cible - debut),
+                            static_cast<std::size_t>(finCible - cible)));
     return true;
 }
 
@@ -125,21 +129,20 @@ static void litLien() {
     if (litLienDansLeTampon()) {
         return;
     }
-    repousseOctet();
     // The label stays readable while the rest of the link is read.
-    const CopieDeMot libelle(litChaine());
+    const CopieDeMot libelle(litChaineOuverte());
     sauteEspace();
-    litMotClefJusquaUnEspace();
+    const MotLisible commande = litMotClefJusquaUnEspace();
+    static_cast<void>(commande); // whatever it is, the link is the same
     sauteEspace();
-    const Mot cible = litMotClefJusquaUneAccolade();
-    ecritLien(libelle.texte(), cible.texte);
+    ecritLien(libelle.texte(), litMotClefJusquaUneAccolade());
 }
 
 // The word that "F" or "f", just read, begins: a colour after "fg" or "FG",
 // up to the closing brace; after any other word, nothing, and what follows
 // the word stays in the guide.
 static void litCouleur() {
-    const std::string_view tampon = dansLeTamponDepuisLOctetLu();
+    const MotLisible tampon = dansLeTamponDepuisLOctetLu();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     // Nearly always "fg" and one blank, and the colour's short name in the
@@ -147,14 +150,13 @@ static void litCouleur() {
     // byte, i is its size, and the byte after it is the one looked at, as
     // the search further on would.)
     constexpr std::size_t apresFg = 3;
-    if (tampon.size() > apresFg &&
-        (std::string_view(debut, 2) == "fg" || std::string_view(debut, 2) == "FG") &&
+    if (tampon.size() > apresFg && premierPlan.sensDe(tampon.partie(0, 2)) != nullptr &&
         blancsTabulationsEtFinsDeLigne.contient(debut[2])) {
         const std::size_t i = balayage::premierOctetDuBloc(
             accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + apresFg));
         if (apresFg + i < tampon.size() && debut[apresFg + i] == '}') {
             avance(apresFg + i);
-            ditLaCouleur({debut + apresFg, i});
+            ditLaCouleur(tampon.partie(apresFg, i));
             return;
         }
     }
@@ -162,32 +164,32 @@ static void litCouleur() {
     const char* finMot = trouveDans<blancsTabulationsEtFinsDeLigneOuZero>(debut + 1, fin);
     if (finMot != nullptr && *finMot != '\0' &&
         finMot - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
-        const std::string_view mot(debut, static_cast<std::size_t>(finMot - debut));
-        if (mot != "fg" && mot != "FG") {
+        if (premierPlan.sensDe(tampon.partie(0, static_cast<std::size_t>(finMot - debut))) ==
+            nullptr) {
             avance(static_cast<std::size_t>(finMot - debut));
             return;
         }
         const char* finNom = trouveDans<accoladeOuZero>(finMot + 1, fin);
         if (finNom != nullptr && *finNom == '}') {
             avance(static_cast<std::size_t>(finNom - debut));
-            ditLaCouleur({finMot + 1, static_cast<std::size_t>(finNom - finMot - 1)});
+            ditLaCouleur(tampon.partie(static_cast<std::size_t>(finMot + 1 - debut),
+                                       static_cast<std::size_t>(finNom - finMot - 1)));
             return;
         }
     }
-    const std::string_view mot = litMotClefJusquaUnEspace(Depart::octetLu).texte;
-    if (mot == "fg" || mot == "FG") {
-        ditLaCouleur(litMotClefJusquaUneAccolade().texte);
+    if (premierPlan.sensDe(litMotClefJusquaUnEspace(Depart::octetLu)) != nullptr) {
+        ditLaCouleur(litMotClefJusquaUneAccolade());
     }
 }
 
 // The brace text of a style switch, from the byte just read (whatever it is,
 // a closing brace included) up to the closing brace.
-static std::string_view litTexteDeStyle() {
-    const std::string_view tampon = dansLeTamponDepuisLOctetLu();
+static MotLisible litTexteDeStyle() {
+    const MotLisible tampon = dansLeTamponDepuisLOctetLu();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     if (*debut == '\0') {
-        return litMotClefJusquaUneAccolade(Depart::octetLu).texte;
+        return litMotClefJusquaUneAccolade(Depart::octetLu);
     }
     // A style's text is short: its brace stands in the block after the byte
     // just read, which counts among those looked at. (Where that block holds
@@ -197,15 +199,15 @@ static std::string_view litTexteDeStyle() {
         accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + 1));
     if (__builtin_expect(i + 1 < tampon.size() && debut[i + 1] == '}', 1)) {
         avance(i + 1);
-        return {debut, i + 1};
+        return tampon.partie(0, i + 1);
     }
     const char* finTexte = trouveDans<accoladeOuZero>(debut + 1, fin);
     if (finTexte != nullptr && *finTexte == '}' &&
         finTexte - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
         avance(static_cast<std::size_t>(finTexte - debut));
-        return {debut, static_cast<std::size_t>(finTexte - debut)};
+        return tampon.partie(0, static_cast<std::size_t>(finTexte - debut));
     }
-    return litMotClefJusquaUneAccolade(Depart::octetLu).texte;
+    return litMotClefJusquaUneAccolade(Depart::octetLu);
 }
 
 void litAccolade(int d) {

@@ -85,7 +85,7 @@ static void avertitMnemonique(int c) {
 static void litMotClef() {
     // The "{" of a brace command and the byte after it, where both lie in
     // the buffer, as they nearly always do, are taken from there at once.
-    const std::string_view tampon = dansLeTampon();
+    const std::string_view tampon = dansLeTampon().texte();
     const bool accoladeDansLeTampon = tampon.size() >= 2 && tampon[0] == '{';
     const int c = accoladeDansLeTampon ? '{' : litChar();
     if (c == '{') {
@@ -108,9 +108,8 @@ static void litMotClef() {
 
 void convertitGuide() {
     for (;;) {
-        const int c = cheminRapide ? litOctetApresLeTexte<finsDeTexte>([](std::string_view texte) {
-            ecritTexteOrdinaire<tamponDuGuide::marge>(texte);
-        })
+        const int c = cheminRapide ? litOctetApresLeTexte<finsDeTexte>(
+                                         [](MotLisible texte) { ecritTexteOrdinaire(texte); })
                                    : litOctet();
         if (c == '@') {
             litMotClef();

@@ -18,8 +18,9 @@ static std::FILE* fichierAmigaGuide = nullptr;
 static std::int64_t ligneCourante = 0;
 // Where the words that run across a refill are copied: a label into chaine,
 // every other word into motClef.
-static char motClef[tailleMot];
-static char chaine[tailleMot];
+// Each has room for the bytes that may be read past the longest word.
+static char motClef[tailleMot + lisiblesDUnMot];
+static char chaine[tailleMot + lisiblesDUnMot];
 
 namespace tamponDuGuide {
 unsigned char octets[taille + marge];
@@ -79,16 +80,29 @@ void erreurDeLecture() {
     sortie(messageErreurLecture);
 }
 
-// Skips the bytes of the set, then gives back the next byte. At the end of
-// the guide it stops; the next reading meets the end again.
+// Makes sure that the buffer holds at least one unread byte; false at the
+// end of the guide. A word that runs across the refill has been copied out
+// before.
+static bool remplitSiVide() {
+    if (position < fin) {
+        return true;
+    }
+    if (remplit() == finDuGuide) {
+        return false;
+    }
+    position = 0;
+    return true;
+}
+
+// Skips the bytes of the set, where they lie in the buffer and across its
+// refills. At the end of the guide it stops; the next reading meets the end
+// again.
 static void sauteLesOctets(const EnsembleDOctets& ensemble) {
     for (;;) {
-        const int c = litOctet();
-        if (c == finDuGuide) {
-            return;
+        while (position < fin && ensemble.contient(octets[position])) {
+            ++position;
         }
-        if (!ensemble.contient(static_cast<unsigned char>(c))) {
-            repousseOctet();
+        if (position < fin || !remplitSiVide()) {
             return;
         }
     }
@@ -109,20 +123,6 @@ bool sauteEspaceDansLeTampon() {
 
 void sauteEspaceTabulations() {
     sauteLesOctets(blancsEtTabulations);
-}
-
-// Makes sure that the buffer holds at least one unread byte; false at the
-// end of the guide. A word that runs across the refill has been copied out
-// before.
-static bool remplitSiVide() {
-    if (position < fin) {
-        return true;
-    }
-    if (remplit() == finDuGuide) {
-        return false;
-    }
-    position = 0;
-    return true;
 }
 
 // A word being read: where it starts in the buffer while it lies there, its
@@ -169,7 +169,7 @@ class MotEnCours {
 
     Mot fin(int arret) const {
         const char* debut = enCopie_ ? copie_ : reinterpret_cast<const char*>(octets + debut_);
-        return {std::string_view(debut, std::min(longueur_, zero_)), arret};
+        return {FabriqueDeMots::fait(debut, std::min(longueur_, zero_)), arret};
     }
 
     // At the limit the last byte stored is lost.
@@ -191,32 +191,41 @@ class MotEnCours {
 constexpr EnsembleDOctets remarquablesDesMots =
     blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\"\0", 2));
 
-// A word read up to a blank that lies whole in the buffer, with neither a
-// double quote nor a zero byte before the byte that ends it, within its
-// limit: found a block at a time, the first at once (most words are short),
-// and handed out where it lies. False, with nothing consumed, for any other
-// word.
-[[gnu::always_inline]] inline static bool litMotDansLeTampon(Depart depart, Mot& lu) {
-    const std::size_t debut = depart == Depart::octetLu ? position - 1 : position;
-    if (depart == Depart::octetLu && octets[debut] == '\0') {
-        return false;
+// A word that lies whole in the buffer, ended by a byte of arrets within its
+// limit (the stop byte standing among its first `limite` bytes, the byte
+// just read counting with Depart::octetLu), with no other byte of
+// remarquables (those of arrets among them) before it: found a block at a
+// time and handed out where it lies, the position after its stop byte. The
+// place of the stop byte, or null, with nothing consumed, for any other
+// word, which the byte-by-byte loops read.
+struct MotDansLeTampon {
+    const unsigned char* debut;
+    const unsigned char* arret;
+};
+template <Depart depart>
+[[gnu::always_inline]] inline static MotDansLeTampon
+litMotDansLeTampon(const EnsembleDOctets& remarquables, const EnsembleDOctets& arrets,
+                   std::size_t limite) {
+    const unsigned char* debut = octets + position - (depart == Depart::octetLu ? 1 : 0);
+    if (!cheminRapide || (depart == Depart::octetLu && *debut == '\0')) {
+        return {debut, nullptr};
     }
     // The buffer may be read a block past its end.
     static_assert(sizeof(Bloc) <= marge && sizeof(Bloc) < longueurMaximale,
                   "the bytes searched are readable, more than a block");
-    const auto rend = [&](std::size_t arret) {
-        const unsigned char c = octets[arret];
-        if (c == '"' || c == '\0') {
-            return false;
-        }
-        lu = {std::string_view(reinterpret_cast<const char*>(octets + debut), arret - debut), c};
-        position = arret + 1;
-        return true;
-    };
-    const unsigned char* arret =
-        balayage::premierOctetDansLesPremiers(remarquablesDesMots, octets + position, octets + fin,
-                                              longueurMaximale + 1 - (position - debut));
-    return arret != nullptr && rend(static_cast<std::size_t>(arret - octets));
+    const unsigned char* arret = balayage::premierOctetDansLesPremiers(
+        remarquables, octets + position, octets + fin,
+        limite - static_cast<std::size_t>(octets + position - debut));
+    if (arret == nullptr || !arrets.contient(*arret)) {
+        return {debut, nullptr};
+    }
+    position = static_cast<std::size_t>(arret + 1 - octets);
+    return {debut, arret};
+}
+
+static MotLisible motDuTampon(MotDansLeTampon lu) {
+    return FabriqueDeMots::fait(reinterpret_cast<const char*>(lu.debut),
+                                static_cast<std::size_t>(lu.arret - lu.debut));
 }
 
 // The loop of the word readers that stop at blanks. The word ends at a
@@ -269,30 +278,45 @@ template <bool guillemets>
     }
 }
 
-// The word that lies whole in the buffer, as most do, is read there; any
-// other byte by byte (and every word, without the fast path).
-template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
-    if (Mot lu{}; cheminRapide && litMotDansLeTampon(depart, lu)) {
-        return lu;
+MotLisible litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {
+    // The word that lies whole in the buffer, as most do, is read there; any
+    // other byte by byte (and every word, without the fast path).
+    const MotDansLeTampon lu =
+        depart == Depart::octetLu
+            ? litMotDansLeTampon<Depart::octetLu>(
+                  remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1)
+            : litMotDansLeTampon<Depart::position>(
+                  remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1);
+    if (lu.arret != nullptr) {
+        return motDuTampon(lu);
     }
-    return litMotParOctets<guillemets>(depart, auBout);
-}
-
-Mot litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {
-    return litMot<false>(depart, auBout);
+    return litMotParOctets<false>(depart, auBout).texte;
 }
 
 Mot litMotClefEntreGuillemets() {
-    return litMot<true>(Depart::position, AuBout::erreur);
+    const MotDansLeTampon lu = litMotDansLeTampon<Depart::position>(
+        remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1);
+    if (lu.arret != nullptr) {
+        return {motDuTampon(lu), *lu.arret};
+    }
+    return litMotParOctets<true>(Depart::position, AuBout::erreur);
 }
 
-// Reads up to the byte arret (consumed, not part of the word) or until the
-// word holds limite bytes. At the limit, with perdLeDernier, the last byte
-// read is lost.
-template <unsigned char arret>
-static Mot litJusqua(char* copie, Depart depart, std::size_t limite, bool perdLeDernier) {
+// The bytes that a word read up to the byte arret looks at twice: arret, and
+// the zero byte.
+template <unsigned char arret> struct RemarquablesJusqua {
     static constexpr char membres[] = {static_cast<char>(arret), '\0'};
-    static constexpr EnsembleDOctets remarquables(std::string_view(membres, sizeof membres));
+    static constexpr EnsembleDOctets remarquables{std::string_view(membres, sizeof membres)};
+    static constexpr EnsembleDOctets arrets{std::string_view(membres, 1)};
+};
+
+// Reads up to the byte arret (consumed, not part of the word) or until the
+// word holds limite bytes, byte by byte. At the limit, with perdLeDernier,
+// the last byte read is lost.
+template <unsigned char arret>
+[[gnu::noinline]] static Mot litJusquaParOctets(char* copie, Depart depart, std::size_t limite,
+                                                bool perdLeDernier) {
+    constexpr const EnsembleDOctets& remarquables = RemarquablesJusqua<arret>::remarquables;
     MotEnCours mot(copie, depart);
     while (mot.longueur() < limite) {
         if (position == fin) {
@@ -319,15 +343,27 @@ static Mot litJusqua(char* copie, Depart depart, std::size_t limite, bool perdLe
     return perdLeDernier ? mot.coupe() : mot.fin(limiteAtteinte);
 }
 
-Mot litMotClefJusquaUneAccolade(Depart depart) {
-    return litJusqua<'}'>(motClef, depart, longueurMaximale + 1, true);
+// The word read up to the byte arret: where it lies whole in the buffer, as
+// most do, taken there; any other byte by byte.
+template <unsigned char arret, Depart depart>
+[[gnu::always_inline]] inline static MotLisible litJusqua(char* copie, std::size_t limite,
+                                                          bool perdLeDernier) {
+    const MotDansLeTampon lu = litMotDansLeTampon<depart>(
+        RemarquablesJusqua<arret>::remarquables, RemarquablesJusqua<arret>::arrets, limite);
+    if (lu.arret != nullptr) {
+        return motDuTampon(lu);
+    }
+    return litJusquaParOctets<arret>(copie, depart, limite, perdLeDernier).texte;
 }
 
-std::string_view litChaine() {
-    if (litChar() != '"') {
-        repousseOctet();
-        return {};
+MotLisible litMotClefJusquaUneAccolade(Depart depart) {
+    if (depart == Depart::octetLu) {
+        return litJusqua<'}', Depart::octetLu>(motClef, longueurMaximale + 1, true);
     }
+    return litJusqua<'}', Depart::position>(motClef, longueurMaximale + 1, true);
+}
+
+MotLisible litChaineOuverte() {
     // A label keeps all the bytes it stored, up to 255 of them.
-    return litJusqua<'"'>(chaine, Depart::position, tailleMot - 1, false).texte;
+    return litJusqua<'"', Depart::position>(chaine, tailleMot - 1, false);
 }

@@ -1,8 +1,9 @@
 // The guide reader: reads the guide through a fixed buffer refilled in
 // blocks, keeps the line count, and hands out words. A word is a view into
-// the buffer when it lies there whole, and a copy (in motClef, or chaine for
-// a label) only when it runs across a refill; either way it holds until the
-// next reading, and a word that must outlive that is copied (CopieDeMot).
+// the buffer when it lies there whole as read, and a copy (in motClef, or
+// chaine for a label) when it runs across a refill or drops a byte (a node
+// name's double quotes always); either way it holds until the next reading,
+// and a word that must outlive that is copied (CopieDeMot).
 #pragma once
 
 #include "balayage.h"
@@ -18,12 +19,20 @@ constexpr int finDuGuide = -1;
 // Returned by a word reader whose word was cut at its limit.
 constexpr int limiteAtteinte = -2;
 
+// The reader's alone: makes the words and runs of text that it hands out,
+// which lie in its buffer or in its copies.
+struct FabriqueDeMots {
+    static MotLisible fait(const char* debut, std::size_t longueur) {
+        return MotLisible({debut, longueur});
+    }
+};
+
 // A word as read: its bytes, and the byte that ended it (consumed, not part
 // of the word), limiteAtteinte, or finDuGuide where the end of the guide may
 // end the word. A word stops at its first zero byte, as a word kept as text
-// does. Its first lisiblesDUnMot bytes may be read even where it is shorter.
+// does.
 struct Mot {
-    std::string_view texte;
+    MotLisible texte;
     int arret;
 };
 
@@ -37,10 +46,9 @@ void fermeLeGuide();
 // below, the inline ones among them.
 namespace tamponDuGuide {
 constexpr std::size_t taille = std::size_t{64} * 1024;
-// Bytes after the buffer's end that may be read and are never used: a short
-// run of text is copied out of the buffer with one fixed-size move.
-constexpr std::size_t marge = 16;
-static_assert(marge >= lisiblesDUnMot, "a word in the buffer may be read past its end");
+// Bytes after the buffer's end that may be read and are never used: a word
+// or a run of text in the buffer may be read as MotLisible says.
+constexpr std::size_t marge = lisiblesDUnMot;
 extern unsigned char octets[taille + marge];
 extern std::size_t position;
 extern std::size_t fin;
@@ -93,8 +101,8 @@ bool sauteEspaceDansLeTampon();
 
 // Reads the plain text from the current position up to the first byte of
 // fins or the end of the buffer and hands it to ecrit: a run of the buffer,
-// empty when such a byte comes first, whose first tamponDuGuide::marge bytes
-// may be read even where it is shorter. Then returns the next byte, read as
+// empty when such a byte comes first, as a MotLisible. Then returns the next
+// byte, read as
 // litOctet reads it: the byte of fins that ended the run, or at the buffer's
 // end the first byte of the next one, or finDuGuide. The set is known where
 // this is compiled, so that its tests are unrolled.
@@ -109,7 +117,7 @@ template <const EnsembleDOctets& fins, typename Ecriture>
     if (__builtin_expect(fin - position >= sizeof(Bloc), 1)) {
         const std::size_t i = balayage::premierOctetDuBloc(fins, debut);
         if (__builtin_expect(i != sizeof(Bloc), 1)) {
-            ecrit(std::string_view(reinterpret_cast<const char*>(debut), i));
+            ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut), i));
             position += i + 1;
             return debut[i];
         }
@@ -131,8 +139,8 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
         p += sizeof(Bloc);
     }
     p = balayage::premierOctetDe(fins, p, bout);
-    ecrit(std::string_view(reinterpret_cast<const char*>(debut),
-                           static_cast<std::size_t>(p - debut)));
+    ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut),
+                               static_cast<std::size_t>(p - debut)));
     if (p < bout) {
         position = static_cast<std::size_t>(p + 1 - octets);
         return *p;
@@ -145,13 +153,14 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
 // the byte that litOctet or litChar has just returned on (which stands right
 // before the position). Nothing is consumed: a command that finds what it
 // reads whole there takes it with avance.
-inline std::string_view dansLeTampon() {
+inline MotLisible dansLeTampon() {
     using namespace tamponDuGuide;
-    return {reinterpret_cast<const char*>(octets + position), fin - position};
+    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position), fin - position);
 }
-inline std::string_view dansLeTamponDepuisLOctetLu() {
+inline MotLisible dansLeTamponDepuisLOctetLu() {
     using namespace tamponDuGuide;
-    return {reinterpret_cast<const char*>(octets + position - 1), fin - position + 1};
+    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position - 1),
+                                fin - position + 1);
 }
 // Consumes n bytes of those that dansLeTampon gave.
 inline void avance(std::size_t n) {
@@ -175,13 +184,14 @@ enum class AuBout {
 };
 
 // Up to a blank, tab, line feed or carriage return.
-Mot litMotClefJusquaUnEspace(Depart depart = Depart::position, AuBout auBout = AuBout::erreur);
+MotLisible litMotClefJusquaUnEspace(Depart depart = Depart::position,
+                                    AuBout auBout = AuBout::erreur);
 // Up to a blank outside double quotes, or a tab, line feed or carriage
 // return; the quotes are dropped. Node names and titles.
 Mot litMotClefEntreGuillemets();
 // Up to the closing brace.
-Mot litMotClefJusquaUneAccolade(Depart depart = Depart::position);
-// An optional double-quoted string, without its quotes: a label. Empty when
-// the next byte is no double quote (which is given back). A label holds 255
-// bytes at most; past that its rest and closing quote stay in the guide.
-std::string_view litChaine();
+MotLisible litMotClefJusquaUneAccolade(Depart depart = Depart::position);
+// A double-quoted string whose opening quote has just been read, without its
+// quotes: a label. A label holds 255 bytes at most; past that its rest and
+// closing quote stay in the guide.
+MotLisible litChaineOuverte();

@@ -21,9 +21,9 @@ constexpr Forme<bool> formesDeNoeud[] = {{"NODE", true}, {"node", true}, {"Node"
 constexpr TableDeFormes<bool> noeuds(formesDeNoeud);
 
 void litFinDeNoeud() {
-    const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
-    if (finsDeNoeud.sensDe(mot.texte) == nullptr) {
-        ecritMot(mot.texte);
+    const MotLisible mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
+    if (finsDeNoeud.sensDe(mot) == nullptr) {
+        ecritMot(mot);
     } else if (pageOuverte()) {
         terminePage();
     }
@@ -31,7 +31,7 @@ void litFinDeNoeud() {
 
 // The word of litNoeud that is no node command, whose blanks run on past
 // the buffer: copied while they are skipped.
-[[gnu::noinline]] static void ecritMotAuBoutDuTampon(std::string_view mot) {
+[[gnu::noinline]] static void ecritMotAuBoutDuTampon(MotLisible mot) {
     const CopieDeMot texte(mot);
     sauteEspace();
     ecritMot(texte.texte());
@@ -69,16 +69,16 @@ void litFinDeNoeud() {
 }
 
 void litNoeud() {
-    const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
-    if (noeuds.sensDe(mot.texte) != nullptr) {
+    const MotLisible mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
+    if (noeuds.sensDe(mot) != nullptr) {
         commenceNoeud();
         return;
     }
     // The blanks after the word are lost with its "@". The word is copied
     // only where skipping them reads on past the buffer.
     if (sauteEspaceDansLeTampon()) {
-        ecritMot(mot.texte);
+        ecritMot(mot);
         return;
     }
-    ecritMotAuBoutDuTampon(mot.texte);
+    ecritMotAuBoutDuTampon(mot);
 }

@@ -392,7 +392,8 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
 
 // A call of its own: composed within the anchor, the address would cost the
 // anchor's other parts more than the call costs.
-[[gnu::noinline]] char* composeAdresse(char* vers, std::string_view cible) {
+[[gnu::noinline]] char* composeAdresse(char* vers, MotLisible cibleLue) {
+    const std::string_view cible = cibleLue.texte();
     // Most targets are a plain node name, or another guide's file name and
     // its main node, quoted or not: the address is then that name, or that
     // file name in lower case, as it stands. Without the fast path, every

@@ -45,4 +45,4 @@ constexpr std::size_t longueurMaximaleDAdresse =
 // Writes the address of a link to the target, a word as the guide writes it,
 // as it stands in an anchor's HREF: vers holds longueurMaximaleDAdresse
 // bytes; returns the end.
-char* composeAdresse(char* vers, std::string_view cible);
+char* composeAdresse(char* vers, MotLisible cibleLue);

@@ -60,8 +60,8 @@ static std::FILE* creeLaPage(const NomDePage& nom) {
     return page;
 }
 
-void commencePage(std::string_view nomDuNoeud) {
-    const NomDePage nom = nommePage(nomDuNoeud);
+void commencePage(MotLisible nomDuNoeud) {
+    const NomDePage nom = nommePage(nomDuNoeud.texte());
     std::FILE* page = creeLaPage(nom);
     if (page == nullptr) {
         affiche("Pagesmith error: Can't create file ");
@@ -77,7 +77,7 @@ void commencePage(std::string_view nomDuNoeud) {
     ecritChaine(html::debutPage);
 }
 
-void titrePage(std::string_view titre) {
+void titrePage(MotLisible titre) {
     ecritChaine(html::debutTitre);
     ecritMot(titre);
     ecritChaine(html::finTitre);
@@ -94,6 +94,14 @@ void ecritOctetSpecial(char c) {
     ecritChaine(html::entite(c));
 }
 
+// Whether the word fills a block at most and holds no markup byte, as most
+// do: then it is written with one fixed-size move.
+static bool estCourtEtOrdinaire(MotLisible mot) {
+    return mot.size() <= lisiblesDUnMot &&
+           balayage::premierOctetDuBloc(
+               html::balisage, reinterpret_cast<const unsigned char*>(mot.data())) >= mot.size();
+}
+
 // A word with markup bytes, or a long one, byte by byte.
 [[gnu::noinline]] static void ecritMotParOctets(std::string_view texte) {
     std::size_t debut = 0;
@@ -107,16 +115,14 @@ void ecritOctetSpecial(char c) {
     ecritBloc(texte.data() + debut, texte.size() - debut);
 }
 
-void ecritMot(std::string_view texte) {
+void ecritMot(MotLisible mot) {
     // A short word without markup bytes, as most are, is copied with one
     // fixed-size move.
-    if (texte.size() <= lisiblesDUnMot &&
-        balayage::premierOctetDuBloc(
-            html::balisage, reinterpret_cast<const unsigned char*>(texte.data())) >= texte.size()) {
-        ecritBlocLisible<lisiblesDUnMot>(texte);
+    if (estCourtEtOrdinaire(mot)) {
+        ecritBlocLisible<lisiblesDUnMot>(mot.texte());
         return;
     }
-    ecritMotParOctets(texte);
+    ecritMotParOctets(mot.texte());
 }
 
 // Composes at most longueurMaximale bytes with compose(vers), which returns
@@ -143,17 +149,15 @@ constexpr std::size_t longueurMaximaleDuLien =
 
 // A label is a word: a short one without markup bytes is copied with one
 // fixed-size move.
-static char* composeLibelleDUnMot(char* vers, std::string_view libelle) {
-    if (libelle.size() <= lisiblesDUnMot &&
-        balayage::premierOctetDuBloc(html::balisage, reinterpret_cast<const unsigned char*>(
-                                                         libelle.data())) >= libelle.size()) {
+static char* composeLibelleDUnMot(char* vers, MotLisible libelle) {
+    if (estCourtEtOrdinaire(libelle)) {
         std::memcpy(vers, libelle.data(), lisiblesDUnMot);
         return vers + libelle.size();
     }
-    return html::composeLibelle(vers, libelle);
+    return html::composeLibelle(vers, libelle.texte());
 }
 
-void ecritLien(std::string_view libelle, std::string_view cible) {
+void ecritLien(MotLisible libelle, MotLisible cible) {
     static_assert(lisiblesDUnMot <= tailleMot * html::longueurEntite,
                   "a label's fixed-size move stays within the room of the longest");
     ecritCompose<longueurMaximaleDuLien>([&](char* vers) {

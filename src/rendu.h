@@ -22,9 +22,9 @@ void prepareRendu(const char* prefixe);
 // on the console, and begins its head. Names and titles are words. A page that cannot be created,
 // or whose name is refused, is said so too and costs that node alone: what the node writes is
 // dropped, as text outside nodes is.
-void commencePage(std::string_view nomDuNoeud);
+void commencePage(MotLisible nomDuNoeud);
 // The title of the page just begun, which ends its head.
-void titrePage(std::string_view titre);
+void titrePage(MotLisible titre);
 // A node ends: the page's closing text, then the page is closed. (A page
 // left open at the end of the guide is closed with fermePage, without it.)
 void terminePage();
@@ -36,10 +36,9 @@ bool pagesManquantes();
 // given to ecritTexteOrdinaire.
 constexpr EnsembleDOctets octetsSpeciaux("&<>");
 
-// The guide's text: a word of it (a word that only looks like a command),
-// whose first lisiblesDUnMot bytes may be read even where it is shorter, or
+// The guide's text: a word of it (a word that only looks like a command), or
 // a byte of it.
-void ecritMot(std::string_view texte);
+void ecritMot(MotLisible mot);
 void ecritOctetSpecial(char c);
 inline void ecritOctetDeTexte(char c) {
     if (octetsSpeciaux.contient(c)) {
@@ -48,16 +47,14 @@ inline void ecritOctetDeTexte(char c) {
         ecritChar(c);
     }
 }
-// A run of text that holds none of octetsSpeciaux, and whose first
-// `lisibles` bytes may be read even where it is shorter (one of the guide
-// buffer).
-template <std::size_t lisibles> inline void ecritTexteOrdinaire(std::string_view texte) {
-    ecritBlocLisible<lisibles>(texte);
+// A run of text that holds none of octetsSpeciaux.
+inline void ecritTexteOrdinaire(MotLisible texte) {
+    ecritBlocLisible<lisiblesDUnMot>(texte.texte());
 }
 
 // A link: its label and its target, two words as the guide writes them (the
 // target with its double quotes, and its line number if it has one).
-void ecritLien(std::string_view libelle, std::string_view cible);
+void ecritLien(MotLisible libelle, MotLisible cible);
 
 enum class Style { gras, finGras, souligne, finSouligne, italique, finItalique };
 void ecritStyle(Style style);
