@@ -106,7 +106,11 @@ static void litMotClef() {
     }
 }
 
-void convertitGuide() {
+// The loop is compiled with all that it calls inlined where the optimiser
+// can (across the files, in a build optimised as a whole): the reader, the
+// commands and the renderer stand apart in their files, and the calls
+// between them cost nothing per byte or command.
+[[gnu::flatten]] void convertitGuide() {
     for (;;) {
         const int c = cheminRapide ? litOctetApresLeTexte<finsDeTexte>(
                                          [](MotLisible texte) { ecritTexteOrdinaire(texte); })

@@ -20,12 +20,17 @@ constexpr TableDeFormes<bool> finsDeNoeud(formesDeFin);
 constexpr Forme<bool> formesDeNoeud[] = {{"NODE", true}, {"node", true}, {"Node", true}};
 constexpr TableDeFormes<bool> noeuds(formesDeNoeud);
 
+// Whether the node being read has its page open: what an end of node or the
+// next node ends.
+static bool pageDuNoeud = false;
+
 void litFinDeNoeud() {
     const MotLisible mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
     if (finsDeNoeud.sensDe(mot) == nullptr) {
         ecritMot(mot);
-    } else if (pageOuverte()) {
+    } else if (pageDuNoeud) {
         terminePage();
+        pageDuNoeud = false;
     }
 }
 
@@ -42,13 +47,13 @@ void litFinDeNoeud() {
 [[gnu::noinline]] static void commenceNoeud() {
     sauteEspace();
     // A new node ends the one before, as readers of guides take it.
-    if (pageOuverte()) {
+    if (pageDuNoeud) {
         terminePage();
         affiche(messageSansFin);
     }
 
     const Mot nom = litMotClefEntreGuillemets();
-    commencePage(nom.texte);
+    pageDuNoeud = commencePage(nom.texte);
     // A node line may carry no title: the title is then the node name, and
     // the next line stays the first text of the page.
     if (nom.arret == '\n') {

@@ -5,10 +5,15 @@
 #include "console.h"
 #include "html.h"
 #include "noms.h"
+#include "page.h"
 #include "plateforme.h"
 
 #include <cstdlib>
 #include <cstring>
+
+// A style or a colour without its tag fails to compile in every build: each
+// is a case of a switch without default.
+#pragma GCC diagnostic error "-Wswitch"
 
 // The bytes that the loop hands over one by one are those that HTML reads
 // as markup, each of which has its entity.
@@ -34,8 +39,11 @@ void prepareRendu(const char* prefixeDonne) {
     prefixe = prefixeDonne;
 }
 
-bool pagesManquantes() {
-    return pageManquante;
+bool termineRendu() {
+    if (pageOuverte()) {
+        fermePage();
+    }
+    return !pageManquante;
 }
 
 // Prints the path of a page: the prefix, the name and the suffix, joined, as
@@ -60,7 +68,7 @@ static std::FILE* creeLaPage(const NomDePage& nom) {
     return page;
 }
 
-void commencePage(MotLisible nomDuNoeud) {
+bool commencePage(MotLisible nomDuNoeud) {
     const NomDePage nom = nommePage(nomDuNoeud.texte());
     std::FILE* page = creeLaPage(nom);
     if (page == nullptr) {
@@ -68,13 +76,14 @@ void commencePage(MotLisible nomDuNoeud) {
         afficheChemin(nom);
         affiche(" \n");
         pageManquante = true;
-        return;
+        return false;
     }
     ouvrePage(page);
     affiche("Writing ");
     afficheChemin(nom);
     affiche("\n");
     ecritChaine(html::debutPage);
+    return true;
 }
 
 void titrePage(MotLisible titre) {
@@ -90,8 +99,16 @@ void terminePage() {
     fermePage();
 }
 
-void ecritOctetSpecial(char c) {
-    ecritChaine(html::entite(c));
+void ecritOctetDeTexte(char c) {
+    if (html::balisage.contient(c)) {
+        ecritChaine(html::entite(c));
+    } else {
+        ecritChar(c);
+    }
+}
+
+void ecritTexteOrdinaire(MotLisible texte) {
+    ecritBlocLisible<lisiblesDUnMot>(texte.texte());
 }
 
 // Whether the word fills a block at most and holds no markup byte, as most
@@ -183,13 +200,33 @@ static constexpr BaliseDeStyle enBloc(std::string_view balise) {
     bloc.longueur = balise.size();
     return bloc;
 }
-// In the order of Style.
-constexpr BaliseDeStyle balisesDeStyle[] = {enBloc(html::gras),     enBloc(html::finGras),
-                                            enBloc(html::souligne), enBloc(html::finSouligne),
-                                            enBloc(html::italique), enBloc(html::finItalique)};
+// Each style's tag.
+static const BaliseDeStyle& baliseDe(Style style) {
+    static constexpr BaliseDeStyle gras = enBloc(html::gras);
+    static constexpr BaliseDeStyle finGras = enBloc(html::finGras);
+    static constexpr BaliseDeStyle souligne = enBloc(html::souligne);
+    static constexpr BaliseDeStyle finSouligne = enBloc(html::finSouligne);
+    static constexpr BaliseDeStyle italique = enBloc(html::italique);
+    static constexpr BaliseDeStyle finItalique = enBloc(html::finItalique);
+    switch (style) {
+    case Style::gras:
+        return gras;
+    case Style::finGras:
+        return finGras;
+    case Style::souligne:
+        return souligne;
+    case Style::finSouligne:
+        return finSouligne;
+    case Style::italique:
+        return italique;
+    case Style::finItalique:
+        return finItalique;
+    }
+    __builtin_unreachable();
+}
 
 void ecritStyle(Style style) {
-    const BaliseDeStyle& balise = balisesDeStyle[static_cast<std::size_t>(style)];
+    const BaliseDeStyle& balise = baliseDe(style);
     // Every tag fills its block at most: enBloc cannot make a longer one
     // (it would fail to compile).
     if (balise.longueur > sizeof balise.octets) {
@@ -198,10 +235,14 @@ void ecritStyle(Style style) {
     ecritBlocLisible<sizeof balise.octets>({balise.octets, balise.longueur});
 }
 
+// Each colour's font.
 void ecritCouleur(Couleur couleur) {
-    if (couleur == Couleur::brillante) {
+    switch (couleur) {
+    case Couleur::brillante:
         ecritChaine(html::policeBrillante);
-    } else {
+        return;
+    case Couleur::texte:
         ecritChaine(html::policeDuTexte);
+        return;
     }
 }

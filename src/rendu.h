@@ -5,12 +5,11 @@
 // addresses and the file names, and escapes; what reads the guide knows none
 // of that. Its rooms: this file and rendu.cpp, the HTML vocabulary
 // (html.h), the names of pages and addresses (noms.h) and the page writer
-// (page.h).
+// (page.h), none of which its callers see.
 #pragma once
 
 #include "mot.h"
 #include "octets.h"
-#include "page.h"
 
 #include <cstddef>
 #include <string_view>
@@ -19,17 +18,19 @@
 void prepareRendu(const char* prefixe);
 
 // A node starts: creates the page named after it under the prefix, says so
-// on the console, and begins its head. Names and titles are words. A page that cannot be created,
-// or whose name is refused, is said so too and costs that node alone: what the node writes is
-// dropped, as text outside nodes is.
-void commencePage(MotLisible nomDuNoeud);
+// on the console, and begins its head; true when the page is open. Names and
+// titles are words. A page that cannot be created, or whose name is refused,
+// is said so too and costs that node alone: what the node writes is dropped,
+// as text outside nodes is.
+bool commencePage(MotLisible nomDuNoeud);
 // The title of the page just begun, which ends its head.
 void titrePage(MotLisible titre);
-// A node ends: the page's closing text, then the page is closed. (A page
-// left open at the end of the guide is closed with fermePage, without it.)
+// A node ends: the page's closing text, then the page is closed.
 void terminePage();
-// Whether the page of some node could not be created.
-bool pagesManquantes();
+// The guide ends: a page left open keeps its text, without the closing text
+// of an end of node, and is closed. False when the page of some node could
+// not be created.
+bool termineRendu();
 
 // The bytes of the guide's text that the renderer writes otherwise than as
 // they are (HTML reads them as markup). A run of text without them may be
@@ -39,18 +40,9 @@ constexpr EnsembleDOctets octetsSpeciaux("&<>");
 // The guide's text: a word of it (a word that only looks like a command), or
 // a byte of it.
 void ecritMot(MotLisible mot);
-void ecritOctetSpecial(char c);
-inline void ecritOctetDeTexte(char c) {
-    if (octetsSpeciaux.contient(c)) {
-        ecritOctetSpecial(c);
-    } else {
-        ecritChar(c);
-    }
-}
+void ecritOctetDeTexte(char c);
 // A run of text that holds none of octetsSpeciaux.
-inline void ecritTexteOrdinaire(MotLisible texte) {
-    ecritBlocLisible<lisiblesDUnMot>(texte.texte());
-}
+void ecritTexteOrdinaire(MotLisible texte);
 
 // A link: its label and its target, two words as the guide writes them (the
 // target with its double quotes, and its line number if it has one).
