@@ -82,6 +82,21 @@ constexpr EnsembleDOctets accoladeOuZero(std::string_view("}\0", 2));
 constexpr EnsembleDOctets blancsTabulationsEtFinsDeLigneOuZero =
     blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\0", 1));
 
+// Where the closing brace stands, from the start of tampon, when it is the
+// first brace or zero byte of the block that starts at depuis, within
+// tampon; 0 otherwise. A word that ends in that block is short, as a
+// style's text and a colour's name nearly always are. (Where that block
+// holds neither a brace nor a zero byte, the byte after it is the one
+// looked at, as a longer search would.)
+[[gnu::always_inline]] inline static std::size_t accoladeDuBloc(MotLisible tampon,
+                                                                std::size_t depuis) {
+    const std::size_t fin =
+        depuis +
+        balayage::premierOctetDuBloc(
+            accoladeOuZero, reinterpret_cast<const unsigned char*>(tampon.data() + depuis));
+    return fin < tampon.size() && tampon.data()[fin] == '}' ? fin : 0;
+}
+
 // The rest of a link after its opening quote, where it lies whole in the
 // buffer: the label up to its closing quote, blanks, the command word
 // (whatever it is) up to a blank, blanks, and the target up to the closing
@@ -146,17 +161,13 @@ static void litCouleur() {
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     // Nearly always "fg" and one blank, and the colour's short name in the
-    // block after them. (Where that block holds neither a brace nor a zero
-    // byte, i is its size, and the byte after it is the one looked at, as
-    // the search further on would.)
+    // block after them.
     constexpr std::size_t apresFg = 3;
     if (tampon.size() > apresFg && premierPlan.sensDe(tampon.partie(0, 2)) != nullptr &&
         blancsTabulationsEtFinsDeLigne.contient(debut[2])) {
-        const std::size_t i = balayage::premierOctetDuBloc(
-            accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + apresFg));
-        if (apresFg + i < tampon.size() && debut[apresFg + i] == '}') {
-            avance(apresFg + i);
-            ditLaCouleur(tampon.partie(apresFg, i));
+        if (const std::size_t accolade = accoladeDuBloc(tampon, apresFg)) {
+            avance(accolade);
+            ditLaCouleur(tampon.partie(apresFg, accolade - apresFg));
             return;
         }
     }
@@ -191,15 +202,12 @@ static MotLisible litTexteDeStyle() {
     if (*debut == '\0') {
         return litMotClefJusquaUneAccolade(Depart::octetLu);
     }
-    // A style's text is short: its brace stands in the block after the byte
-    // just read, which counts among those looked at. (Where that block holds
-    // neither a brace nor a zero byte, i is its size, and the byte after it
-    // is the one looked at, as the search further on would.)
-    const std::size_t i = balayage::premierOctetDuBloc(
-        accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + 1));
-    if (__builtin_expect(i + 1 < tampon.size() && debut[i + 1] == '}', 1)) {
-        avance(i + 1);
-        return tampon.partie(0, i + 1);
+    // A style's brace stands in the block after the byte just read, which
+    // counts among those looked at.
+    if (const std::size_t accolade = accoladeDuBloc(tampon, 1);
+        __builtin_expect(accolade != 0, 1)) {
+        avance(accolade);
+        return tampon.partie(0, accolade);
     }
     const char* finTexte = trouveDans<accoladeOuZero>(debut + 1, fin);
     if (finTexte != nullptr && *finTexte == '}' &&

@@ -151,6 +151,19 @@ static std::string_view nomDeLaCible(std::string_view cible) {
     return sansBlancsALaFin(std::string_view(cible.data(), debutBlancs));
 }
 
+// The forms that end a target naming another guide's main node, in the
+// order they are looked for.
+constexpr std::string_view formesDuPrincipal[] = {"/Main", "/main", "/MAIN"};
+
+static bool estUneFormeDuPrincipal(std::string_view texte) {
+    for (const std::string_view forme : formesDuPrincipal) {
+        if (texte == forme) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Where the name of another guide ends in a target that names its main node:
 // at the first "/Main"; else the first "/main"; else the first "/MAIN"; npos
 // when there is none. Looked for while the double quotes are still there.
@@ -158,14 +171,26 @@ static std::size_t trouvePrincipal(std::string_view nom) {
     if (nom.find('/') == std::string_view::npos) {
         return std::string_view::npos;
     }
-    constexpr std::string_view formes[] = {"/Main", "/main", "/MAIN"};
-    for (const std::string_view forme : formes) {
+    for (const std::string_view forme : formesDuPrincipal) {
         const std::size_t trouve = nom.find(forme);
         if (trouve != std::string_view::npos) {
             return trouve;
         }
     }
     return std::string_view::npos;
+}
+
+// A capital in lower case, any other byte as it is: another guide's file
+// name is written so. The same for each byte of a block at once.
+constexpr unsigned char ecartDesMinuscules = 'a' - 'A';
+static unsigned char enMinuscule(unsigned char octet) {
+    return static_cast<unsigned char>(octet - 'A') < 26
+               ? static_cast<unsigned char>(octet + ecartDesMinuscules)
+               : octet;
+}
+static Bloc enMinuscules(Bloc octets) {
+    const auto capitales = reinterpret_cast<Bloc>(static_cast<Bloc>(octets - 'A') < 26);
+    return octets + (capitales & ecartDesMinuscules);
 }
 
 static bool estUneLettre(unsigned char c) {
@@ -284,8 +309,8 @@ static char* composeOctetsDAdresse(char* vers, std::string_view adresse, bool pr
     for (std::size_t i = 0; i < adresse.size(); ++i) {
         auto octet = static_cast<unsigned char>(adresse[i]);
         if (ordinairesDansUneAdresse.dedans[octet]) {
-            if (versUnAutreGuide && octet >= 'A' && octet <= 'Z') {
-                octet = static_cast<unsigned char>(octet - 'A' + 'a');
+            if (versUnAutreGuide) {
+                octet = enMinuscule(octet);
             }
             *vers++ = static_cast<char>(octet);
         } else if (octet == '"') {
@@ -329,12 +354,6 @@ static Bloc horsDesLettresChiffresEtPoints(Bloc octets) {
     return ~(lettres | chiffres | points);
 }
 
-// The block with its capitals in lower case.
-static Bloc enMinuscules(Bloc octets) {
-    const auto capitales = reinterpret_cast<Bloc>(static_cast<Bloc>(octets - 'A') < 26);
-    return octets + (capitales & ('a' - 'A'));
-}
-
 // The address of a target that holds a block at most without its double
 // quotes and is a plain node name, or another guide's file name and its main
 // node: the name, or the file name in lower case, as it stands, written from
@@ -360,7 +379,7 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
         return html::composeFixe(vers + longueur, suffixePage);
     }
     const std::string_view suite(debut + simples, longueur - simples);
-    if (suite != "/Main" && suite != "/main" && suite != "/MAIN") {
+    if (!estUneFormeDuPrincipal(suite)) {
         return nullptr;
     }
     const Bloc minuscules = enMinuscules(octets);
