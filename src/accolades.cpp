@@ -112,6 +112,7 @@ static bool litLienDansLeTampon() {
     }
     // Between the label and the target stand, nearly always, one blank, the
     // word "link" and one blank: then the word ends at that second blank.
+    const char* mot = finLibelle + 2;
     const char* finMot = nullptr;
     constexpr std::string_view lien = " link ";
     constexpr std::string_view lienEnCapitales = " LINK ";
@@ -120,7 +121,7 @@ static bool litLienDansLeTampon() {
          std::string_view(finLibelle + 1, lien.size()) == lienEnCapitales)) {
         finMot = finLibelle + lien.size();
     } else {
-        const char* mot = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, fin);
+        mot = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, fin);
         finMot = mot == fin ? nullptr : trouveDans<blancsTabulationsEtFinsDeLigne>(mot, fin);
         if (finMot == nullptr) {
             return false;
@@ -132,6 +133,9 @@ static bool litLienDansLeTampon() {
         return false;
     }
     avance(static_cast<std::size_t>(finCible + 1 - debut));
+    const MotLisible commande = tampon.partie(static_cast<std::size_t>(mot - debut),
+                                              static_cast<std::size_t>(finMot - mot));
+    static_cast<void>(commande); // whatever it is, the link is the same
     ecritLien(tampon.partie(0, static_cast<std::size_t>(finLibelle - debut)),
               tampon.partie(static_cast<std::size_t>(cible - debut),
                             static_cast<std::size_t>(finCible - cible)));
