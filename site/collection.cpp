@@ -77,51 +77,60 @@ bool estUnFichierGuide(const fs::path& fichier) {
     return estUnGuide(fichier, depuisChemin(fichier.filename()), lisible);
 }
 
-// Walks a folder, its guides' paths relative to the top.
-static void parcourt(const fs::path& dossier, const CheminRelatif& relatif,
-                     std::vector<Guide>& guides, Parcours& parcours) {
-    std::error_code erreur;
-    fs::directory_iterator entrees(dossier, erreur);
-    std::vector<fs::directory_entry> liste;
-    for (; !erreur && entrees != fs::directory_iterator(); entrees.increment(erreur)) {
-        liste.push_back(*entrees);
-    }
-    if (erreur) {
-        // What was there before stays as it was.
-        signale("pagesmith-site: cannot read the folder " + depuisChemin(dossier) + ": " +
-                erreur.message() + "; what the site holds of it is kept");
-        parcours.probleme = true;
-        parcours.illisibles.push_back(relatif);
-        return;
-    }
-    for (const fs::directory_entry& entree : liste) {
-        const std::string nom = depuisChemin(entree.path().filename());
-        const CheminRelatif chemin = relatif.empty() ? nom : relatif + "/" + nom;
-        std::error_code e;
-        if (estUnLienVersUnDossier(entree.path())) {
-            continue; // a link to a folder is not followed
+// Walks a folder at every depth, its guides' paths relative to the top:
+// the folders still to read on a stack, so that no depth of folders costs
+// the program's own stack.
+static void parcourt(const fs::path& racine, std::vector<Guide>& guides, Parcours& parcours) {
+    std::vector<std::pair<fs::path, CheminRelatif>> aLire = {{racine, {}}};
+    while (!aLire.empty()) {
+        const auto [dossier, relatif] = std::move(aLire.back());
+        aLire.pop_back();
+        std::error_code erreur;
+        fs::directory_iterator entrees(dossier, erreur);
+        std::vector<fs::directory_entry> liste;
+        for (; !erreur && entrees != fs::directory_iterator(); entrees.increment(erreur)) {
+            liste.push_back(*entrees);
         }
-        if (entree.is_directory(e)) {
-            if (nom == nomDuDossierDEtat) {
+        if (erreur) {
+            // What was there before stays as it was.
+            signale("pagesmith-site: cannot read the folder " + depuisChemin(dossier) + ": " +
+                    erreur.message() + "; what the site holds of it is kept");
+            parcours.probleme = true;
+            parcours.illisibles.push_back(relatif);
+            continue;
+        }
+        for (const fs::directory_entry& entree : liste) {
+            const std::string nom = depuisChemin(entree.path().filename());
+            CheminRelatif chemin = relatif;
+            if (!chemin.empty()) {
+                chemin += '/';
+            }
+            chemin += nom;
+            std::error_code e;
+            if (estUnLienVersUnDossier(entree.path())) {
+                continue; // a link to a folder is not followed
+            }
+            if (entree.is_directory(e)) {
+                if (nom != nomDuDossierDEtat) {
+                    aLire.emplace_back(entree.path(), std::move(chemin));
+                }
                 continue;
             }
-            parcourt(entree.path(), chemin, guides, parcours);
-            continue;
-        }
-        if (!entree.is_regular_file(e)) {
-            continue;
-        }
-        bool lisible = true;
-        if (estUnGuide(entree.path(), nom, lisible)) {
-            ajouteGuide(guides, entree.path(), chemin);
-            if (!lisible) {
-                guides.back().etat = EtatDuGuide::refuse;
-                guides.back().raison = "it cannot be read";
+            if (!entree.is_regular_file(e)) {
+                continue;
             }
-        } else if (!lisible) {
-            signale("pagesmith-site: cannot read " + depuisChemin(entree.path()) +
-                    " to tell whether it is a guide");
-            parcours.probleme = true;
+            bool lisible = true;
+            if (estUnGuide(entree.path(), nom, lisible)) {
+                ajouteGuide(guides, entree.path(), chemin);
+                if (!lisible) {
+                    guides.back().etat = EtatDuGuide::refuse;
+                    guides.back().raison = "it cannot be read";
+                }
+            } else if (!lisible) {
+                signale("pagesmith-site: cannot read " + depuisChemin(entree.path()) +
+                        " to tell whether it is a guide");
+                parcours.probleme = true;
+            }
         }
     }
 }
@@ -188,7 +197,7 @@ Parcours trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& 
     std::error_code erreur;
     if (sources.size() == 1 && fs::is_directory(sources[0], erreur)) {
         parcours.racine = sources[0];
-        parcourt(sources[0], {}, guides, parcours);
+        parcourt(sources[0], guides, parcours);
         if (!parcours.illisibles.empty() && parcours.illisibles[0].empty()) {
             parcours.sourceAbsente = true;
         }

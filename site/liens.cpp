@@ -64,17 +64,16 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
     }
 }
 
-bool IndexDesGuides::trouveGuide(const CheminRelatif& cheminEcrit, std::uint32_t& guide) const {
-    // The guide's bytes as they stand, else as the ISO-8859-1 characters
-    // that they are, which a file name in UTF-8 holds.
-    if (!estDeLUtf8(cheminEcrit) && trouveGuide(depuisLatin1(cheminEcrit), guide)) {
-        return true;
-    }
-    const CheminRelatif& chemin = cheminEcrit;
-    auto exact = parSource_.find(chemin);
-    if (exact != parSource_.end()) {
-        guide = exact->second;
-        return true;
+bool IndexDesGuides::trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const {
+    // The guide's bytes as they stand, and as the ISO-8859-1 characters that
+    // they are, which a file name in UTF-8 holds.
+    for (const CheminRelatif& nom :
+         {chemin, estDeLUtf8(chemin) ? CheminRelatif() : depuisLatin1(chemin)}) {
+        auto exact = parSource_.find(nom);
+        if (exact != parSource_.end()) {
+            guide = exact->second;
+            return true;
+        }
     }
     auto minuscules = parSourceEnMinuscules_.find(cle(chemin));
     if (minuscules != parSourceEnMinuscules_.end()) {
@@ -191,13 +190,9 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
     };
     const auto versLeNoeud = [&](std::uint32_t g, const std::string& noeud) {
         d.guide = g;
-        if (trouveNoeud(g, noeud, d.noeud)) {
-            d.sorte = SorteDeLien::vivant;
-        } else if (enMinuscules(noeud) == "main" && noeudPrincipal(g, d.noeud)) {
-            d.sorte = SorteDeLien::vivant;
-        } else {
-            d.sorte = SorteDeLien::noeudManquant;
-        }
+        const bool trouve = trouveNoeud(g, noeud, d.noeud) ||
+                            (enMinuscules(noeud) == "main" && noeudPrincipal(g, d.noeud));
+        d.sorte = trouve ? SorteDeLien::vivant : SorteDeLien::noeudManquant;
         return d;
     };
     // The one guide of the collection with that file name.

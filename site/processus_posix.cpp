@@ -13,8 +13,6 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-extern char** environ;
-
 // This program's own file, for starting it again.
 static std::string cheminDuProgramme() {
     std::error_code erreur;

@@ -8,12 +8,11 @@
 // byte, is read by the word readers, with the same result.
 #include "accolades.h"
 
+#include "balayage.h"
 #include "formes.h"
 #include "lecteur.h"
 #include "rendu.h"
 
-#include <algorithm>
-#include <iterator>
 #include <string_view>
 
 // The style switches, each in lower case or in capitals.
@@ -25,6 +24,10 @@ constexpr Forme<Style> formesDeStyle[] = {
 };
 constexpr TableDeFormes<Style> styles(formesDeStyle);
 
+// The word that a colour starts with, in lower case or in capitals.
+constexpr Forme<bool> formesDePremierPlan[] = {{"fg", true}, {"FG", true}};
+constexpr TableDeFormes<bool> premierPlan(formesDePremierPlan);
+
 // The colours after "fg": "shine", "shadow" and the text pen "text" (the
 // page's own text colour, which shadow also names), each in lower case or in
 // capitals.
@@ -34,13 +37,13 @@ constexpr Forme<Couleur> formesDeCouleur[] = {
 };
 constexpr TableDeFormes<Couleur> couleurs(formesDeCouleur);
 
-static void ditLeStyle(std::string_view texte) {
+static void ditLeStyle(MotLisible texte) {
     if (const Style* style = styles.sensDe(texte)) {
         ecritStyle(*style);
     }
 }
 
-[[gnu::always_inline]] inline static void ditLaCouleur(std::string_view nom) {
+[[gnu::always_inline]] inline static void ditLaCouleur(MotLisible nom) {
     if (const Couleur* couleur = couleurs.sensDe(nom)) {
         ecritCouleur(*couleur);
     }
@@ -61,27 +64,14 @@ static const char* sauteDans(const char* p, const char* fin) {
 }
 
 // Where the first byte of the set stands among the first octetsRegardes
-// bytes of [p, fin); null when none does. [p, fin) lies in the guide buffer,
-// which may be read a block past its end: the bytes are searched a block at
-// a time, the first at once, since the word that they end is short nearly
-// always. The set is known where this is compiled, so that its tests are
-// unrolled.
+// bytes of [p, fin); null when none does. [p, fin) lies in the guide buffer.
 template <const EnsembleDOctets& ensemble>
 [[gnu::always_inline]] inline static const char* trouveDans(const char* p, const char* fin) {
-    static_assert(sizeof(Bloc) < octetsRegardes, "the first block lies within the bytes looked at");
-    const auto dansLeTampon = static_cast<std::size_t>(fin - p);
-    const std::size_t premier = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
-    if (premier != sizeof(Bloc)) {
-        return premier < dansLeTampon ? p + premier : nullptr;
-    }
-    const char* bout = p + std::min<std::size_t>(dansLeTampon, octetsRegardes);
-    for (p += sizeof(Bloc); p < bout; p += sizeof(Bloc)) {
-        const std::size_t i = premierOctetDe(ensemble, reinterpret_cast<const unsigned char*>(p));
-        if (i != sizeof(Bloc)) {
-            return p + i < bout ? p + i : nullptr;
-        }
-    }
-    return nullptr;
+    static_assert(sizeof(Bloc) < octetsRegardes, "more than a block is looked at");
+    const auto* octets = reinterpret_cast<const unsigned char*>(p);
+    const unsigned char* trouve = balayage::premierOctetDansLesPremiers(
+        ensemble, octets, reinterpret_cast<const unsigned char*>(fin), octetsRegardes);
+    return trouve == nullptr ? nullptr : p + (trouve - octets);
 }
 
 // The stop bytes of a label and of a target, with the zero byte, which ends
@@ -92,13 +82,28 @@ constexpr EnsembleDOctets accoladeOuZero(std::string_view("}\0", 2));
 constexpr EnsembleDOctets blancsTabulationsEtFinsDeLigneOuZero =
     blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\0", 1));
 
+// Where the closing brace stands, from the start of tampon, when it is the
+// first brace or zero byte of the block that starts at depuis, within
+// tampon; 0 otherwise. A word that ends in that block is short, as a
+// style's text and a colour's name nearly always are. (Where that block
+// holds neither a brace nor a zero byte, the byte after it is the one
+// looked at, as a longer search would.)
+[[gnu::always_inline]] inline static std::size_t accoladeDuBloc(MotLisible tampon,
+                                                                std::size_t depuis) {
+    const std::size_t fin =
+        depuis +
+        balayage::premierOctetDuBloc(
+            accoladeOuZero, reinterpret_cast<const unsigned char*>(tampon.data() + depuis));
+    return fin < tampon.size() && tampon.data()[fin] == '}' ? fin : 0;
+}
+
 // The rest of a link after its opening quote, where it lies whole in the
 // buffer: the label up to its closing quote, blanks, the command word
 // (whatever it is) up to a blank, blanks, and the target up to the closing
 // brace. False, with nothing consumed, when it does not lie there whole, a
 // word reaches its limit, or the label or the target holds a zero byte.
 static bool litLienDansLeTampon() {
-    const std::string_view tampon = dansLeTampon();
+    const MotLisible tampon = dansLeTampon();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     const char* finLibelle = trouveDans<guillemetOuZero>(debut, fin);
@@ -107,6 +112,7 @@ static bool litLienDansLeTampon() {
     }
     // Between the label and the target stand, nearly always, one blank, the
     // word "link" and one blank: then the word ends at that second blank.
+    const char* mot = finLibelle + 2;
     const char* finMot = nullptr;
     constexpr std::string_view lien = " link ";
     constexpr std::string_view lienEnCapitales = " LINK ";
@@ -115,7 +121,7 @@ static bool litLienDansLeTampon() {
          std::string_view(finLibelle + 1, lien.size()) == lienEnCapitales)) {
         finMot = finLibelle + lien.size();
     } else {
-        const char* mot = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, fin);
+        mot = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, fin);
         finMot = mot == fin ? nullptr : trouveDans<blancsTabulationsEtFinsDeLigne>(mot, fin);
         if (finMot == nullptr) {
             return false;
@@ -126,11 +132,14 @@ static bool litLienDansLeTampon() {
     if (finCible == nullptr || *finCible == '\0') {
         return false;
     }
-    const char* commande = sauteDans<blancsTabulationsEtSautsDeLigne>(finLibelle + 1, finMot);
     avance(static_cast<std::size_t>(finCible + 1 - debut));
-    ecritLien({debut, static_cast<std::size_t>(finLibelle - debut)},
-              {commande, static_cast<std::size_t>(finMot - commande)},
-              {cible, static_cast<std::size_t>(finCible - cible)});
+    // Whatever the command word is, the link is the same; the renderer
+    // tells it to what records the run.
+    const MotLisible commande = tampon.partie(static_cast<std::size_t>(mot - debut),
+                                              static_cast<std::size_t>(finMot - mot));
+    ecritLien(tampon.partie(0, static_cast<std::size_t>(finLibelle - debut)), commande.texte(),
+              tampon.partie(static_cast<std::size_t>(cible - debut),
+                            static_cast<std::size_t>(finCible - cible)));
     return true;
 }
 
@@ -140,36 +149,31 @@ static void litLien() {
     if (litLienDansLeTampon()) {
         return;
     }
-    repousseOctet();
     // The label stays readable while the rest of the link is read.
-    const CopieDeMot libelle(litChaine());
+    const CopieDeMot libelle(litChaineOuverte());
     sauteEspace();
-    const CopieDeMot commande(litMotClefJusquaUnEspace().texte);
+    // The command word outlives the reading of the target, which takes its
+    // buffer.
+    const CopieDeMot commande(litMotClefJusquaUnEspace());
     sauteEspace();
-    const Mot cible = litMotClefJusquaUneAccolade();
-    ecritLien(libelle.texte(), commande.texte(), cible.texte);
+    ecritLien(libelle.texte(), commande.texte().texte(), litMotClefJusquaUneAccolade());
 }
 
 // The word that "F" or "f", just read, begins: a colour after "fg" or "FG",
 // up to the closing brace; after any other word, nothing, and what follows
 // the word stays in the guide.
 static void litCouleur() {
-    const std::string_view tampon = dansLeTamponDepuisLOctetLu();
+    const MotLisible tampon = dansLeTamponDepuisLOctetLu();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     // Nearly always "fg" and one blank, and the colour's short name in the
-    // block after them. (Where that block holds neither a brace nor a zero
-    // byte, i is its size, and the byte after it is the one looked at, as
-    // the search further on would.)
+    // block after them.
     constexpr std::size_t apresFg = 3;
-    if (tampon.size() > apresFg &&
-        (std::string_view(debut, 2) == "fg" || std::string_view(debut, 2) == "FG") &&
+    if (tampon.size() > apresFg && premierPlan.sensDe(tampon.partie(0, 2)) != nullptr &&
         blancsTabulationsEtFinsDeLigne.contient(debut[2])) {
-        const std::size_t i =
-            premierOctetDe(accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + apresFg));
-        if (apresFg + i < tampon.size() && debut[apresFg + i] == '}') {
-            avance(apresFg + i);
-            ditLaCouleur({debut + apresFg, i});
+        if (const std::size_t accolade = accoladeDuBloc(tampon, apresFg)) {
+            avance(accolade);
+            ditLaCouleur(tampon.partie(apresFg, accolade - apresFg));
             return;
         }
     }
@@ -177,50 +181,47 @@ static void litCouleur() {
     const char* finMot = trouveDans<blancsTabulationsEtFinsDeLigneOuZero>(debut + 1, fin);
     if (finMot != nullptr && *finMot != '\0' &&
         finMot - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
-        const std::string_view mot(debut, static_cast<std::size_t>(finMot - debut));
-        if (mot != "fg" && mot != "FG") {
+        if (premierPlan.sensDe(tampon.partie(0, static_cast<std::size_t>(finMot - debut))) ==
+            nullptr) {
             avance(static_cast<std::size_t>(finMot - debut));
             return;
         }
         const char* finNom = trouveDans<accoladeOuZero>(finMot + 1, fin);
         if (finNom != nullptr && *finNom == '}') {
             avance(static_cast<std::size_t>(finNom - debut));
-            ditLaCouleur({finMot + 1, static_cast<std::size_t>(finNom - finMot - 1)});
+            ditLaCouleur(tampon.partie(static_cast<std::size_t>(finMot + 1 - debut),
+                                       static_cast<std::size_t>(finNom - finMot - 1)));
             return;
         }
     }
-    const std::string_view mot = litMotClefJusquaUnEspace(Depart::octetLu).texte;
-    if (mot == "fg" || mot == "FG") {
-        ditLaCouleur(litMotClefJusquaUneAccolade().texte);
+    if (premierPlan.sensDe(litMotClefJusquaUnEspace(Depart::octetLu)) != nullptr) {
+        ditLaCouleur(litMotClefJusquaUneAccolade());
     }
 }
 
 // The brace text of a style switch, from the byte just read (whatever it is,
 // a closing brace included) up to the closing brace.
-static std::string_view litTexteDeStyle() {
-    const std::string_view tampon = dansLeTamponDepuisLOctetLu();
+static MotLisible litTexteDeStyle() {
+    const MotLisible tampon = dansLeTamponDepuisLOctetLu();
     const char* const debut = tampon.data();
     const char* const fin = debut + tampon.size();
     if (*debut == '\0') {
-        return litMotClefJusquaUneAccolade(Depart::octetLu).texte;
+        return litMotClefJusquaUneAccolade(Depart::octetLu);
     }
-    // A style's text is short: its brace stands in the block after the byte
-    // just read, which counts among those looked at. (Where that block holds
-    // neither a brace nor a zero byte, i is its size, and the byte after it
-    // is the one looked at, as the search further on would.)
-    const std::size_t i =
-        premierOctetDe(accoladeOuZero, reinterpret_cast<const unsigned char*>(debut + 1));
-    if (__builtin_expect(i + 1 < tampon.size() && debut[i + 1] == '}', 1)) {
-        avance(i + 1);
-        return {debut, i + 1};
+    // A style's brace stands in the block after the byte just read, which
+    // counts among those looked at.
+    if (const std::size_t accolade = accoladeDuBloc(tampon, 1);
+        __builtin_expect(accolade != 0, 1)) {
+        avance(accolade);
+        return tampon.partie(0, accolade);
     }
     const char* finTexte = trouveDans<accoladeOuZero>(debut + 1, fin);
     if (finTexte != nullptr && *finTexte == '}' &&
         finTexte - debut < static_cast<std::ptrdiff_t>(octetsRegardes)) {
         avance(static_cast<std::size_t>(finTexte - debut));
-        return {debut, static_cast<std::size_t>(finTexte - debut)};
+        return tampon.partie(0, static_cast<std::size_t>(finTexte - debut));
     }
-    return litMotClefJusquaUneAccolade(Depart::octetLu).texte;
+    return litMotClefJusquaUneAccolade(Depart::octetLu);
 }
 
 void litAccolade(int d) {

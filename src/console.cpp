@@ -10,45 +10,43 @@
 // Whether the run started without a console: nothing printed reaches anyone.
 static bool consoleAbsente = false;
 
-namespace tamponDeConsole {
-bool interactive = false;
-char octets[taille];
-std::size_t remplissage = 0;
-} // namespace tamponDeConsole
+bool TamponDeConsole::interactive = false;
+char TamponDeConsole::octets[taille];
+std::size_t TamponDeConsole::remplissage = 0;
 
-using namespace tamponDeConsole;
+using T = TamponDeConsole;
 
 bool preparePeripheriques() {
     const EtatConsole etat = prepareConsole();
-    interactive = etat == EtatConsole::terminal;
+    T::interactive = etat == EtatConsole::terminal;
     consoleAbsente = etat == EtatConsole::absente;
     return etat != EtatConsole::sansPeripheriqueNul;
 }
 
-static void videTamponConsole() {
+void TamponDeConsole::vide() {
     std::fwrite(octets, 1, remplissage, stdout);
     remplissage = 0;
 }
 
 void affiche(std::string_view texte) {
-    if (texte.size() > taille - remplissage) {
-        videTamponConsole();
-        if (texte.size() > taille) {
+    if (texte.size() > T::taille - T::remplissage) {
+        T::vide();
+        if (texte.size() > T::taille) {
             std::fwrite(texte.data(), 1, texte.size(), stdout);
             return;
         }
     }
-    std::memcpy(octets + remplissage, texte.data(), texte.size());
-    remplissage += texte.size();
+    std::memcpy(T::octets + T::remplissage, texte.data(), texte.size());
+    T::remplissage += texte.size();
     // Someone who watches the run sees each line as it comes.
-    if (interactive && !texte.empty() && texte.back() == '\n') {
-        videTamponConsole();
+    if (T::interactive && !texte.empty() && texte.back() == '\n') {
+        T::vide();
         std::fflush(stdout);
     }
 }
 
 bool videConsole() {
-    videTamponConsole();
+    T::vide();
     const bool echec = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
     return !echec && !consoleAbsente;
 }

@@ -21,16 +21,25 @@ bool preparePeripheriques();
 void affiche(std::string_view texte);
 
 // The console's lines are gathered in a buffer and written in blocks: one
-// library call per block rather than one per piece of a line. Read and
-// moved through the routines of this file, the inline ones among them.
-namespace tamponDeConsole {
-constexpr std::size_t taille = 4096;
-// Whether someone watches the console (a terminal): then each line is
-// written out as soon as it ends.
-extern bool interactive;
-extern char octets[taille];
-extern std::size_t remplissage;
-} // namespace tamponDeConsole
+// library call per block rather than one per piece of a line. The buffer is
+// the console's own, read and moved by its routines alone, the inline ones
+// among them.
+class TamponDeConsole {
+    static constexpr std::size_t taille = 4096;
+    // Whether someone watches the console (a terminal): then each line is
+    // written out as soon as it ends.
+    static bool interactive;
+    static char octets[taille];
+    static std::size_t remplissage;
+    // Writes out what the buffer holds.
+    static void vide();
+
+    friend bool preparePeripheriques();
+    friend void affiche(std::string_view texte);
+    friend bool videConsole();
+    friend char* placeDansLaConsole(std::size_t longueur);
+    friend void valideDansLaConsole(const char* fin);
+};
 
 // Room for composing up to `longueur` bytes of the console's text in place,
 // at the end of what the buffer holds: null when the buffer has less room
@@ -38,15 +47,15 @@ extern std::size_t remplissage;
 // elsewhere and printed with affiche). valideDansLaConsole then prints the
 // bytes composed up to fin.
 inline char* placeDansLaConsole(std::size_t longueur) {
-    using namespace tamponDeConsole;
-    if (interactive || longueur > taille - remplissage) {
+    using T = TamponDeConsole;
+    if (T::interactive || longueur > T::taille - T::remplissage) {
         return nullptr;
     }
-    return octets + remplissage;
+    return T::octets + T::remplissage;
 }
 inline void valideDansLaConsole(const char* fin) {
-    using namespace tamponDeConsole;
-    remplissage = static_cast<std::size_t>(fin - octets);
+    using T = TamponDeConsole;
+    T::remplissage = static_cast<std::size_t>(fin - T::octets);
 }
 
 // Writes out what the console holds; false if any of it, then or before,

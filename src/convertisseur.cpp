@@ -7,6 +7,7 @@
 #include "convertisseur.h"
 
 #include "accolades.h"
+#include "balayage.h"
 #include "console.h"
 #include "lecteur.h"
 #include "noeuds.h"
@@ -17,14 +18,9 @@
 #include <cstring>
 #include <string_view>
 
-#ifndef PAGESMITH_FAST_PATH
-#define PAGESMITH_FAST_PATH 1
-#endif
 // With the fast path, the plain text between two commands is found by
 // scanning the guide buffer and handed to the renderer as one run; without
-// it, every byte goes through the loop below. The pages are the same either
-// way.
-constexpr bool cheminRapide = PAGESMITH_FAST_PATH != 0;
+// it, every byte goes through the loop below.
 
 // The two bytes that start a command or an escape in the text.
 constexpr EnsembleDOctets debutsDeCommande("@\\");
@@ -60,6 +56,14 @@ static void avertitMnemonique(int c) {
     // printf, or a copy, would cost more than the rest of the warning in
     // guides that hold many of them.
     char composition[longueurMaximaleAvertissement];
+    if (!cheminRapide) {
+        // Plainly: the first words, then the number composed apart.
+        affiche(debutAvertissement);
+        char* fin = std::to_chars(composition, composition + sizeof composition - 1, ligne).ptr;
+        *fin++ = '\n';
+        affiche(std::string_view(composition, static_cast<std::size_t>(fin - composition)));
+        return;
+    }
     char* const ici = placeDansLaConsole(longueurMaximaleAvertissement);
     char* const debut = ici != nullptr ? ici : composition;
     for (std::size_t i = 0; i < sizeof blocsDAvertissement.octets; i += sizeof(Bloc)) {
@@ -81,7 +85,7 @@ static void avertitMnemonique(int c) {
 static void litMotClef() {
     // The "{" of a brace command and the byte after it, where both lie in
     // the buffer, as they nearly always do, are taken from there at once.
-    const std::string_view tampon = dansLeTampon();
+    const std::string_view tampon = dansLeTampon().texte();
     const bool accoladeDansLeTampon = tampon.size() >= 2 && tampon[0] == '{';
     const int c = accoladeDansLeTampon ? '{' : litChar();
     if (c == '{') {
@@ -102,11 +106,14 @@ static void litMotClef() {
     }
 }
 
-void convertitGuide() {
+// The loop is compiled with all that it calls inlined where the optimiser
+// can (across the files, in a build optimised as a whole): the reader, the
+// commands and the renderer stand apart in their files, and the calls
+// between them cost nothing per byte or command.
+[[gnu::flatten]] void convertitGuide() {
     for (;;) {
-        const int c = cheminRapide ? litOctetApresLeTexte<finsDeTexte>([](std::string_view texte) {
-            ecritTexteOrdinaire<tamponDuGuide::marge>(texte);
-        })
+        const int c = cheminRapide ? litOctetApresLeTexte<finsDeTexte>(
+                                         [](MotLisible texte) { ecritTexteOrdinaire(texte); })
                                    : litOctet();
         if (c == '@') {
             litMotClef();

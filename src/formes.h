@@ -14,8 +14,8 @@
 // the highest byte; so that a table of short words is searched by comparing
 // numbers. Every word of more than seven bytes is 0, as the empty word is,
 // and no row of a table is. Where this is compiled (the rows), byte by byte;
-// while the guide is read, with one move of eight bytes, since a word's
-// first lisiblesDUnMot bytes may be read even where it is shorter.
+// while the guide is read, with one move of eight bytes, since a word may be
+// read a block past its end.
 constexpr std::uint64_t cleDesFormes(std::string_view mot) {
     std::uint64_t valeur = static_cast<std::uint64_t>(mot.size()) << 56;
     for (std::size_t i = 0; i < mot.size(); ++i) {
@@ -24,7 +24,7 @@ constexpr std::uint64_t cleDesFormes(std::string_view mot) {
     return mot.size() > 7 ? 0 : valeur;
 }
 static_assert(lisiblesDUnMot >= sizeof(std::uint64_t), "a word's key is read in one move");
-inline std::uint64_t cleDuMot(std::string_view mot) {
+inline std::uint64_t cleDuMot(MotLisible mot) {
     if (mot.size() > 7) {
         return 0;
     }
@@ -67,7 +67,7 @@ template <typename Sens> class TableDeFormes {
     }
 
     // What the word means, or null when it is none of the forms.
-    const Sens* sensDe(std::string_view mot) const {
+    const Sens* sensDe(MotLisible mot) const {
         const std::uint64_t cherche = cleDuMot(mot);
         const Place& place = places_[placeDe(cherche)];
         return place.cle == cherche ? &place.sens : nullptr;

@@ -18,8 +18,9 @@ static std::FILE* fichierAmigaGuide = nullptr;
 static std::int64_t ligneCourante = 0;
 // Where the words that run across a refill are copied: a label into chaine,
 // every other word into motClef.
-static char motClef[tailleMot];
-static char chaine[tailleMot];
+// Each has room for the bytes that may be read past the longest word.
+static char motClef[tailleMot + lisiblesDUnMot];
+static char chaine[tailleMot + lisiblesDUnMot];
 
 namespace tamponDuGuide {
 unsigned char octets[taille + marge];
@@ -54,80 +55,8 @@ void fermeLeGuide() {
     }
 }
 
-// The sum of the sixteen lanes of a vector of counts, each 253 at most: the
-// lanes are added in pairs within each half, the halves added, and the four
-// sums of what is left added by one multiplication.
-static std::uint32_t sommeDesColonnes(Bloc parColonne) {
-    std::uint64_t moities[2];
-    std::memcpy(moities, &parColonne, sizeof moities);
-    constexpr std::uint64_t pairs = 0x00FF00FF00FF00FFULL;
-    const std::uint64_t paires = (moities[0] & pairs) + ((moities[0] >> 8) & pairs) +
-                                 (moities[1] & pairs) + ((moities[1] >> 8) & pairs);
-    return static_cast<std::uint32_t>((paires * 0x0001000100010001ULL) >> 48);
-}
-
-// For each length up to a block, a block whose first lanes of that many are
-// all ones.
-struct Masques {
-    unsigned char masques[sizeof(Bloc)][sizeof(Bloc)];
-};
-constexpr Masques premieresColonnes = [] {
-    Masques table{};
-    for (std::size_t n = 0; n < sizeof(Bloc); ++n) {
-        for (std::size_t i = 0; i < n; ++i) {
-            table.masques[n][i] = 0xFF;
-        }
-    }
-    return table;
-}();
-
-// The line feeds in [p, fin), counted sixteen bytes at a time: each lane of a
-// vector counts the line feeds of its column, for at most 252 blocks, then
-// the lanes are added up. [p, fin) lies in the guide buffer, which may be
-// read a block past its end: the last bytes are counted as a block too, its
-// lanes past fin left out, in the lanes of the last blocks (which then count
-// 253 at most).
-static std::uint32_t compteSauts(const unsigned char* p, const unsigned char* fin) {
-    // An empty or reversed range counts nothing.
-    if (fin <= p) {
-        return 0;
-    }
-    std::uint32_t sauts = 0;
-    // A comparison gives 0xFF, that is minus one, where it holds.
-    const auto sautsDuBloc = [](const unsigned char* octets) {
-        Bloc bloc;
-        std::memcpy(&bloc, octets, sizeof bloc);
-        return reinterpret_cast<Bloc>(bloc == '\n');
-    };
-    Bloc parColonne{};
-    for (;;) {
-        const auto blocs = std::min<std::ptrdiff_t>((fin - p) / sizeof(Bloc), 252);
-        std::ptrdiff_t i = 0;
-        // Eight blocks a turn, then those left.
-        for (; i + 8 <= blocs; i += 8, p += 8 * sizeof(Bloc)) {
-            const auto quatre = [&sautsDuBloc](const unsigned char* q) {
-                return (sautsDuBloc(q) + sautsDuBloc(q + sizeof(Bloc))) +
-                       (sautsDuBloc(q + 2 * sizeof(Bloc)) + sautsDuBloc(q + 3 * sizeof(Bloc)));
-            };
-            parColonne -= quatre(p) + quatre(p + 4 * sizeof(Bloc));
-        }
-        for (; i < blocs; ++i, p += sizeof(Bloc)) {
-            parColonne -= sautsDuBloc(p);
-        }
-        if (fin - p < static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
-            break;
-        }
-        sauts += sommeDesColonnes(parColonne);
-        parColonne = Bloc{};
-    }
-    Bloc dedans;
-    std::memcpy(&dedans, premieresColonnes.masques[fin - p], sizeof dedans);
-    parColonne -= sautsDuBloc(p) & dedans;
-    return sauts + sommeDesColonnes(parColonne);
-}
-
 std::int64_t compteLignes() {
-    ligneCourante += compteSauts(octets + positionLignes, octets + position);
+    ligneCourante += balayage::compteSauts(octets + positionLignes, octets + position);
     positionLignes = position;
     return ligneCourante;
 }
@@ -151,16 +80,29 @@ void erreurDeLecture() {
     sortie(messageErreurLecture);
 }
 
-// Skips the bytes of the set, then gives back the next byte. At the end of
-// the guide it stops; the next reading meets the end again.
+// Makes sure that the buffer holds at least one unread byte; false at the
+// end of the guide. A word that runs across the refill has been copied out
+// before.
+static bool remplitSiVide() {
+    if (position < fin) {
+        return true;
+    }
+    if (remplit() == finDuGuide) {
+        return false;
+    }
+    position = 0;
+    return true;
+}
+
+// Skips the bytes of the set, where they lie in the buffer and across its
+// refills. At the end of the guide it stops; the next reading meets the end
+// again.
 static void sauteLesOctets(const EnsembleDOctets& ensemble) {
     for (;;) {
-        const int c = litOctet();
-        if (c == finDuGuide) {
-            return;
+        while (position < fin && ensemble.contient(octets[position])) {
+            ++position;
         }
-        if (!ensemble.contient(static_cast<unsigned char>(c))) {
-            repousseOctet();
+        if (position < fin || !remplitSiVide()) {
             return;
         }
     }
@@ -181,20 +123,6 @@ bool sauteEspaceDansLeTampon() {
 
 void sauteEspaceTabulations() {
     sauteLesOctets(blancsEtTabulations);
-}
-
-// Makes sure that the buffer holds at least one unread byte; false at the
-// end of the guide. A word that runs across the refill has been copied out
-// before.
-static bool remplitSiVide() {
-    if (position < fin) {
-        return true;
-    }
-    if (remplit() == finDuGuide) {
-        return false;
-    }
-    position = 0;
-    return true;
 }
 
 // A word being read: where it starts in the buffer while it lies there, its
@@ -241,7 +169,7 @@ class MotEnCours {
 
     Mot fin(int arret) const {
         const char* debut = enCopie_ ? copie_ : reinterpret_cast<const char*>(octets + debut_);
-        return {std::string_view(debut, std::min(longueur_, zero_)), arret};
+        return {FabriqueDeMots::fait(debut, std::min(longueur_, zero_)), arret};
     }
 
     // At the limit the last byte stored is lost.
@@ -263,41 +191,41 @@ class MotEnCours {
 constexpr EnsembleDOctets remarquablesDesMots =
     blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\"\0", 2));
 
-// A word read up to a blank that lies whole in the buffer, with neither a
-// double quote nor a zero byte before the byte that ends it, within its
-// limit: found a block at a time, the first at once (most words are short),
-// and handed out where it lies. False, with nothing consumed, for any other
-// word.
-[[gnu::always_inline]] inline static bool litMotDansLeTampon(Depart depart, Mot& lu) {
-    const std::size_t debut = depart == Depart::octetLu ? position - 1 : position;
-    if (depart == Depart::octetLu && octets[debut] == '\0') {
-        return false;
+// A word that lies whole in the buffer, ended by a byte of arrets within its
+// limit (the stop byte standing among its first `limite` bytes, the byte
+// just read counting with Depart::octetLu), with no other byte of
+// remarquables (those of arrets among them) before it: found a block at a
+// time and handed out where it lies, the position after its stop byte. The
+// place of the stop byte, or null, with nothing consumed, for any other
+// word, which the byte-by-byte loops read.
+struct MotDansLeTampon {
+    const unsigned char* debut;
+    const unsigned char* arret;
+};
+template <Depart depart>
+[[gnu::always_inline]] inline static MotDansLeTampon
+litMotDansLeTampon(const EnsembleDOctets& remarquables, const EnsembleDOctets& arrets,
+                   std::size_t limite) {
+    const unsigned char* debut = octets + position - (depart == Depart::octetLu ? 1 : 0);
+    if (!cheminRapide || (depart == Depart::octetLu && *debut == '\0')) {
+        return {debut, nullptr};
     }
     // The buffer may be read a block past its end.
     static_assert(sizeof(Bloc) <= marge && sizeof(Bloc) < longueurMaximale,
-                  "the first block is readable and within the limit");
-    const auto rend = [&](std::size_t arret) {
-        const unsigned char c = octets[arret];
-        if (c == '"' || c == '\0') {
-            return false;
-        }
-        lu = {std::string_view(reinterpret_cast<const char*>(octets + debut), arret - debut), c};
-        position = arret + 1;
-        return true;
-    };
-    const std::size_t premier = premierOctetDe(remarquablesDesMots, octets + position);
-    if (premier != sizeof(Bloc)) {
-        return position + premier < fin && rend(position + premier);
+                  "the bytes searched are readable, more than a block");
+    const unsigned char* arret = balayage::premierOctetDansLesPremiers(
+        remarquables, octets + position, octets + fin,
+        limite - static_cast<std::size_t>(octets + position - debut));
+    if (arret == nullptr || !arrets.contient(*arret)) {
+        return {debut, nullptr};
     }
-    const std::size_t bout =
-        position + std::min(fin - position, longueurMaximale + 1 - (position - debut));
-    for (std::size_t p = position + sizeof(Bloc); p < bout; p += sizeof(Bloc)) {
-        const std::size_t i = premierOctetDe(remarquablesDesMots, octets + p);
-        if (i != sizeof(Bloc)) {
-            return p + i < bout && rend(p + i);
-        }
-    }
-    return false;
+    position = static_cast<std::size_t>(arret + 1 - octets);
+    return {debut, arret};
+}
+
+static MotLisible motDuTampon(MotDansLeTampon lu) {
+    return FabriqueDeMots::fait(reinterpret_cast<const char*>(lu.debut),
+                                static_cast<std::size_t>(lu.arret - lu.debut));
 }
 
 // The loop of the word readers that stop at blanks. The word ends at a
@@ -350,30 +278,45 @@ template <bool guillemets>
     }
 }
 
-// The word that lies whole in the buffer, as most do, is read there; any
-// other byte by byte.
-template <bool guillemets> static Mot litMot(Depart depart, AuBout auBout) {
-    if (Mot lu{}; litMotDansLeTampon(depart, lu)) {
-        return lu;
+MotLisible litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {
+    // The word that lies whole in the buffer, as most do, is read there; any
+    // other byte by byte (and every word, without the fast path).
+    const MotDansLeTampon lu =
+        depart == Depart::octetLu
+            ? litMotDansLeTampon<Depart::octetLu>(
+                  remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1)
+            : litMotDansLeTampon<Depart::position>(
+                  remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1);
+    if (lu.arret != nullptr) {
+        return motDuTampon(lu);
     }
-    return litMotParOctets<guillemets>(depart, auBout);
-}
-
-Mot litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {
-    return litMot<false>(depart, auBout);
+    return litMotParOctets<false>(depart, auBout).texte;
 }
 
 Mot litMotClefEntreGuillemets() {
-    return litMot<true>(Depart::position, AuBout::erreur);
+    const MotDansLeTampon lu = litMotDansLeTampon<Depart::position>(
+        remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1);
+    if (lu.arret != nullptr) {
+        return {motDuTampon(lu), *lu.arret};
+    }
+    return litMotParOctets<true>(Depart::position, AuBout::erreur);
 }
 
-// Reads up to the byte arret (consumed, not part of the word) or until the
-// word holds limite bytes. At the limit, with perdLeDernier, the last byte
-// read is lost.
-template <unsigned char arret>
-static Mot litJusqua(char* copie, Depart depart, std::size_t limite, bool perdLeDernier) {
+// The bytes that a word read up to the byte arret looks at twice: arret, and
+// the zero byte.
+template <unsigned char arret> struct RemarquablesJusqua {
     static constexpr char membres[] = {static_cast<char>(arret), '\0'};
-    static constexpr EnsembleDOctets remarquables(std::string_view(membres, sizeof membres));
+    static constexpr EnsembleDOctets remarquables{std::string_view(membres, sizeof membres)};
+    static constexpr EnsembleDOctets arrets{std::string_view(membres, 1)};
+};
+
+// Reads up to the byte arret (consumed, not part of the word) or until the
+// word holds limite bytes, byte by byte. At the limit, with perdLeDernier,
+// the last byte read is lost.
+template <unsigned char arret>
+[[gnu::noinline]] static Mot litJusquaParOctets(char* copie, Depart depart, std::size_t limite,
+                                                bool perdLeDernier) {
+    constexpr const EnsembleDOctets& remarquables = RemarquablesJusqua<arret>::remarquables;
     MotEnCours mot(copie, depart);
     while (mot.longueur() < limite) {
         if (position == fin) {
@@ -400,15 +343,27 @@ static Mot litJusqua(char* copie, Depart depart, std::size_t limite, bool perdLe
     return perdLeDernier ? mot.coupe() : mot.fin(limiteAtteinte);
 }
 
-Mot litMotClefJusquaUneAccolade(Depart depart) {
-    return litJusqua<'}'>(motClef, depart, longueurMaximale + 1, true);
+// The word read up to the byte arret: where it lies whole in the buffer, as
+// most do, taken there; any other byte by byte.
+template <unsigned char arret, Depart depart>
+[[gnu::always_inline]] inline static MotLisible litJusqua(char* copie, std::size_t limite,
+                                                          bool perdLeDernier) {
+    const MotDansLeTampon lu = litMotDansLeTampon<depart>(
+        RemarquablesJusqua<arret>::remarquables, RemarquablesJusqua<arret>::arrets, limite);
+    if (lu.arret != nullptr) {
+        return motDuTampon(lu);
+    }
+    return litJusquaParOctets<arret>(copie, depart, limite, perdLeDernier).texte;
 }
 
-std::string_view litChaine() {
-    if (litChar() != '"') {
-        repousseOctet();
-        return {};
+MotLisible litMotClefJusquaUneAccolade(Depart depart) {
+    if (depart == Depart::octetLu) {
+        return litJusqua<'}', Depart::octetLu>(motClef, longueurMaximale + 1, true);
     }
+    return litJusqua<'}', Depart::position>(motClef, longueurMaximale + 1, true);
+}
+
+MotLisible litChaineOuverte() {
     // A label keeps all the bytes it stored, up to 255 of them.
-    return litJusqua<'"'>(chaine, Depart::position, tailleMot - 1, false).texte;
+    return litJusqua<'"', Depart::position>(chaine, tailleMot - 1, false);
 }

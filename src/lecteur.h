@@ -1,10 +1,12 @@
 // The guide reader: reads the guide through a fixed buffer refilled in
 // blocks, keeps the line count, and hands out words. A word is a view into
-// the buffer when it lies there whole, and a copy (in motClef, or chaine for
-// a label) only when it runs across a refill; either way it holds until the
-// next reading, and a word that must outlive that is copied (CopieDeMot).
+// the buffer when it lies there whole as read, and a copy (in motClef, or
+// chaine for a label) when it runs across a refill or drops a byte (a node
+// name's double quotes always); either way it holds until the next reading,
+// and a word that must outlive that is copied (CopieDeMot).
 #pragma once
 
+#include "balayage.h"
 #include "mot.h"
 #include "octets.h"
 
@@ -17,12 +19,20 @@ constexpr int finDuGuide = -1;
 // Returned by a word reader whose word was cut at its limit.
 constexpr int limiteAtteinte = -2;
 
+// The reader's alone: makes the words and runs of text that it hands out,
+// which lie in its buffer or in its copies.
+struct FabriqueDeMots {
+    static MotLisible fait(const char* debut, std::size_t longueur) {
+        return MotLisible({debut, longueur});
+    }
+};
+
 // A word as read: its bytes, and the byte that ended it (consumed, not part
 // of the word), limiteAtteinte, or finDuGuide where the end of the guide may
 // end the word. A word stops at its first zero byte, as a word kept as text
-// does. Its first lisiblesDUnMot bytes may be read even where it is shorter.
+// does.
 struct Mot {
-    std::string_view texte;
+    MotLisible texte;
     int arret;
 };
 
@@ -35,11 +45,10 @@ void fermeLeGuide();
 // The reader's buffer and position. Read and moved through the routines
 // below, the inline ones among them.
 namespace tamponDuGuide {
-constexpr std::size_t taille = 64 * 1024;
-// Bytes after the buffer's end that may be read and are never used: a short
-// run of text is copied out of the buffer with one fixed-size move.
-constexpr std::size_t marge = 16;
-static_assert(marge >= lisiblesDUnMot, "a word in the buffer may be read past its end");
+constexpr std::size_t taille = std::size_t{64} * 1024;
+// Bytes after the buffer's end that may be read and are never used: a word
+// or a run of text in the buffer may be read as MotLisible says.
+constexpr std::size_t marge = lisiblesDUnMot;
 extern unsigned char octets[taille + marge];
 extern std::size_t position;
 extern std::size_t fin;
@@ -92,8 +101,8 @@ bool sauteEspaceDansLeTampon();
 
 // Reads the plain text from the current position up to the first byte of
 // fins or the end of the buffer and hands it to ecrit: a run of the buffer,
-// empty when such a byte comes first, whose first tamponDuGuide::marge bytes
-// may be read even where it is shorter. Then returns the next byte, read as
+// empty when such a byte comes first, as a MotLisible. Then returns the next
+// byte, read as
 // litOctet reads it: the byte of fins that ended the run, or at the buffer's
 // end the first byte of the next one, or finDuGuide. The set is known where
 // this is compiled, so that its tests are unrolled.
@@ -106,9 +115,9 @@ template <const EnsembleDOctets& fins, typename Ecriture>
     const unsigned char* debut = octets + position;
     // A run is often short: it ends in its first block, searched at once.
     if (__builtin_expect(fin - position >= sizeof(Bloc), 1)) {
-        const std::size_t i = premierOctetDe(fins, debut);
+        const std::size_t i = balayage::premierOctetDuBloc(fins, debut);
         if (__builtin_expect(i != sizeof(Bloc), 1)) {
-            ecrit(std::string_view(reinterpret_cast<const char*>(debut), i));
+            ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut), i));
             position += i + 1;
             return debut[i];
         }
@@ -117,44 +126,21 @@ template <const EnsembleDOctets& fins, typename Ecriture>
 }
 
 // The run that does not end in its first block, or that the buffer's end may
-// end: skipped eight blocks at a time, then the eight blocks that end it
-// searched one by one; the bytes at the end of the buffer are tested one by
-// one.
+// end.
 template <const EnsembleDOctets& fins, typename Ecriture>
 int litOctetApresUnLongTexte(const Ecriture& ecrit) {
     using namespace tamponDuGuide;
     const unsigned char* debut = octets + position;
     const unsigned char* bout = octets + fin;
-    constexpr std::ptrdiff_t bloc = sizeof(Bloc);
-    constexpr int blocsParSaut = 8;
-    const unsigned char* p = debut;
     // Where a whole block lies in the buffer, litOctetApresLeTexte has
     // searched it already.
-    if (bout - p >= bloc) {
-        p += bloc;
+    const unsigned char* p = debut;
+    if (bout - p >= static_cast<std::ptrdiff_t>(sizeof(Bloc))) {
+        p += sizeof(Bloc);
     }
-    bool trouve = false;
-    while (!trouve && bout - p >= bloc) {
-        while (bout - p >= blocsParSaut * bloc && !contientUnOctetDe<blocsParSaut>(fins, p)) {
-            p += blocsParSaut * bloc;
-        }
-        // A byte of fins stands in the next eight blocks, or the buffer ends
-        // before them.
-        for (int i = 0; i < blocsParSaut && bout - p >= bloc; ++i) {
-            const std::size_t arret = premierOctetDe(fins, p);
-            if (arret != sizeof(Bloc)) {
-                p += arret;
-                trouve = true;
-                break;
-            }
-            p += bloc;
-        }
-    }
-    while (!trouve && p < bout && !fins.contient(*p)) {
-        ++p;
-    }
-    ecrit(std::string_view(reinterpret_cast<const char*>(debut),
-                           static_cast<std::size_t>(p - debut)));
+    p = balayage::premierOctetDe(fins, p, bout);
+    ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut),
+                               static_cast<std::size_t>(p - debut)));
     if (p < bout) {
         position = static_cast<std::size_t>(p + 1 - octets);
         return *p;
@@ -167,13 +153,14 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
 // the byte that litOctet or litChar has just returned on (which stands right
 // before the position). Nothing is consumed: a command that finds what it
 // reads whole there takes it with avance.
-inline std::string_view dansLeTampon() {
+inline MotLisible dansLeTampon() {
     using namespace tamponDuGuide;
-    return {reinterpret_cast<const char*>(octets + position), fin - position};
+    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position), fin - position);
 }
-inline std::string_view dansLeTamponDepuisLOctetLu() {
+inline MotLisible dansLeTamponDepuisLOctetLu() {
     using namespace tamponDuGuide;
-    return {reinterpret_cast<const char*>(octets + position - 1), fin - position + 1};
+    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position - 1),
+                                fin - position + 1);
 }
 // Consumes n bytes of those that dansLeTampon gave.
 inline void avance(std::size_t n) {
@@ -197,13 +184,14 @@ enum class AuBout {
 };
 
 // Up to a blank, tab, line feed or carriage return.
-Mot litMotClefJusquaUnEspace(Depart depart = Depart::position, AuBout auBout = AuBout::erreur);
+MotLisible litMotClefJusquaUnEspace(Depart depart = Depart::position,
+                                    AuBout auBout = AuBout::erreur);
 // Up to a blank outside double quotes, or a tab, line feed or carriage
 // return; the quotes are dropped. Node names and titles.
 Mot litMotClefEntreGuillemets();
 // Up to the closing brace.
-Mot litMotClefJusquaUneAccolade(Depart depart = Depart::position);
-// An optional double-quoted string, without its quotes: a label. Empty when
-// the next byte is no double quote (which is given back). A label holds 255
-// bytes at most; past that its rest and closing quote stay in the guide.
-std::string_view litChaine();
+MotLisible litMotClefJusquaUneAccolade(Depart depart = Depart::position);
+// A double-quoted string whose opening quote has just been read, without its
+// quotes: a label. A label holds 255 bytes at most; past that its rest and
+// closing quote stay in the guide.
+MotLisible litChaineOuverte();

@@ -20,18 +20,23 @@ constexpr TableDeFormes<bool> finsDeNoeud(formesDeFin);
 constexpr Forme<bool> formesDeNoeud[] = {{"NODE", true}, {"node", true}, {"Node", true}};
 constexpr TableDeFormes<bool> noeuds(formesDeNoeud);
 
+// Whether the node being read has its page open: what an end of node or the
+// next node ends.
+static bool pageDuNoeud = false;
+
 void litFinDeNoeud() {
-    const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
-    if (finsDeNoeud.sensDe(mot.texte) == nullptr) {
-        ecritMot(mot.texte);
-    } else if (pageOuverte()) {
+    const MotLisible mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
+    if (finsDeNoeud.sensDe(mot) == nullptr) {
+        ecritMot(mot);
+    } else if (pageDuNoeud) {
         terminePage();
+        pageDuNoeud = false;
     }
 }
 
 // The word of litNoeud that is no node command, whose blanks run on past
 // the buffer: copied while they are skipped.
-[[gnu::noinline]] static void ecritMotAuBoutDuTampon(std::string_view mot) {
+[[gnu::noinline]] static void ecritMotAuBoutDuTampon(MotLisible mot) {
     const CopieDeMot texte(mot);
     sauteEspace();
     ecritMot(texte.texte());
@@ -42,13 +47,13 @@ void litFinDeNoeud() {
 [[gnu::noinline]] static void commenceNoeud() {
     sauteEspace();
     // A new node ends the one before, as readers of guides take it.
-    if (pageOuverte()) {
+    if (pageDuNoeud) {
         terminePage();
         affiche(messageSansFin);
     }
 
     const Mot nom = litMotClefEntreGuillemets();
-    commencePage(nom.texte);
+    pageDuNoeud = commencePage(nom.texte);
     // A node line may carry no title: the title is then the node name, and
     // the next line stays the first text of the page.
     if (nom.arret == '\n') {
@@ -69,16 +74,16 @@ void litFinDeNoeud() {
 }
 
 void litNoeud() {
-    const Mot mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
-    if (noeuds.sensDe(mot.texte) != nullptr) {
+    const MotLisible mot = litMotClefJusquaUnEspace(Depart::octetLu, AuBout::finDuMot);
+    if (noeuds.sensDe(mot) != nullptr) {
         commenceNoeud();
         return;
     }
     // The blanks after the word are lost with its "@". The word is copied
     // only where skipping them reads on past the buffer.
     if (sauteEspaceDansLeTampon()) {
-        ecritMot(mot.texte);
+        ecritMot(mot);
         return;
     }
-    ecritMotAuBoutDuTampon(mot.texte);
+    ecritMotAuBoutDuTampon(mot);
 }

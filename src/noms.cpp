@@ -1,6 +1,7 @@
 // The names of pages and the addresses of links.
 #include "noms.h"
 
+#include "balayage.h"
 #include "html.h"
 #include "octets.h"
 #include "plateforme.h"
@@ -150,6 +151,19 @@ static std::string_view nomDeLaCible(std::string_view cible) {
     return sansBlancsALaFin(std::string_view(cible.data(), debutBlancs));
 }
 
+// The forms that end a target naming another guide's main node, in the
+// order they are looked for.
+constexpr std::string_view formesDuPrincipal[] = {"/Main", "/main", "/MAIN"};
+
+static bool estUneFormeDuPrincipal(std::string_view texte) {
+    for (const std::string_view forme : formesDuPrincipal) {
+        if (texte == forme) {
+            return true;
+        }
+    }
+    return false;
+}
+
 // Where the name of another guide ends in a target that names its main node:
 // at the first "/Main"; else the first "/main"; else the first "/MAIN"; npos
 // when there is none. Looked for while the double quotes are still there.
@@ -157,14 +171,26 @@ static std::size_t trouvePrincipal(std::string_view nom) {
     if (nom.find('/') == std::string_view::npos) {
         return std::string_view::npos;
     }
-    constexpr std::string_view formes[] = {"/Main", "/main", "/MAIN"};
-    for (const std::string_view forme : formes) {
+    for (const std::string_view forme : formesDuPrincipal) {
         const std::size_t trouve = nom.find(forme);
         if (trouve != std::string_view::npos) {
             return trouve;
         }
     }
     return std::string_view::npos;
+}
+
+// A capital in lower case, any other byte as it is: another guide's file
+// name is written so. The same for each byte of a block at once.
+constexpr unsigned char ecartDesMinuscules = 'a' - 'A';
+static unsigned char enMinuscule(unsigned char octet) {
+    return static_cast<unsigned char>(octet - 'A') < 26
+               ? static_cast<unsigned char>(octet + ecartDesMinuscules)
+               : octet;
+}
+static Bloc enMinuscules(Bloc octets) {
+    const auto capitales = reinterpret_cast<Bloc>(static_cast<Bloc>(octets - 'A') < 26);
+    return octets + (capitales & ecartDesMinuscules);
 }
 
 static bool estUneLettre(unsigned char c) {
@@ -283,8 +309,8 @@ static char* composeOctetsDAdresse(char* vers, std::string_view adresse, bool pr
     for (std::size_t i = 0; i < adresse.size(); ++i) {
         auto octet = static_cast<unsigned char>(adresse[i]);
         if (ordinairesDansUneAdresse.dedans[octet]) {
-            if (versUnAutreGuide && octet >= 'A' && octet <= 'Z') {
-                octet = static_cast<unsigned char>(octet - 'A' + 'a');
+            if (versUnAutreGuide) {
+                octet = enMinuscule(octet);
             }
             *vers++ = static_cast<char>(octet);
         } else if (octet == '"') {
@@ -328,12 +354,6 @@ static Bloc horsDesLettresChiffresEtPoints(Bloc octets) {
     return ~(lettres | chiffres | points);
 }
 
-// The block with its capitals in lower case.
-static Bloc enMinuscules(Bloc octets) {
-    const auto capitales = reinterpret_cast<Bloc>(static_cast<Bloc>(octets - 'A') < 26);
-    return octets + (capitales & ('a' - 'A'));
-}
-
 // The address of a target that holds a block at most without its double
 // quotes and is a plain node name, or another guide's file name and its main
 // node: the name, or the file name in lower case, as it stands, written from
@@ -347,9 +367,9 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     std::memcpy(&octets, debut, sizeof octets);
     // The simple bytes run up to the first byte that is none of those, when
     // that is the slash of another guide's name or past the target.
-    std::size_t simples = premierTrouve(horsDesLettresChiffresEtPoints(octets));
+    std::size_t simples = balayage::rapide::premierTrouve(horsDesLettresChiffresEtPoints(octets));
     if (simples < longueur && debut[simples] != '/') {
-        simples = premierTrouve(horsDesSimples(octets));
+        simples = balayage::rapide::premierTrouve(horsDesSimples(octets));
     }
     if (simples == 0) {
         return nullptr;
@@ -359,7 +379,7 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
         return html::composeFixe(vers + longueur, suffixePage);
     }
     const std::string_view suite(debut + simples, longueur - simples);
-    if (suite != "/Main" && suite != "/main" && suite != "/MAIN") {
+    if (!estUneFormeDuPrincipal(suite)) {
         return nullptr;
     }
     const Bloc minuscules = enMinuscules(octets);
@@ -391,10 +411,12 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
 
 // A call of its own: composed within the anchor, the address would cost the
 // anchor's other parts more than the call costs.
-[[gnu::noinline]] char* composeAdresse(char* vers, std::string_view cible) {
+[[gnu::noinline]] char* composeAdresse(char* vers, MotLisible cibleLue) {
+    const std::string_view cible = cibleLue.texte();
     // Most targets are a plain node name, or another guide's file name and
     // its main node, quoted or not: the address is then that name, or that
-    // file name in lower case, as it stands.
+    // file name in lower case, as it stands. Without the fast path, every
+    // address is composed by the general rule.
     const char* debut = cible.data();
     const char* fin = debut + cible.size();
     if (debut != fin && *debut == '"') {
@@ -403,7 +425,7 @@ static char* composeAdresseDUnBloc(char* vers, const char* debut, const char* fi
     if (fin != debut && fin[-1] == '"') {
         --fin;
     }
-    if (char* ecrit = composeAdresseDUnBloc(vers, debut, fin)) {
+    if (char* ecrit = cheminRapide ? composeAdresseDUnBloc(vers, debut, fin) : nullptr) {
         return ecrit;
     }
     return composeAdresseLongue(vers, cible);

@@ -25,7 +25,7 @@ NomDePage nommePage(std::string_view nomDuNoeud);
 // Whether the page keeps inside the folder that the prefix names: no leading
 // separator, and no component (the one where the prefix and the name meet
 // included) that climbs or that the system reads as other than a file.
-bool estUnNomSur(const NomDePage& nom, std::string_view prefixe);
+bool estUnNomSur(const NomDePage& page, std::string_view prefixe);
 
 // The page's path, the prefix, the name and the suffix joined, with a zero
 // byte after it, in memory from malloc (for free); null when there is none.
@@ -45,4 +45,4 @@ constexpr std::size_t longueurMaximaleDAdresse =
 // Writes the address of a link to the target, a word as the guide writes it,
 // as it stands in an anchor's HREF: vers holds longueurMaximaleDAdresse
 // bytes; returns the end.
-char* composeAdresse(char* vers, std::string_view cible);
+char* composeAdresse(char* vers, MotLisible cibleLue);

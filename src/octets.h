@@ -1,6 +1,6 @@
 // Sets of bytes, each defined once by its members: a table for testing one
 // byte, and the same members compared sixteen bytes at a time with the
-// compiler's vector type, for the loops that scan the guide.
+// compiler's vector type, for the scanning kernels (balayage.h).
 #pragma once
 
 #include <cstddef>
@@ -90,50 +90,6 @@ class EnsembleDOctets {
     unsigned char valeur_[nombreMaximal] = {};
     std::size_t nombreDeTests_ = 0;
 };
-
-// Whether any of the blocs blocks from p on holds a byte of the set: the
-// blocks are tested together, with one branch.
-template <std::size_t blocs>
-inline bool contientUnOctetDe(const EnsembleDOctets& ensemble, const unsigned char* p) {
-    Bloc trouve{};
-    for (std::size_t i = 0; i < blocs; ++i) {
-        Bloc octets;
-        std::memcpy(&octets, p + i * sizeof(Bloc), sizeof octets);
-        trouve |= ensemble.dansLeBloc(octets);
-    }
-    unsigned long long moities[2];
-    std::memcpy(moities, &trouve, sizeof moities);
-    return (moities[0] | moities[1]) != 0;
-}
-
-static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__,
-              "a block's first byte is the lowest of its first half");
-
-// The index of the first byte of a block of tests (all ones where a test
-// holds, zero elsewhere) where one holds, or the block's size when none does.
-inline std::size_t premierTrouve(Bloc trouve) {
-    unsigned long long moities[2];
-    std::memcpy(moities, &trouve, sizeof moities);
-    // A byte that belongs gives 0xFF: its index is that of the lowest
-    // nonzero byte (the bytes of a half are in memory order, low first).
-    // The words and runs searched are mostly short: the first half is the
-    // one expected.
-    if (__builtin_expect(moities[0] != 0, 1)) {
-        return static_cast<unsigned>(__builtin_ctzll(moities[0])) / 8;
-    }
-    if (moities[1] != 0) {
-        return 8 + static_cast<unsigned>(__builtin_ctzll(moities[1])) / 8;
-    }
-    return sizeof(Bloc);
-}
-
-// The index in the block from p on of its first byte that belongs to the
-// set, or the block's size when none does.
-inline std::size_t premierOctetDe(const EnsembleDOctets& ensemble, const unsigned char* p) {
-    Bloc octets;
-    std::memcpy(&octets, p, sizeof octets);
-    return premierTrouve(ensemble.dansLeBloc(octets));
-}
 
 // The bytes that end a word read up to a blank, and that a link's target
 // drops at its end: blank, tab, line feed, carriage return.

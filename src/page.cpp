@@ -5,20 +5,17 @@
 
 #include <cstdlib>
 
-namespace tamponDePage {
-std::FILE* fichierHTML = nullptr;
-char octets[taille];
-std::size_t remplissage = 0;
-std::size_t limite = 0;
-} // namespace tamponDePage
+std::FILE* TamponDePage::fichierHTML = nullptr;
+char TamponDePage::octets[taille];
+std::size_t TamponDePage::remplissage = 0;
+std::size_t TamponDePage::limite = 0;
 
-using namespace tamponDePage;
+using T = TamponDePage;
 
 constexpr std::string_view messageErreurEcriture = "Pagesmith error: write error.\n";
 
-// Writes out and closes the open page, if any, ignoring failures: on the way
-// out of a run that already failed.
-static void abandonnePage() {
+// On the way out of a run that already failed, if a page is open.
+void TamponDePage::abandonne() {
     std::FILE* page = fichierHTML;
     if (page == nullptr) {
         return;
@@ -35,17 +32,17 @@ static void abandonnePage() {
 void ouvrePage(std::FILE* page) {
     static bool abandonPrevu = false;
     if (!abandonPrevu) {
-        std::atexit(abandonnePage);
+        std::atexit(T::abandonne);
         abandonPrevu = true;
     }
     // The writer has a buffer of its own.
     std::setvbuf(page, nullptr, _IONBF, 0);
-    fichierHTML = page;
-    limite = taille;
+    T::fichierHTML = page;
+    T::limite = T::taille;
 }
 
-// Writes the buffer to the page; a failure is the write error.
-static void videTampon() {
+// A failure is the write error.
+void TamponDePage::vide() {
     const std::size_t n = remplissage;
     remplissage = 0;
     if (n != 0 && std::fwrite(octets, 1, n, fichierHTML) != n) {
@@ -54,32 +51,32 @@ static void videTampon() {
 }
 
 void ecritBlocLong(const char* debut, std::size_t longueur) {
-    videTampon();
+    T::vide();
     // A long block (a run of plain text) is written from where it lies,
     // after what the buffer held, rather than copied through the buffer.
-    if (longueur >= blocDirect) {
-        if (std::fwrite(debut, 1, longueur, fichierHTML) != longueur) {
+    if (longueur >= T::blocDirect) {
+        if (std::fwrite(debut, 1, longueur, T::fichierHTML) != longueur) {
             sortie(messageErreurEcriture);
         }
         return;
     }
-    std::memcpy(octets, debut, longueur);
-    remplissage = longueur;
+    std::memcpy(T::octets, debut, longueur);
+    T::remplissage = longueur;
 }
 
 void ecritCharSansPlace(char c) {
-    if (fichierHTML == nullptr) {
+    if (T::fichierHTML == nullptr) {
         return;
     }
-    videTampon();
-    octets[remplissage++] = c;
+    T::vide();
+    T::octets[T::remplissage++] = c;
 }
 
 void fermePage() {
-    videTampon();
-    std::FILE* page = fichierHTML;
-    fichierHTML = nullptr;
-    limite = 0;
+    T::vide();
+    std::FILE* page = T::fichierHTML;
+    T::fichierHTML = nullptr;
+    T::limite = 0;
     if (std::fclose(page) != 0) {
         sortie(messageErreurEcriture);
     }

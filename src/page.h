@@ -10,28 +10,43 @@
 #include <cstring>
 #include <string_view>
 
-// The writer's page and buffer, read and moved through the routines below,
-// the inline ones among them.
-namespace tamponDePage {
-constexpr std::size_t taille = 64 * 1024;
-// From this length on, a block is written straight to the page.
-constexpr std::size_t blocDirect = taille / 4;
-// The page of the node being converted; null outside nodes.
-extern std::FILE* fichierHTML;
-extern char octets[taille];
-extern std::size_t remplissage;
-// The buffer's size while a page is open, and 0 outside nodes (when the
-// buffer is empty), so that one comparison tells whether a write has room
-// and a page to go to.
-extern std::size_t limite;
-} // namespace tamponDePage
+// The writer's page and buffer, its own: read and moved by the routines
+// below alone, the inline ones among them.
+class TamponDePage {
+    static constexpr std::size_t taille = std::size_t{64} * 1024;
+    // From this length on, a block is written straight to the page.
+    static constexpr std::size_t blocDirect = taille / 4;
+    // The page of the node being converted; null outside nodes.
+    static std::FILE* fichierHTML;
+    static char octets[taille];
+    static std::size_t remplissage;
+    // The buffer's size while a page is open, and 0 outside nodes (when the
+    // buffer is empty), so that one comparison tells whether a write has
+    // room and a page to go to.
+    static std::size_t limite;
+
+    friend void ouvrePage(std::FILE* page);
+    friend bool pageOuverte();
+    friend void fermePage();
+    friend void ecritBlocLong(const char* debut, std::size_t longueur);
+    friend void ecritBloc(const char* debut, std::size_t longueur);
+    friend void ecritCharSansPlace(char c);
+    friend void ecritChar(char c);
+    template <std::size_t lisibles> friend void ecritBlocLisible(std::string_view bloc);
+    friend char* placeLibre(std::size_t longueur);
+    friend void valide(const char* fin);
+    // Writes out and closes the open page, ignoring failures; writes the
+    // buffer to the page.
+    static void abandonne();
+    static void vide();
+};
 
 // Starts writing to a page that has just been created. A run that ends early
 // writes out what the page holds so far and closes it, without more.
 void ouvrePage(std::FILE* page);
 // Whether a page is open.
 inline bool pageOuverte() {
-    return tamponDePage::fichierHTML != nullptr;
+    return TamponDePage::fichierHTML != nullptr;
 }
 // Writes out and closes the open page.
 void fermePage();
@@ -41,16 +56,16 @@ void ecritBlocLong(const char* debut, std::size_t longueur);
 
 // Writes a block, a text or a byte to the open page, as they are.
 inline void ecritBloc(const char* debut, std::size_t longueur) {
-    using namespace tamponDePage;
-    if (fichierHTML == nullptr || longueur == 0) {
+    using T = TamponDePage;
+    if (T::fichierHTML == nullptr || longueur == 0) {
         return;
     }
-    if (longueur > taille - remplissage || longueur >= blocDirect) {
+    if (longueur > T::taille - T::remplissage || longueur >= T::blocDirect) {
         ecritBlocLong(debut, longueur);
         return;
     }
-    std::memcpy(octets + remplissage, debut, longueur);
-    remplissage += longueur;
+    std::memcpy(T::octets + T::remplissage, debut, longueur);
+    T::remplissage += longueur;
 }
 inline void ecritChaine(std::string_view texte) {
     ecritBloc(texte.data(), texte.size());
@@ -58,22 +73,22 @@ inline void ecritChaine(std::string_view texte) {
 // Writes a byte to a full buffer, or drops it outside nodes.
 void ecritCharSansPlace(char c);
 inline void ecritChar(char c) {
-    using namespace tamponDePage;
-    if (remplissage == limite) {
+    using T = TamponDePage;
+    if (T::remplissage == T::limite) {
         ecritCharSansPlace(c);
         return;
     }
-    octets[remplissage++] = c;
+    T::octets[T::remplissage++] = c;
 }
 
 // Writes a block whose first `lisibles` bytes may be read even where it is
 // shorter (one of the guide buffer): a short block is copied with one
 // fixed-size move rather than a library call.
 template <std::size_t lisibles> inline void ecritBlocLisible(std::string_view bloc) {
-    using namespace tamponDePage;
-    if (__builtin_expect(bloc.size() <= lisibles && limite - remplissage >= lisibles, 1)) {
-        std::memcpy(octets + remplissage, bloc.data(), lisibles);
-        remplissage += bloc.size();
+    using T = TamponDePage;
+    if (__builtin_expect(bloc.size() <= lisibles && T::limite - T::remplissage >= lisibles, 1)) {
+        std::memcpy(T::octets + T::remplissage, bloc.data(), lisibles);
+        T::remplissage += bloc.size();
         return;
     }
     ecritChaine(bloc);
@@ -85,13 +100,13 @@ template <std::size_t lisibles> inline void ecritBlocLisible(std::string_view bl
 // that the page is written out where it always is). valide then keeps the
 // bytes composed up to fin.
 inline char* placeLibre(std::size_t longueur) {
-    using namespace tamponDePage;
-    if (longueur > limite - remplissage) {
+    using T = TamponDePage;
+    if (longueur > T::limite - T::remplissage) {
         return nullptr;
     }
-    return octets + remplissage;
+    return T::octets + T::remplissage;
 }
 inline void valide(const char* fin) {
-    using namespace tamponDePage;
-    remplissage = static_cast<std::size_t>(fin - octets);
+    using T = TamponDePage;
+    T::remplissage = static_cast<std::size_t>(fin - T::octets);
 }

@@ -37,13 +37,9 @@ int lancePagesmith(int argc, char** argv) {
     convertitGuide();
 
     fermeLeGuide();
-    // A node left open at the end of the guide keeps its text, without the
-    // closing text of an end of node.
-    if (pageOuverte()) {
-        fermePage();
-    }
+    const bool pagesEcrites = termineRendu();
     // The pages are all written; a page that could not be created, or a
     // console that failed on the way, still makes the run a failure.
     const bool consoleEcrite = videConsole();
-    return pagesManquantes() || !consoleEcrite ? statutErreur : 0;
+    return !pagesEcrites || !consoleEcrite ? statutErreur : 0;
 }

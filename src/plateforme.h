@@ -15,9 +15,10 @@ enum class EtatConsole {
     fichier,  // a file, a pipe, a device: written in blocks
     terminal, // someone watches: each line is written out as it ends
     absente,  // the run was started without one: nothing printed is seen
-    // A standard stream was closed and the null device cannot be opened in
-    // its place: a page would take the console's place, so the run cannot
-    // go on, and has nowhere to say why.
+    // Standard output or standard error was closed and the null device
+    // cannot be opened in its place: a page would take that place, so the
+    // run cannot go on, and has nowhere to say why. (A closed standard input
+    // stops nothing: the guide takes its place, and is only read.)
     sansPeripheriqueNul,
 };
 

@@ -14,13 +14,19 @@ EtatConsole prepareConsole() {
     // order, so that it takes its own number: otherwise the guide would take
     // the place of standard input and the first page that of the console,
     // and the console's lines would land in that page. Where the null device
-    // cannot be opened, nothing can stand in its place, so the run cannot go
-    // on.
+    // cannot be opened, nothing can stand in the place of standard output or
+    // standard error, so the run cannot go on; standard input alone may stay
+    // closed, since the run never reads it: the guide that takes its number
+    // is only read, and no page can take it.
     bool sansConsole = false;
     for (int descripteur = 0; descripteur <= 2; ++descripteur) {
         if (fcntl(descripteur, F_GETFD) == -1 && errno == EBADF) {
             sansConsole = sansConsole || descripteur == STDOUT_FILENO;
-            if (open("/dev/null", O_RDWR) != descripteur) {
+            const int nul = open("/dev/null", O_RDWR);
+            if (nul == -1 && descripteur == STDIN_FILENO) {
+                continue;
+            }
+            if (nul != descripteur) {
                 return EtatConsole::sansPeripheriqueNul;
             }
         }

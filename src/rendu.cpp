@@ -1,14 +1,20 @@
 // The renderer: the guide as the commands say it, written as HTML pages.
 #include "rendu.h"
 
+#include "balayage.h"
 #include "console.h"
 #include "html.h"
 #include "noms.h"
+#include "page.h"
 #include "plateforme.h"
 #include "releve.h"
 
 #include <cstdlib>
 #include <cstring>
+
+// A style or a colour without its tag fails to compile in every build: each
+// is a case of a switch without default.
+#pragma GCC diagnostic error "-Wswitch"
 
 // The bytes that the loop hands over one by one are those that HTML reads
 // as markup, each of which has its entity.
@@ -34,8 +40,11 @@ void prepareRendu(const char* prefixeDonne) {
     prefixe = prefixeDonne;
 }
 
-bool pagesManquantes() {
-    return pageManquante;
+bool termineRendu() {
+    if (pageOuverte()) {
+        fermePage();
+    }
+    return !pageManquante;
 }
 
 // Prints the path of a page: the prefix, the name and the suffix, joined, as
@@ -60,27 +69,28 @@ static std::FILE* creeLaPage(const NomDePage& nom) {
     return page;
 }
 
-void commencePage(std::string_view nomDuNoeud) {
-    const NomDePage nom = nommePage(nomDuNoeud);
+bool commencePage(MotLisible nomDuNoeud) {
+    const NomDePage nom = nommePage(nomDuNoeud.texte());
     std::FILE* page = creeLaPage(nom);
     if (page == nullptr) {
         affiche("Pagesmith error: Can't create file ");
         afficheChemin(nom);
         affiche(" \n");
         pageManquante = true;
-        return;
+        return false;
     }
     ouvrePage(page);
     affiche("Writing ");
     afficheChemin(nom);
     affiche("\n");
-    releveNoeud(nomDuNoeud, nom.texte());
+    releveNoeud(nomDuNoeud.texte(), nom.texte());
     ecritChaine(html::debutPage);
+    return true;
 }
 
-void titrePage(std::string_view titre) {
+void titrePage(MotLisible titre) {
     if (pageOuverte()) {
-        releveTitre(titre);
+        releveTitre(titre.texte());
     }
     ecritChaine(html::debutTitre);
     ecritMot(titre);
@@ -94,8 +104,24 @@ void terminePage() {
     fermePage();
 }
 
-void ecritOctetSpecial(char c) {
-    ecritChaine(html::entite(c));
+void ecritOctetDeTexte(char c) {
+    if (html::balisage.contient(c)) {
+        ecritChaine(html::entite(c));
+    } else {
+        ecritChar(c);
+    }
+}
+
+void ecritTexteOrdinaire(MotLisible texte) {
+    ecritBlocLisible<lisiblesDUnMot>(texte.texte());
+}
+
+// Whether the word fills a block at most and holds no markup byte, as most
+// do: then it is written with one fixed-size move.
+static bool estCourtEtOrdinaire(MotLisible mot) {
+    return mot.size() <= lisiblesDUnMot &&
+           balayage::premierOctetDuBloc(
+               html::balisage, reinterpret_cast<const unsigned char*>(mot.data())) >= mot.size();
 }
 
 // A word with markup bytes, or a long one, byte by byte.
@@ -111,16 +137,14 @@ void ecritOctetSpecial(char c) {
     ecritBloc(texte.data() + debut, texte.size() - debut);
 }
 
-void ecritMot(std::string_view texte) {
+void ecritMot(MotLisible mot) {
     // A short word without markup bytes, as most are, is copied with one
     // fixed-size move.
-    if (texte.size() <= lisiblesDUnMot &&
-        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(texte.data())) >=
-            texte.size()) {
-        ecritBlocLisible<lisiblesDUnMot>(texte);
+    if (estCourtEtOrdinaire(mot)) {
+        ecritBlocLisible<lisiblesDUnMot>(mot.texte());
         return;
     }
-    ecritMotParOctets(texte);
+    ecritMotParOctets(mot.texte());
 }
 
 // Composes at most longueurMaximale bytes with compose(vers), which returns
@@ -147,24 +171,22 @@ constexpr std::size_t longueurMaximaleDuLien =
 
 // A label is a word: a short one without markup bytes is copied with one
 // fixed-size move.
-static char* composeLibelleDUnMot(char* vers, std::string_view libelle) {
-    if (libelle.size() <= lisiblesDUnMot &&
-        premierOctetDe(html::balisage, reinterpret_cast<const unsigned char*>(libelle.data())) >=
-            libelle.size()) {
+static char* composeLibelleDUnMot(char* vers, MotLisible libelle) {
+    if (estCourtEtOrdinaire(libelle)) {
         std::memcpy(vers, libelle.data(), lisiblesDUnMot);
         return vers + libelle.size();
     }
-    return html::composeLibelle(vers, libelle);
+    return html::composeLibelle(vers, libelle.texte());
 }
 
-void ecritLien(std::string_view libelle, std::string_view commande, std::string_view cible) {
+void ecritLien(MotLisible libelle, std::string_view commande, MotLisible cible) {
     static_assert(lisiblesDUnMot <= tailleMot * html::longueurEntite,
                   "a label's fixed-size move stays within the room of the longest");
     ecritCompose<longueurMaximaleDuLien>([&](char* vers) {
         vers = html::composeFixe(vers, html::debutLien);
         char* const adresse = vers;
         vers = composeAdresse(vers, cible);
-        releveLien(libelle, commande, cible,
+        releveLien(libelle.texte(), commande, cible.texte(),
                    std::string_view(adresse, static_cast<std::size_t>(vers - adresse)));
         vers = html::composeFixe(vers, html::milieuLien);
         vers = composeLibelleDUnMot(vers, libelle);
@@ -186,13 +208,33 @@ static constexpr BaliseDeStyle enBloc(std::string_view balise) {
     bloc.longueur = balise.size();
     return bloc;
 }
-// In the order of Style.
-constexpr BaliseDeStyle balisesDeStyle[] = {enBloc(html::gras),     enBloc(html::finGras),
-                                            enBloc(html::souligne), enBloc(html::finSouligne),
-                                            enBloc(html::italique), enBloc(html::finItalique)};
+// Each style's tag.
+static const BaliseDeStyle& baliseDe(Style style) {
+    static constexpr BaliseDeStyle gras = enBloc(html::gras);
+    static constexpr BaliseDeStyle finGras = enBloc(html::finGras);
+    static constexpr BaliseDeStyle souligne = enBloc(html::souligne);
+    static constexpr BaliseDeStyle finSouligne = enBloc(html::finSouligne);
+    static constexpr BaliseDeStyle italique = enBloc(html::italique);
+    static constexpr BaliseDeStyle finItalique = enBloc(html::finItalique);
+    switch (style) {
+    case Style::gras:
+        return gras;
+    case Style::finGras:
+        return finGras;
+    case Style::souligne:
+        return souligne;
+    case Style::finSouligne:
+        return finSouligne;
+    case Style::italique:
+        return italique;
+    case Style::finItalique:
+        return finItalique;
+    }
+    __builtin_unreachable();
+}
 
 void ecritStyle(Style style) {
-    const BaliseDeStyle& balise = balisesDeStyle[static_cast<std::size_t>(style)];
+    const BaliseDeStyle& balise = baliseDe(style);
     // Every tag fills its block at most: enBloc cannot make a longer one
     // (it would fail to compile).
     if (balise.longueur > sizeof balise.octets) {
@@ -201,10 +243,14 @@ void ecritStyle(Style style) {
     ecritBlocLisible<sizeof balise.octets>({balise.octets, balise.longueur});
 }
 
+// Each colour's font.
 void ecritCouleur(Couleur couleur) {
-    if (couleur == Couleur::brillante) {
+    switch (couleur) {
+    case Couleur::brillante:
         ecritChaine(html::policeBrillante);
-    } else {
+        return;
+    case Couleur::texte:
         ecritChaine(html::policeDuTexte);
+        return;
     }
 }

@@ -5,12 +5,11 @@
 // addresses and the file names, and escapes; what reads the guide knows none
 // of that. Its rooms: this file and rendu.cpp, the HTML vocabulary
 // (html.h), the names of pages and addresses (noms.h) and the page writer
-// (page.h).
+// (page.h), none of which its callers see.
 #pragma once
 
 #include "mot.h"
 #include "octets.h"
-#include "page.h"
 
 #include <cstddef>
 #include <string_view>
@@ -19,46 +18,37 @@
 void prepareRendu(const char* prefixe);
 
 // A node starts: creates the page named after it under the prefix, says so
-// on the console, and begins its head. Names and titles are words. A page that cannot be created,
-// or whose name is refused, is said so too and costs that node alone: what the node writes is
-// dropped, as text outside nodes is.
-void commencePage(std::string_view nomDuNoeud);
+// on the console, and begins its head; true when the page is open. Names and
+// titles are words. A page that cannot be created, or whose name is refused,
+// is said so too and costs that node alone: what the node writes is dropped,
+// as text outside nodes is.
+bool commencePage(MotLisible nomDuNoeud);
 // The title of the page just begun, which ends its head.
-void titrePage(std::string_view titre);
-// A node ends: the page's closing text, then the page is closed. (A page
-// left open at the end of the guide is closed with fermePage, without it.)
+void titrePage(MotLisible titre);
+// A node ends: the page's closing text, then the page is closed.
 void terminePage();
-// Whether the page of some node could not be created.
-bool pagesManquantes();
+// The guide ends: a page left open keeps its text, without the closing text
+// of an end of node, and is closed. False when the page of some node could
+// not be created.
+bool termineRendu();
 
 // The bytes of the guide's text that the renderer writes otherwise than as
 // they are (HTML reads them as markup). A run of text without them may be
 // given to ecritTexteOrdinaire.
 constexpr EnsembleDOctets octetsSpeciaux("&<>");
 
-// The guide's text: a word of it (a word that only looks like a command),
-// whose first lisiblesDUnMot bytes may be read even where it is shorter, or
+// The guide's text: a word of it (a word that only looks like a command), or
 // a byte of it.
-void ecritMot(std::string_view mot);
-void ecritOctetSpecial(char c);
-inline void ecritOctetDeTexte(char c) {
-    if (octetsSpeciaux.contient(c)) {
-        ecritOctetSpecial(c);
-    } else {
-        ecritChar(c);
-    }
-}
-// A run of text that holds none of octetsSpeciaux, and whose first
-// `lisibles` bytes may be read even where it is shorter (one of the guide
-// buffer).
-template <std::size_t lisibles> inline void ecritTexteOrdinaire(std::string_view texte) {
-    ecritBlocLisible<lisibles>(texte);
-}
+void ecritMot(MotLisible mot);
+void ecritOctetDeTexte(char c);
+// A run of text that holds none of octetsSpeciaux.
+void ecritTexteOrdinaire(MotLisible texte);
 
 // A link: its label, its command word ("link", "system" ...) and its target,
-// three words as the guide writes them (the target with its double quotes,
-// and its line number if it has one). Every command becomes an anchor.
-void ecritLien(std::string_view libelle, std::string_view commande, std::string_view cible);
+// as the guide writes them (the target with its double quotes, and its line
+// number if it has one). Every command becomes an anchor; the command word
+// is only told to what records the run.
+void ecritLien(MotLisible libelle, std::string_view commande, MotLisible cible);
 
 enum class Style { gras, finGras, souligne, finSouligne, italique, finItalique };
 void ecritStyle(Style style);

@@ -60,5 +60,49 @@ TEST(BufferBoundaries, EveryByteOfADensePieceOnTheBoundary) {
     }
 }
 
+// A piece that the buffer's end cuts `before` bytes after its start, in the
+// node M, with what the page holds for it and what the console says after
+// the Writing line of M.
+struct CutPiece {
+    const char* name;
+    std::string piece;
+    std::size_t before;
+    std::string body;
+    std::string console;
+};
+
+// The constructs whose words are copied out of the buffer when a refill
+// cuts them, each cut within its first word, and the short words copied for
+// later: what is read past such a word's end is defined (memcheck runs these
+// cases).
+const CutPiece kCutPieces[] = {
+    {"ShortLabel", "@{\"lab\" link T}", 4, anchor("T.html", "lab"), ""},
+    {"LabelAtItsQuote", "@{\"lab\" link T}", 2, anchor("T.html", "lab"), ""},
+    {"CommandWord", "@{\"lab\" link T}", 10, anchor("T.html", "lab"), ""},
+    {"Target", "@{\"lab\" link Target}", 15, anchor("Target.html", "lab"), ""},
+    {"MarkupInALabel", "@{\"<a&b>\" link T}", 4, anchor("T.html", "a&amp;b"), ""},
+    {"Colour", "@{fg shine}", 4, "<FONT size=4 color=#FFFFFF>", ""},
+    {"Style", "@{ub}", 3, "</B>", ""},
+    {"WordThatIsNoNode", "@nodes   x", 3, "nodesx", ""},
+    {"TitleThatIsTheName", "@endnode\n@node N \nt", 12, "", writing("N.html")},
+};
+
+std::vector<Case> cutCases() {
+    std::vector<Case> cases;
+    const std::string head = "@node M\n";
+    for (const CutPiece& c : kCutPieces) {
+        const std::string filler(kBuffer - head.size() - c.before, 'f');
+        Case cut = inNode(c.name, filler + c.piece, filler + c.body, c.console);
+        cut.guide = head + filler + c.piece + "\n@endnode\n";
+        cases.push_back(cut);
+    }
+    // The node that the title case starts.
+    cases.back().files = {{"M.html", page("M", std::string(kBuffer - head.size() - 12, 'f'))},
+                          {"N.html", page("N", "t\n")}};
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(CutWords, CaseTest, ::testing::ValuesIn(cutCases()), CaseName());
+
 } // namespace
 } // namespace pagesmith_test

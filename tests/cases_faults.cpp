@@ -69,6 +69,17 @@ Conditions withoutStandardStreamsOrNullDevice() {
     return conditions;
 }
 
+// Started without standard input alone, where the null device cannot be
+// opened: the guide takes the input's number, which no page can then take,
+// and the run is any run.
+Conditions withoutStandardInputOrNullDevice() {
+    Conditions conditions;
+    conditions.inputClosed = true;
+    conditions.noNullDevice = true;
+    conditions.needsPosix = "descriptors that the system hands out lowest first";
+    return conditions;
+}
+
 // A guide that holds the page of its first node's name: the page would
 // truncate the guide while it is read.
 const std::string kGuideAsItsPage =
@@ -92,6 +103,13 @@ const Case kFaultCases[] = {
      1,
      {{"out/", ""}},
      withoutStandardStreamsOrNullDevice()},
+    {"NoStandardInputAndNoNullDevice",
+     kFirst + "@node B\nb\n@endnode\n",
+     {"%G"},
+     writing("A.html") + writing("B.html"),
+     0,
+     {{"A.html", kFirstPage}, {"B.html", page("B", "b\n")}},
+     withoutStandardInputOrNullDevice()},
     // The guide, named as the page of its first node (another name of the
     // same file), is not written over: that page is refused, and the run
     // goes on.

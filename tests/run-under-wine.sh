@@ -20,4 +20,5 @@ export PAGESMITH_BINARY=$exe
 # (One already running, persistent or not, serves as well.)
 wineserver -p 2>/dev/null || true
 $PAGESMITH_RUNNER cmd /c exit </dev/null >/dev/null 2>&1 || true
-(cd "$tests" && ctest --output-on-failure --no-tests=error "$@")
+# Memcheck runs the Linux build alone.
+(cd "$tests" && ctest --output-on-failure --no-tests=error --exclude-regex '^Memcheck\.' "$@")

@@ -1,0 +1,185 @@
+// The scanning kernels, a block at a time and a byte at a time, driven over
+// the same random buffers, offsets, lengths and byte sets: every answer must
+// be the same. Each range is cut from a buffer that ends one block past it
+// (AddressSanitizer catches a read further on), and that block is filled
+// with members of the set and line feeds, so that a kernel that took
+// anything from it for the range would answer otherwise.
+#include "balayage.h"
+
+#include <cstdint>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace pagesmith_test {
+namespace {
+
+// A random byte, weighted towards those that set tests tell apart poorly:
+// the zero byte, the line feed, bytes above 127 and bytes one bit apart.
+constexpr unsigned char octetPseudoAleatoire(std::uint64_t& etat) {
+    etat = etat * 6364136223846793005ULL + 1442695040888963407ULL;
+    const auto tirage = static_cast<unsigned char>(etat >> 56);
+    const auto choix = static_cast<unsigned>((etat >> 32) & 7);
+    constexpr unsigned char delicats[] = {0, '\n', 0x80, 0xFF, '<', '>', '"', 0x7F};
+    return choix == 0 ? delicats[tirage & 7] : tirage;
+}
+
+// The n-th of the random sets: one to eight members, some of them one bit
+// apart (which a single vector test covers in pairs). Made where this is
+// compiled, since a set is built there.
+constexpr EnsembleDOctets ensembleNumero(std::uint64_t n) {
+    std::uint64_t etat = n * 0x9E3779B97F4A7C15ULL + 1;
+    char membres[8] = {};
+    const std::size_t nombre = 1 + octetPseudoAleatoire(etat) % 8;
+    for (std::size_t i = 0; i < nombre; ++i) {
+        const unsigned char octet = octetPseudoAleatoire(etat);
+        const bool voisin = i > 0 && octetPseudoAleatoire(etat) % 3 == 0;
+        const auto bit = static_cast<unsigned char>(1U << (octetPseudoAleatoire(etat) % 8));
+        membres[i] =
+            static_cast<char>(voisin ? static_cast<unsigned char>(membres[i - 1]) ^ bit : octet);
+    }
+    return EnsembleDOctets(std::string_view(membres, nombre));
+}
+
+constexpr std::size_t nombreDEnsembles = 48;
+struct Ensembles {
+    EnsembleDOctets ensembles[nombreDEnsembles];
+};
+template <std::size_t... i> constexpr Ensembles ensemblesNumerotes(std::index_sequence<i...>) {
+    return {{ensembleNumero(i)...}};
+}
+constexpr Ensembles ensemblesAleatoires =
+    ensemblesNumerotes(std::make_index_sequence<nombreDEnsembles>());
+
+// The sets that the converter itself scans for, besides the random ones.
+constexpr EnsembleDOctets ensemblesDuConvertisseur[] = {
+    EnsembleDOctets("@\\&<>"),
+    EnsembleDOctets(std::string_view(" \t\n\r\"\0", 6)),
+    EnsembleDOctets(std::string_view("}\0", 2)),
+    EnsembleDOctets("&<>"),
+};
+
+std::vector<const EnsembleDOctets*> tousLesEnsembles() {
+    std::vector<const EnsembleDOctets*> tous;
+    for (const EnsembleDOctets& e : ensemblesAleatoires.ensembles) {
+        tous.push_back(&e);
+    }
+    for (const EnsembleDOctets& e : ensemblesDuConvertisseur) {
+        tous.push_back(&e);
+    }
+    return tous;
+}
+
+// A range of a buffer and the buffer that holds it, a block past the range's
+// end and no further.
+struct Plage {
+    std::vector<unsigned char> tampon;
+    std::size_t debut;
+    std::size_t fin;
+    const unsigned char* p() const { return tampon.data() + debut; }
+    const unsigned char* bout() const { return tampon.data() + fin; }
+};
+
+// A random range: its bytes members of the set one time in `rarete` (runs of
+// every length come of the rarer ones), the block after it members and line
+// feeds alone.
+Plage plageAleatoire(std::mt19937& alea, const EnsembleDOctets& ensemble) {
+    std::vector<unsigned char> membres;
+    for (int c = 0; c < 256; ++c) {
+        if (ensemble.contient(static_cast<unsigned char>(c))) {
+            membres.push_back(static_cast<unsigned char>(c));
+        }
+    }
+    constexpr std::uint32_t raretes[] = {2, 8, 40, 300, 5000, 0};
+    const std::uint32_t rarete = raretes[alea() % 6];
+    // Short ranges, and ranges that cross a count's 252 blocks.
+    const std::size_t longueur = alea() % 3 == 0 ? alea() % 40 : alea() % 9000;
+    const std::size_t debut = alea() % 48;
+    Plage plage{std::vector<unsigned char>(debut + longueur + sizeof(Bloc)), debut,
+                debut + longueur};
+    for (std::size_t i = 0; i < plage.tampon.size(); ++i) {
+        unsigned char octet = static_cast<unsigned char>(alea());
+        if (i >= plage.fin) {
+            octet = alea() % 2 == 0 ? '\n' : membres[alea() % membres.size()];
+        } else if (rarete == 0) {
+            octet = '\n';
+        } else if (alea() % rarete == 0) {
+            octet = membres[alea() % membres.size()];
+        } else {
+            while (ensemble.contient(octet)) {
+                ++octet;
+            }
+        }
+        plage.tampon[i] = octet;
+    }
+    return plage;
+}
+
+constexpr int tiragesParEnsemble = 300;
+
+std::string decrit(const Plage& plage) {
+    return "range [" + std::to_string(plage.debut) + ", " + std::to_string(plage.fin) + ")";
+}
+
+TEST(ScanningKernels, FirstMemberOfABlock) {
+    std::mt19937 alea(1);
+    for (const EnsembleDOctets* ensemble : tousLesEnsembles()) {
+        for (int i = 0; i < tiragesParEnsemble; ++i) {
+            const Plage plage = plageAleatoire(alea, *ensemble);
+            EXPECT_EQ(balayage::rapide::premierOctetDuBloc(*ensemble, plage.p()),
+                      balayage::simple::premierOctetDuBloc(*ensemble, plage.p()))
+                << decrit(plage);
+        }
+    }
+}
+
+TEST(ScanningKernels, FirstMemberAmongTheFirstBytes) {
+    std::mt19937 alea(2);
+    for (const EnsembleDOctets* ensemble : tousLesEnsembles()) {
+        for (int i = 0; i < tiragesParEnsemble; ++i) {
+            const Plage plage = plageAleatoire(alea, *ensemble);
+            // More than a block, as the words' limits are; some beyond the
+            // range, some within it.
+            const std::size_t limite = sizeof(Bloc) + 1 + alea() % 300;
+            EXPECT_EQ(balayage::rapide::premierOctetDansLesPremiers(*ensemble, plage.p(),
+                                                                    plage.bout(), limite),
+                      balayage::simple::premierOctetDansLesPremiers(*ensemble, plage.p(),
+                                                                    plage.bout(), limite))
+                << decrit(plage) << ", limit " << limite;
+        }
+    }
+}
+
+TEST(ScanningKernels, FirstMemberOfARun) {
+    std::mt19937 alea(3);
+    for (const EnsembleDOctets* ensemble : tousLesEnsembles()) {
+        for (int i = 0; i < tiragesParEnsemble; ++i) {
+            const Plage plage = plageAleatoire(alea, *ensemble);
+            EXPECT_EQ(balayage::rapide::premierOctetDe(*ensemble, plage.p(), plage.bout()),
+                      balayage::simple::premierOctetDe(*ensemble, plage.p(), plage.bout()))
+                << decrit(plage);
+        }
+    }
+}
+
+TEST(ScanningKernels, LineFeeds) {
+    std::mt19937 alea(4);
+    for (const EnsembleDOctets* ensemble : tousLesEnsembles()) {
+        for (int i = 0; i < tiragesParEnsemble; ++i) {
+            const Plage plage = plageAleatoire(alea, *ensemble);
+            EXPECT_EQ(balayage::rapide::compteSauts(plage.p(), plage.bout()),
+                      balayage::simple::compteSauts(plage.p(), plage.bout()))
+                << decrit(plage);
+        }
+    }
+    // A reversed range counts nothing, as an empty one does.
+    const std::vector<unsigned char> sauts(64, '\n');
+    EXPECT_EQ(balayage::rapide::compteSauts(sauts.data() + 20, sauts.data() + 3), 0U);
+    EXPECT_EQ(balayage::simple::compteSauts(sauts.data() + 20, sauts.data() + 3), 0U);
+}
+
+} // namespace
+} // namespace pagesmith_test
