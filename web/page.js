@@ -294,7 +294,8 @@ function nomDansZip(guide, page) {
 function interditSousWindows(nom) {
   return nom.split("/").some(
     (partie) =>
-      /[?*<>|:"\\\x00-\x1f]/.test(partie) ||
+      /[?*<>|:"\\]/.test(partie) ||
+      [...partie].some((c) => c.charCodeAt(0) < 0x20) ||
       /[. ]$/.test(partie) ||
       /^(con|conin\$|conout\$|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(partie),
   );
