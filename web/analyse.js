@@ -1,0 +1,236 @@
+// What a conversion left, read as the command line's user reads it: its
+// console lines, its pages in the guide's order, the pages missing from the
+// result and why, and words for the outcome.
+import { pause, pluriel } from "./commun.js";
+
+const PREFIXE_CONSOLE = "Pagesmith error: ";
+
+// Console bytes as text: UTF-8 where they are (page names, the prefix), else
+// each byte as the ISO-8859-1 character it stands for.
+function texteDeConsole(octets) {
+  try {
+    return new TextDecoder("utf-8", { fatal: true }).decode(octets);
+  } catch {
+    return new TextDecoder("iso-8859-1").decode(octets);
+  }
+}
+
+// A path as the converter's "Writing" line gives it, as the pages are listed:
+// no "." parts, no empty ones.
+function cheminNormal(chemin) {
+  return chemin.split("/").filter((p) => p !== "" && p !== ".").join("/");
+}
+
+// A prefix that would put pages outside the folder of the pages, which a zip
+// cannot hold: the reason, or null when the prefix stays inside.
+export function refusDuPrefixe(prefixe) {
+  if (prefixe.startsWith("/")) return "it starts with a slash, which names a folder from the root of the disk";
+  let profondeur = 0;
+  for (const partie of prefixe.split("/").slice(0, -1)) {
+    if (partie === "..") profondeur -= 1;
+    else if (partie !== "" && partie !== ".") profondeur += 1;
+    if (profondeur < 0) return "its .. leads out of the folder of the pages";
+  }
+  return null;
+}
+
+// A guide that gave no result, with the words that say why.
+export function guideEnEchec(nom, dossier, words) {
+  return {
+    name: nom,
+    folder: dossier,
+    status: null,
+    console: new Uint8Array(0),
+    pages: [],
+    parNom: new Map(),
+    firstPage: null,
+    lignes: [],
+    liensEcrits: [],
+    commandes: new Map(),
+    absent: [],
+    deadLinks: [],
+    words,
+    classe: "echoue",
+    echec: true,
+  };
+}
+
+// Why the converter could not create a page, from its path as the console
+// line gives it (the prefix, the node's name and ".html").
+function raisonDuRefus(chemin, prefixe) {
+  const nom = chemin.startsWith(prefixe) ? chemin.slice(prefixe.length) : chemin;
+  if (nom.startsWith("/")) return "its name starts with a slash, which names a file from the root of the disk";
+  const parties = nom.split("/");
+  if (parties.includes("..")) return "its name climbs out of the folder of the pages with ..";
+  if (parties.some((p) => new TextEncoder().encode(p).length > 255)) {
+    return "its name is longer than a file name can be (255 bytes)";
+  }
+  if (parties.length > 1) {
+    return `its name puts it in a folder, ${parties.slice(0, -1).join("/")}/, that the converter does not create`;
+  }
+  return "the file system refused the file";
+}
+
+// What a conversion left, read as the command line's user reads it: which
+// console lines are warnings and which one ended the run, the pages in the
+// order the guide wrote them, the pages that are not in the result and why,
+// and words for the outcome.
+export async function analyse(nom, dossier, reponse, prefixe = "") {
+  if (reponse.failure) return guideEnEchec(nom, dossier, `the converter could not run: ${reponse.failure}`);
+  const guide = guideEnEchec(nom, dossier, "");
+  guide.echec = false;
+  guide.status = reponse.status;
+  guide.console = reponse.console;
+  const pages = [];
+  for (let i = 0, debut = 0; i < reponse.names.length; debut += reponse.sizes[i], i++) {
+    pages.push({ name: reponse.names[i], bytes: reponse.bytes.subarray(debut, debut + reponse.sizes[i]) });
+  }
+  guide.liensEcrits = reponse.linkHrefs.map((href, i) => ({
+    page: reponse.names[reponse.linkPages[i]],
+    href,
+    label: reponse.linkLabels[i],
+  }));
+  guide.commandes = new Map(reponse.commands);
+  const texte = texteDeConsole(reponse.console);
+  const ordre = new Map();
+  const ecritures = new Map();
+  const refusees = [];
+  let fatale = null;
+  let avertissements = 0;
+  let nonCrees = 0;
+  const debutRefus = `${PREFIXE_CONSOLE}Can't create file `;
+  let limite = performance.now() + 12;
+  for (let debut = 0, n = 0; debut < texte.length; n++) {
+    // A guide of 20,000 nodes has as many lines: read a slice at a time.
+    if (n % 1024 === 1023 && performance.now() > limite) {
+      await pause();
+      limite = performance.now() + 12;
+    }
+    const finLigne = texte.indexOf("\n", debut);
+    const fin = finLigne < 0 ? texte.length : finLigne + 1;
+    const ligne = texte.slice(debut, fin);
+    debut = fin;
+    let sorte = "";
+    if (ligne.startsWith("Writing ")) {
+      const brut = ligne.slice("Writing ".length, ligne.endsWith("\n") ? -1 : undefined);
+      const chemin = brut.includes("/") ? cheminNormal(brut) : brut;
+      const fois = ecritures.get(chemin);
+      if (fois === undefined) ordre.set(chemin, ordre.size);
+      ecritures.set(chemin, (fois || 0) + 1);
+    } else if (ligne.startsWith(PREFIXE_CONSOLE)) {
+      // An error that ends the run is followed by a blank line; a warning,
+      // after which the run goes on, is not.
+      if (texte.startsWith("\n", fin) && fatale === null) {
+        sorte = "erreur";
+        fatale = ligne.slice(PREFIXE_CONSOLE.length).trim();
+      } else {
+        sorte = "avertissement";
+        avertissements += 1;
+        if (ligne.startsWith(debutRefus)) {
+          nonCrees += 1;
+          const chemin = ligne.slice(debutRefus.length).replace(/ ?\n$/, "");
+          refusees.push({ name: chemin, why: `could not be created: ${raisonDuRefus(chemin, prefixe)}` });
+        }
+      }
+    }
+    guide.lignes.push({ texte: ligne, sorte });
+  }
+  await pause();
+  // The pages in the order the console wrote them; any other after them,
+  // in the order of their names.
+  const rangees = new Array(ordre.size);
+  const autresPages = [];
+  for (const p of pages) {
+    const rang = ordre.get(p.name);
+    if (rang === undefined) autresPages.push(p);
+    else rangees[rang] = p;
+  }
+  autresPages.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+  guide.pages = [...rangees.filter(Boolean), ...autresPages];
+  guide.parNom = new Map(guide.pages.map((p) => [p.name, p]));
+  guide.firstPage = guide.pages.length > 0 ? guide.pages[0].name : null;
+
+  // The pages that are not in the result: those a later node of the same
+  // name wrote over, those that could not be created, and those that only
+  // letter case tells apart, which Windows and macOS keep as one file.
+  const ecrasees = [];
+  for (const [chemin, fois] of ecritures) {
+    if (fois > 1) {
+      ecrasees.push({
+        name: chemin,
+        why:
+          `written over ${fois === 2 ? "once" : `${fois - 1} times`} by a later node of the same name: ` +
+          `the page holds the last of the ${fois} nodes`,
+      });
+    }
+  }
+  const parCasse = new Map();
+  const enDouble = new Set();
+  for (const nom of guide.parNom.keys()) {
+    const cle = nom.toLowerCase();
+    const deja = parCasse.get(cle);
+    if (deja === undefined) parCasse.set(cle, [nom]);
+    else {
+      deja.push(nom);
+      enDouble.add(cle);
+    }
+  }
+  const casse = [];
+  for (const cle of enDouble) {
+    const noms = parCasse.get(cle);
+    {
+      casse.push({
+        name: noms.join(", "),
+        why: `${noms.length} names that differ only in letter case: Windows and macOS keep one page of them`,
+      });
+    }
+  }
+  guide.absent = [...ecrasees, ...refusees, ...casse];
+  const absentes = [];
+  if (ecrasees.length > 0) {
+    const fois = ecrasees.reduce((n, e) => n + ecritures.get(e.name) - 1, 0);
+    absentes.push(`${pluriel(fois, "node")} written over by a later node of the same name`);
+  }
+  if (casse.length > 0) absentes.push(`${pluriel(casse.length, "page name")} differing only in letter case`);
+  const deplus = absentes.length > 0 ? `; ${absentes.join("; ")}` : "";
+
+  const autres = avertissements - nonCrees;
+  const enPlus = autres > 0 ? `, ${pluriel(autres, "warning")}` : "";
+  if (fatale !== null) {
+    guide.words = `ended with an error: ${fatale}`;
+    guide.classe = "echoue";
+  } else if (guide.status === 0 && guide.pages.length === 0) {
+    guide.words = "no node found: this does not look like an AmigaGuide document";
+    guide.classe = "attention";
+    guide.pasUnGuide = true;
+  } else if (guide.status === 0) {
+    guide.words = (avertissements > 0 ? `converted, ${pluriel(avertissements, "warning")}` : "converted") + deplus;
+    guide.classe = deplus ? "attention" : "reussi";
+  } else if (guide.status === 1 && nonCrees > 0) {
+    guide.words =
+      `${nonCrees === 1 ? "1 page" : `${nonCrees} pages`} could not be created; ` +
+      `the other ${guide.pages.length} converted${enPlus}${deplus}`;
+    guide.classe = "attention";
+  } else if (guide.status === 2) {
+    guide.words = "the command line was refused (usage)";
+    guide.classe = "echoue";
+  } else {
+    guide.words = "ended with an error";
+    guide.classe = "echoue";
+  }
+  return guide;
+}
+
+// Folder names in the zip, one per guide: the guide's file name, as links
+// from other guides name it (other.guide/Node), so that they find it from
+// disk; a second guide of the same name gets a number.
+export function dossiers(noms) {
+  const pris = new Set();
+  return noms.map((nom) => {
+    const base = nom.replace(/[/\\]/g, "_") || "guide";
+    let dossier = base;
+    for (let n = 2; pris.has(dossier.toLowerCase()); n++) dossier = `${base} (${n})`;
+    pris.add(dossier.toLowerCase());
+    return dossier;
+  });
+}

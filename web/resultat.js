@@ -1,0 +1,164 @@
+// The result of a run on screen: each guide's console and status, its
+// pages not in the result, the guide chosen, and what the run gave in words.
+import { ETROIT, annonce, elements, etat, pause, pluriel } from "./commun.js";
+import { montrePage } from "./apercu.js";
+import { motsDesSautes } from "./entree.js";
+import { afficheLiens } from "./liens.js";
+import { dessineListe } from "./liste.js";
+import { offreZip } from "./zip.js";
+
+const LISTE_FILTRABLE = 40;
+
+// The console exactly as the command line prints it, warnings and the error
+// that ended the run marked; plain lines together in one text node, and the
+// lines in blocks that the browser lays out only when they are scrolled to.
+const LIGNES_PAR_BLOC = 256;
+function afficheConsole(guide) {
+  const blocs = [];
+  for (let debut = 0; debut < guide.lignes.length; debut += LIGNES_PAR_BLOC) {
+    const bloc = document.createElement("span");
+    bloc.className = "bloc";
+    let texte = "";
+    for (const ligne of guide.lignes.slice(debut, debut + LIGNES_PAR_BLOC)) {
+      if (ligne.sorte === "") {
+        texte += ligne.texte;
+        continue;
+      }
+      if (texte) bloc.append(texte);
+      texte = "";
+      const span = document.createElement("span");
+      span.className = ligne.sorte;
+      span.textContent = ligne.texte;
+      bloc.append(span);
+    }
+    if (texte) bloc.append(texte);
+    blocs.push(bloc);
+  }
+  elements.console.replaceChildren(...blocs);
+}
+
+function afficheStatut(guide) {
+  elements.statut.textContent = guide.status === null ? guide.words : `exit status ${guide.status}: ${guide.words}`;
+  elements.statut.className = guide.classe;
+}
+
+// The pages of the guide shown that are not in the result, each with its
+// name and why; open on a wide screen, folded under its count on a phone.
+function afficheAbsentes(guide) {
+  const absentes = guide.absent;
+  elements.absentes.hidden = absentes.length === 0;
+  if (absentes.length === 0) return;
+  elements["absentes-titre"].textContent =
+    `Not in the result: ${absentes.length === 1 ? "1 page" : `${absentes.length} pages`} of ${guide.name}`;
+  elements["absentes-liste"].replaceChildren(
+    ...absentes.map((a) => {
+      const item = document.createElement("li");
+      const nom = document.createElement("code");
+      nom.textContent = a.name;
+      item.append(nom, `: ${a.why}`);
+      return item;
+    }),
+  );
+  elements.absentes.open = !ETROIT.matches;
+}
+
+// Shows one guide of the run: its console, its status, its pages, and its
+// first page in the preview unless a page is named.
+export function choisitGuide(index, ouvrePremiere = true) {
+  etat.guideMontre = etat.guides[index];
+  elements.guides.value = String(index);
+  afficheConsole(etat.guideMontre);
+  elements.lignes.textContent = `(${pluriel(etat.guideMontre.lignes.length, "line")})`;
+  afficheStatut(etat.guideMontre);
+  afficheAbsentes(etat.guideMontre);
+  elements.filtre.hidden = etat.guideMontre.pages.length <= LISTE_FILTRABLE;
+  elements.filtre.value = "";
+  dessineListe();
+  if (!ouvrePremiere) return;
+  if (etat.guideMontre.firstPage !== null) {
+    montrePage(etat.guideMontre, etat.guideMontre.firstPage);
+    return;
+  }
+  etat.pageMontree = null;
+  elements.partiel.hidden = true;
+  elements.retrace.disabled = etat.historique.length === 0;
+  elements.contenu.disabled = true;
+  elements["titre-apercu"].textContent = "";
+  delete elements.cadre.dataset.nom;
+  delete elements.cadre.dataset.attendu;
+  elements.cadre.contentWindow.location.replace("about:blank");
+  elements.avis.textContent = etat.guideMontre.pasUnGuide
+    ? "No node found: this does not look like an AmigaGuide document."
+    : "No page was written.";
+  elements.avis.hidden = false;
+}
+
+elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));
+
+// What the run gave, in a sentence for the live region: the guide's name and
+// outcome, or a count of outcomes for several guides; then the links that
+// lead nowhere.
+function bilanDuTour(morts) {
+  const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
+  const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
+  const omis = etat.sautes.length > 0 ? ` ${motsDesSautes(etat.sautes, "other file")}.` : "";
+  if (etat.guides.length === 1) {
+    const g = etat.guides[0];
+    return [`${g.name}: ${g.words}; ${pluriel(pages, "page")}.${liens}${omis}`, omis ? "attention" : g.classe];
+  }
+  // A guide whose run ended with status 0 is converted, pages not in the
+  // result or not; those are counted apart.
+  const converties = etat.guides.filter((g) => g.status === 0 && !g.pasUnGuide && !g.echec && !g.ancien);
+  const incompletes = converties.filter((g) => g.absent.length > 0).length;
+  const autres = etat.guides.filter((g) => g.classe !== "reussi").map((g) => `${g.name}: ${g.words}`);
+  const texte =
+    `${etat.guides.length} guides, ${converties.length} converted` +
+    (incompletes > 0 ? `, ${incompletes} with pages not in the result` : "") +
+    `, ${pluriel(pages, "page")}` +
+    (autres.length > 0 ? `; ${autres.join("; ")}.` : ".") +
+    liens +
+    omis;
+  return [texte, autres.length === 0 && !omis ? "reussi" : "attention"];
+}
+
+export async function afficheTour(tour) {
+  elements.resultat.hidden = false;
+  elements.guides.replaceChildren(
+    ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
+  );
+  elements["choix-guide"].hidden = etat.guides.length < 2;
+  offreZip();
+  const morts = afficheLiens();
+  const [texte, classe] = bilanDuTour(morts);
+  // The guide shown in a task of its own; a newer run may have begun.
+  await pause();
+  if (tour !== etat.tourCourant) return;
+  etat.historique = [];
+  etat.pageMontree = null;
+  // On a phone the console is folded, so that the preview starts on the
+  // first screen; it opens on demand.
+  elements["console-repliee"].open = !ETROIT.matches;
+  choisitGuide(0);
+  annonce(texte, classe);
+  window.pagesmithResult = {
+    guides: etat.guides.map((g) => ({
+      name: g.name,
+      folder: g.folder,
+      status: g.status,
+      console: g.console,
+      pages: g.pages.map((p) => ({ name: p.name, bytes: p.bytes })),
+      firstPage: g.firstPage,
+      words: g.words,
+      absent: g.absent || [],
+      deadLinks: g.deadLinks || [],
+    })),
+    redirects: etat.renvois,
+  };
+  document.body.dataset.etat = etat.guides.every((g) => g.echec) ? "echec" : "converti";
+  // The focus goes to the result, from which the skip link leads on; on a
+  // phone the result comes to the top of the screen, so that the preview
+  // starts on it.
+  elements["titre-resultat"].focus({ preventScroll: true });
+  elements["titre-resultat"].scrollIntoView({ block: ETROIT.matches ? "start" : "nearest" });
+}
+

@@ -1,0 +1,144 @@
+// A run: every guide given read as it is now and converted in a worker of
+// its own, a fresh instance of the converter each, then read, its links
+// followed and the whole shown.
+import { annonce, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
+import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
+import { suitLesLiens } from "./liens.js";
+import { afficheTour } from "./resultat.js";
+// The converter compiled once, for every worker to instantiate afresh:
+// compiling it for each guide took most of a small guide's time. Undefined
+// when it cannot be had; the worker then loads it itself, and says so if it
+// cannot.
+let compile = null;
+function convertisseurCompile() {
+  if (!compile) {
+    compile = WebAssembly.compileStreaming(fetch("pagesmith.wasm")).catch(() => {
+      compile = null;
+      return undefined;
+    });
+  }
+  return compile;
+}
+
+// A worker started, its script loading; an error that comes before it is
+// given a guide is kept for then.
+function nouveauTravailleur() {
+  const travailleur = new Worker("convertisseur.js");
+  travailleur.onerror = (event) => {
+    travailleur.erreur = event;
+  };
+  return travailleur;
+}
+// The worker for the next guide of a run, started while the current one
+// converts, so that its start is not waited for: it converts one guide too.
+let travailleurSuivant = null;
+
+// One guide through a worker of its own, and so a fresh instance of the
+// converter; with more guides to come, the next one's worker starts.
+async function dansTravailleur(octets, nom, prefixe, encore) {
+  const wasm = await convertisseurCompile();
+  return new Promise((ok) => {
+    const travailleur = travailleurSuivant || nouveauTravailleur();
+    travailleurSuivant = encore ? nouveauTravailleur() : null;
+    etat.travailleurCourant = travailleur;
+    travailleur.onmessage = (event) => {
+      travailleur.terminate();
+      ok(event.data);
+    };
+    const echoue = (event) => {
+      travailleur.terminate();
+      ok({
+        failure:
+          event.message ||
+          (navigator.onLine
+            ? "the worker did not start"
+            : "the converter could not be loaded: the network is gone, and it was not kept from the page's first visit"),
+      });
+    };
+    if (travailleur.erreur) {
+      echoue(travailleur.erreur);
+      return;
+    }
+    travailleur.onerror = echoue;
+    travailleur.postMessage({ guide: octets, name: nom, prefix: prefixe, wasm }, [octets]);
+  });
+}
+
+// Reads every guide as it is now and converts it; a newer run (another pick,
+// another prefix) stops this one.
+export async function convertit() {
+  if (etat.sources.length === 0) return;
+  const tour = ++etat.tourCourant;
+  if (etat.travailleurCourant) etat.travailleurCourant.terminate();
+  const prefixe = elements.prefixe.value;
+  const refus = refusDuPrefixe(prefixe);
+  if (refus) {
+    elements.resultat.hidden = true;
+    annonce(
+      `The prefix "${prefixe}" is refused: ${refus}, and a zip keeps pages only inside its own folder. ` +
+        'Give a prefix that stays inside, such as "out/" or "html/".',
+      "echoue",
+    );
+    window.pagesmithResult = { guides: [], redirects: [] };
+    document.body.dataset.etat = "refuse";
+    return;
+  }
+  document.body.dataset.etat = "en-cours";
+  elements.bilan.className = "";
+  elements.telecharger.disabled = true;
+  const noms = dossiers(etat.sources.map((s) => s.name));
+  // The last good result of each guide, kept on screen when the guide
+  // cannot be read again.
+  const precedents = new Map(etat.guides.filter((g) => !g.echec).map((g) => [g.folder, g]));
+  const faits = [];
+  for (let i = 0; i < etat.sources.length; i++) {
+    const source = etat.sources[i];
+    const rang = etat.sources.length > 1 ? ` (guide ${i + 1} of ${etat.sources.length})` : "";
+    occupe(`Reading ${source.name}${rang}...`);
+    let octets;
+    try {
+      octets = await source.lire();
+    } catch (e) {
+      if (tour !== etat.tourCourant) return;
+      const relire = e && e.name === "NotReadableError";
+      const mots = relire
+        ? "could not be read again: the file changed or moved since it was picked, and the browser " +
+          "lets the page read only what was picked. Pick it again (the same file converts again)"
+        : `could not be read: ${e && e.message ? e.message : e}`;
+      const ancien = precedents.get(noms[i]);
+      faits.push(
+        ancien
+          ? { ...ancien, words: `${mots}; shown: its last result, from before the change`, classe: "attention", ancien: true }
+          : guideEnEchec(source.name, noms[i], mots),
+      );
+      continue;
+    }
+    if (tour !== etat.tourCourant) return;
+    occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`);
+    const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < etat.sources.length);
+    // Taking in the worker's answer and reading it are two tasks, each short.
+    await pause();
+    if (tour !== etat.tourCourant) return;
+    faits.push(await analyse(source.name, noms[i], reponse, prefixe));
+    await pause();
+  }
+  etat.travailleurCourant = null;
+  etat.guides = faits;
+  etat.prefixeDuTour = prefixe;
+  occupe("Following the links...");
+  const suivis = await suitLesLiens();
+  if (tour !== etat.tourCourant) return;
+  etat.renvois = suivis;
+  occupe(`Showing ${pluriel(etat.guides.reduce((n, g) => n + g.pages.length, 0), "page")}...`);
+  // Lets the busy line be drawn before the result replaces it.
+  await pause();
+  if (tour !== etat.tourCourant) return;
+  await afficheTour(tour);
+}
+
+export function prendSources(nouvelles) {
+  if (nouvelles.length === 0) return;
+  etat.sources = nouvelles;
+  elements.convertir.disabled = false;
+  convertit();
+}
