@@ -1,9 +1,19 @@
 // What a conversion left, read as the command line's user reads it: its
 // console lines, its pages in the guide's order, the pages missing from the
 // result and why, and words for the outcome.
-import { pause, pluriel } from "./commun.js";
+import { parTranches, pause, pluriel } from "./commun.js";
 
 const PREFIXE_CONSOLE = "Pagesmith error: ";
+
+// The commands of a guide's lines that AmigaGuide viewers read (the guide's
+// name, version, author, help and index nodes, wrapping, fonts, a node's
+// neighbours and title...) and that the converter leaves to them: it warns
+// of each as of an unknown mnemonic, and the page shows the line as text.
+const COMMANDES_DES_LECTEURS = new Set([
+  "database", "master", "$ver", "author", "(c)", "remark", "rem", "index", "help", "wordwrap", "smartwrap",
+  "font", "width", "height", "tab", "toc", "prev", "next", "title", "keywords", "macro", "onopen", "onclose",
+  "proportional", "embed",
+]);
 
 // Console bytes as text: UTF-8 where they are (page names, the prefix), else
 // each byte as the ISO-8859-1 character it stands for.
@@ -34,6 +44,25 @@ export function refusDuPrefixe(prefixe) {
   return null;
 }
 
+// Text of a page as a reader sees it: tags taken out, the converter's
+// entities read back.
+export function texteLisible(html) {
+  return html
+    .replace(/<[^>]*>/g, "")
+    .replace(/&lt;/g, "<")
+    .replace(/&gt;/g, ">")
+    .replace(/&quot;/g, '"')
+    .replace(/&amp;/g, "&");
+}
+
+// The title the converter gave a page (its node's title, else its name).
+const latin1 = new TextDecoder("iso-8859-1");
+function titreDePage(octets) {
+  const debut = latin1.decode(octets.subarray(0, 1024));
+  const m = /<TITLE>([\s\S]*?)<\/TITLE>/i.exec(debut);
+  return m ? texteLisible(m[1]).trim() : "";
+}
+
 // A guide that gave no result, with the words that say why.
 export function guideEnEchec(nom, dossier, words) {
   return {
@@ -49,6 +78,8 @@ export function guideEnEchec(nom, dossier, words) {
     commandes: new Map(),
     absent: [],
     deadLinks: [],
+    commandesLues: new Map(),
+    commandesInconnues: new Map(),
     words,
     classe: "echoue",
     echec: true,
@@ -79,6 +110,7 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   if (reponse.failure) return guideEnEchec(nom, dossier, `the converter could not run: ${reponse.failure}`);
   const guide = guideEnEchec(nom, dossier, "");
   guide.echec = false;
+  guide.reponse = reponse;
   guide.status = reponse.status;
   guide.console = reponse.console;
   const pages = [];
@@ -97,6 +129,10 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   const refusees = [];
   let fatale = null;
   let avertissements = 0;
+  // The command of each line that a warning names: a command that guide
+  // viewers read, or a word that is no command.
+  const mots = new Map(reponse.mnemonics || []);
+  const debutInconnue = /^Pagesmith error: unknown mnemonic on line (\d+)/;
   let nonCrees = 0;
   const debutRefus = `${PREFIXE_CONSOLE}Can't create file `;
   let limite = performance.now() + 12;
@@ -126,6 +162,15 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
       } else {
         sorte = "avertissement";
         avertissements += 1;
+        const inconnue = debutInconnue.exec(ligne);
+        if (inconnue) {
+          const mot = mots.get(Number(inconnue[1]));
+          const lecteur = mot !== undefined && COMMANDES_DES_LECTEURS.has(mot);
+          if (lecteur) sorte = "lecteur";
+          const compte = lecteur ? guide.commandesLues : guide.commandesInconnues;
+          const cle = mot === undefined ? "?" : `@${mot}`;
+          compte.set(cle, (compte.get(cle) || 0) + 1);
+        }
         if (ligne.startsWith(debutRefus)) {
           nonCrees += 1;
           const chemin = ligne.slice(debutRefus.length).replace(/ ?\n$/, "");
@@ -148,6 +193,9 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   autresPages.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   guide.pages = [...rangees.filter(Boolean), ...autresPages];
   guide.parNom = new Map(guide.pages.map((p) => [p.name, p]));
+  await parTranches(guide.pages, (p) => {
+    p.titre = titreDePage(p.bytes) || p.name;
+  });
   guide.firstPage = guide.pages.length > 0 ? guide.pages[0].name : null;
 
   // The pages that are not in the result: those a later node of the same

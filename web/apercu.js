@@ -1,10 +1,12 @@
 // The preview: one page of the run at a time, its links followed between
-// the pages and the guides of the run, its own history (Retrace, Contents),
-// and a large page shown in part until the whole is asked for.
+// the pages and the guides of the run, Retrace and Contents, and a large
+// page shown in part until the whole is asked for.
 import { ETROIT, elements, etat, taille } from "./commun.js";
 import { depose, survole } from "./entree.js";
 import { finDuPrefixe, lienMort } from "./liens.js";
 import { marquePageCourante } from "./liste.js";
+import { marqueDansApercu } from "./recherche.js";
+import { noteEntree, profondeur, retrace } from "./historique.js";
 import { choisitGuide } from "./resultat.js";
 
 let urlApercu = null;
@@ -25,15 +27,15 @@ function partieMontree(page, entiere) {
   return { bytes: page.bytes.subarray(0, fin > 0 ? fin + 1 : APERCU_PARTIEL) };
 }
 
-// Shows a page in the preview in place of the one there, without an entry
-// in the browser's history: Back leaves the tool, as it does elsewhere. The
-// preview keeps its own history instead, which Retrace goes back through as
-// a guide viewer's button of that name does.
-export function montrePage(guide, nom, entiere = false, retrace = false) {
-  if (!retrace && etat.pageMontree && (etat.pageMontree.guide !== guide || etat.pageMontree.nom !== nom)) {
-    etat.historique.push(etat.pageMontree);
-  }
-  if (guide !== etat.guideMontre) choisitGuide(etat.guides.indexOf(guide), false);
+// Shows a page in the preview in place of the one there, as an entry of the
+// browser's history (see historique.js): comment is "suite" for a page
+// opened from the one shown, "premiere" for the first page of a run,
+// "historique" for a page that Back, Forward or a reload brings back; the
+// whole page when entiere.
+export function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
+  const meme = etat.pageMontree && etat.pageMontree.guide === guide && etat.pageMontree.nom === nom;
+  if (comment !== "historique") noteEntree(guide, nom, meme ? "meme" : comment);
+  if (guide !== etat.guideMontre) choisitGuide(etat.guides.indexOf(guide), { ouvrePremiere: false });
   elements.avis.hidden = true;
   etat.pageMontree = { guide, nom };
   marquePageCourante();
@@ -46,7 +48,7 @@ export function montrePage(guide, nom, entiere = false, retrace = false) {
       `${nom} is ${taille(page.bytes.length)}: the preview shows its first ${taille(partie.bytes.length)}. `;
     elements["partiel-tout"].textContent = "Show the whole page";
   }
-  elements.retrace.disabled = etat.historique.length === 0;
+  elements.retrace.disabled = profondeur() === 0;
   elements.contenu.disabled = guide.firstPage === nom;
   elements["titre-apercu"].textContent = etat.guides.length > 1 ? `${guide.folder}/${nom}` : nom;
   urlApercu = urlDePage(partie);
@@ -55,8 +57,7 @@ export function montrePage(guide, nom, entiere = false, retrace = false) {
 }
 
 elements.retrace.addEventListener("click", () => {
-  const avant = etat.historique.pop();
-  if (avant) montrePage(avant.guide, avant.nom, false, true);
+  retrace();
 });
 elements.contenu.addEventListener("click", () => {
   if (etat.pageMontree && etat.pageMontree.guide.firstPage !== null) montrePage(etat.pageMontree.guide, etat.pageMontree.guide.firstPage);
@@ -131,7 +132,7 @@ function suitLien(event) {
 }
 
 elements["partiel-tout"].addEventListener("click", () => {
-  if (etat.pageMontree) montrePage(etat.pageMontree.guide, etat.pageMontree.nom, true);
+  if (etat.pageMontree) montrePage(etat.pageMontree.guide, etat.pageMontree.nom, { entiere: true });
 });
 
 // On a narrow screen the page's 80 columns wrap, each link's label kept on
@@ -185,6 +186,7 @@ elements.cadre.addEventListener("load", () => {
   elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
   elements.cadre.dataset.guide = etat.pageMontree ? etat.pageMontree.guide.name : "";
   doc.addEventListener("click", suitLien);
+  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
   doc.addEventListener("auxclick", (event) => {
     if (event.button === 1) suitLien(event);
   });

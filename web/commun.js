@@ -7,23 +7,27 @@ for (const id of [
   "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
   "partiel-texte", "partiel-tout", "progres-zip", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
   "absentes-titre", "absentes-liste", "liens", "liens-titre", "liens-groupes", "console-repliee", "lignes", "retrace",
-  "contenu", "titre-apercu", "voile", "entree", "aucune",
+  "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "cherche",
+  "recherche-forme", "recherche-bilan", "trouves",
 ]) {
   elements[id] = document.getElementById(id);
 }
 
 // What the modules of the page share: the guides last given, each a name
 // and a way to read its bytes as they are now; the guides of the last run;
-// the one shown; the page in the preview and the pages shown before it; the
-// run under way (a newer one stops it) and its worker; the prefix of the
-// run; the redirect pages of its zip; the files of a dropped folder that are
-// not guides.
+// the one shown and the one the run opens on; the page in the preview;
+// whether the run shown is kept in the browser, and whether a run is under
+// way (a newer one stops it) and its worker; the prefix of the run; the
+// redirect pages of its zip; the files of a dropped folder that are not
+// guides.
 export const etat = {
   sources: [],
   guides: [],
   guideMontre: null,
   pageMontree: null,
-  historique: [],
+  principal: 0,
+  enregistre: false,
+  enCours: false,
   tourCourant: 0,
   travailleurCourant: null,
   prefixeDuTour: "",

@@ -1,4 +1,6 @@
-// The list of the pages of the guide shown.
+// The list of the pages of the guide shown: each page's title, its file name
+// beside it; a filter on both; typing in the list moves to the first title
+// that begins with the letters typed.
 import { elements, etat } from "./commun.js";
 import { montrePage } from "./apercu.js";
 
@@ -6,10 +8,15 @@ import { montrePage } from "./apercu.js";
 // entries in sight (and the one that holds the focus) in the document, so
 // that a guide of 20,000 nodes is listed, filtered and scrolled at once.
 const HAUTEUR_LIGNE = 28;
-const vue = { noms: [], actif: 0, rendus: new Map() };
+const vue = { noms: [], rangs: [], actif: 0, rendus: new Map() };
 
+// Each page's title and name in lower case, as the filter and the letters
+// typed look for them.
 function minuscules(guide) {
-  if (!guide.minuscules) guide.minuscules = guide.pages.map((p) => p.name.toLowerCase());
+  if (!guide.minuscules) {
+    guide.minuscules = guide.pages.map((p) => `${p.titre}\n${p.name}`.toLowerCase());
+    guide.titresMinuscules = guide.pages.map((p) => p.titre.toLowerCase());
+  }
   return guide.minuscules;
 }
 
@@ -18,8 +25,15 @@ export function dessineListe() {
   const filtre = elements.filtre.hidden ? "" : elements.filtre.value.trim().toLowerCase();
   const bas = minuscules(guide);
   const noms = [];
-  for (let i = 0; i < guide.pages.length; i++) if (!filtre || bas[i].includes(filtre)) noms.push(guide.pages[i].name);
+  const rangs = [];
+  for (let i = 0; i < guide.pages.length; i++) {
+    if (!filtre || bas[i].includes(filtre)) {
+      noms.push(guide.pages[i].name);
+      rangs.push(i);
+    }
+  }
   vue.noms = noms;
+  vue.rangs = rangs;
   elements.nombre.textContent =
     noms.length === guide.pages.length ? `(${guide.pages.length})` : `(${noms.length} of ${guide.pages.length})`;
   const courant = etat.pageMontree && etat.pageMontree.guide === guide ? noms.indexOf(etat.pageMontree.nom) : -1;
@@ -41,7 +55,15 @@ function creeLigne(i) {
   const bouton = document.createElement("button");
   bouton.type = "button";
   bouton.setAttribute("role", "option");
-  bouton.textContent = vue.noms[i];
+  const page = etat.guideMontre.pages[vue.rangs[i]];
+  const titre = document.createElement("span");
+  titre.className = "titre-page";
+  titre.textContent = page.titre || page.name;
+  const nom = document.createElement("span");
+  nom.className = "nom-page";
+  nom.textContent = page.name;
+  bouton.append(titre, " ", nom);
+  bouton.title = `${page.titre} (${page.name})`;
   bouton.dataset.nom = vue.noms[i];
   bouton.dataset.rang = String(i);
   bouton.style.top = `${i * HAUTEUR_LIGNE}px`;
@@ -125,9 +147,39 @@ elements.pages.addEventListener("keydown", (event) => {
   if (event.key in sauts) activeLigne(vue.actif + sauts[event.key], true);
   else if (event.key === "Home") activeLigne(0, true);
   else if (event.key === "End") activeLigne(vue.noms.length - 1, true);
-  else return;
+  else if (
+    event.key.length === 1 &&
+    !event.ctrlKey &&
+    !event.metaKey &&
+    !event.altKey &&
+    (event.key !== " " || performance.now() < finDeFrappe)
+  ) {
+    tape(event.key);
+  } else return;
   event.preventDefault();
 });
+
+// The letters typed in the list within a second of each other: the first
+// title from the entry after the active one (from the active one once more
+// than one letter is typed) that begins with them takes the focus.
+let tapees = "";
+let finDeFrappe = 0;
+function tape(lettre) {
+  const maintenant = performance.now();
+  tapees = maintenant < finDeFrappe ? tapees + lettre.toLowerCase() : lettre.toLowerCase();
+  finDeFrappe = maintenant + 1000;
+  minuscules(etat.guideMontre);
+  const titres = etat.guideMontre.titresMinuscules;
+  const n = vue.noms.length;
+  const depart = tapees.length > 1 ? vue.actif : vue.actif + 1;
+  for (let k = 0; k < n; k++) {
+    const i = (depart + k) % n;
+    if (titres[vue.rangs[i]].startsWith(tapees)) {
+      activeLigne(i, true);
+      return;
+    }
+  }
+}
 elements.filtre.addEventListener("input", dessineListe);
 elements.filtre.addEventListener("keydown", (event) => {
   if (event.key !== "ArrowDown" || vue.noms.length === 0) return;

@@ -2,9 +2,11 @@
 // pages not in the result, the guide chosen, and what the run gave in words.
 import { ETROIT, annonce, elements, etat, pause, pluriel } from "./commun.js";
 import { montrePage } from "./apercu.js";
+import { montreEntree, noteEntree, profondeur } from "./historique.js";
 import { motsDesSautes } from "./entree.js";
 import { afficheLiens } from "./liens.js";
 import { dessineListe } from "./liste.js";
+import { videRecherche } from "./recherche.js";
 import { offreZip } from "./zip.js";
 
 const LISTE_FILTRABLE = 40;
@@ -62,26 +64,67 @@ function afficheAbsentes(guide) {
   elements.absentes.open = !ETROIT.matches;
 }
 
+// The guide's warnings of unknown mnemonics in words, by kind: commands
+// that guide viewers read, which mean nothing is wrong, and words that are
+// no command, which may be slips. The console lines stay as they are.
+function afficheAvertissements(guide) {
+  const phrases = [];
+  const liste = (compte) =>
+    [...compte]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 8)
+      .map(([mot, n]) => (n > 1 ? `${mot} (${n})` : mot))
+      .join(", ") + (compte.size > 8 ? ", ..." : "");
+  const total = (compte) => [...compte.values()].reduce((a, b) => a + b, 0);
+  if (guide.commandesLues.size > 0) {
+    const n = total(guide.commandesLues);
+    phrases.push(
+      `${n === 1 ? "1 warning is" : `${n} warnings are`} for commands that AmigaGuide viewers read, ` +
+        `${liste(guide.commandesLues)}: the guide's name, version, author, wrapping, fonts, a node's ` +
+        "neighbours and the like. Nothing is wrong with the guide: the pages do without them and show such " +
+        "a line as text.",
+    );
+  }
+  if (guide.commandesInconnues.size > 0) {
+    const n = total(guide.commandesInconnues);
+    phrases.push(
+      `${n === 1 ? "1 warning is" : `${n} warnings are`} for lines that begin with @ and a word that is no ` +
+        `AmigaGuide command, ${liste(guide.commandesInconnues)}: a slip in the guide, or a command of a later ` +
+        "viewer. The pages show such a line as text.",
+    );
+  }
+  elements.avertissements.hidden = phrases.length === 0;
+  elements.avertissements.replaceChildren(
+    ...phrases.map((texte) => {
+      const p = document.createElement("span");
+      p.textContent = texte;
+      return p;
+    }),
+  );
+}
+
 // Shows one guide of the run: its console, its status, its pages, and its
 // first page in the preview unless a page is named.
-export function choisitGuide(index, ouvrePremiere = true) {
+export function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
   etat.guideMontre = etat.guides[index];
   elements.guides.value = String(index);
   afficheConsole(etat.guideMontre);
   elements.lignes.textContent = `(${pluriel(etat.guideMontre.lignes.length, "line")})`;
   afficheStatut(etat.guideMontre);
   afficheAbsentes(etat.guideMontre);
+  afficheAvertissements(etat.guideMontre);
   elements.filtre.hidden = etat.guideMontre.pages.length <= LISTE_FILTRABLE;
   elements.filtre.value = "";
   dessineListe();
   if (!ouvrePremiere) return;
   if (etat.guideMontre.firstPage !== null) {
-    montrePage(etat.guideMontre, etat.guideMontre.firstPage);
+    montrePage(etat.guideMontre, etat.guideMontre.firstPage, { comment });
     return;
   }
+  if (comment !== "historique") noteEntree(etat.guideMontre, null, comment);
   etat.pageMontree = null;
   elements.partiel.hidden = true;
-  elements.retrace.disabled = etat.historique.length === 0;
+  elements.retrace.disabled = profondeur() === 0;
   elements.contenu.disabled = true;
   elements["titre-apercu"].textContent = "";
   delete elements.cadre.dataset.nom;
@@ -121,7 +164,9 @@ function bilanDuTour(morts) {
   return [texte, autres.length === 0 && !omis ? "reussi" : "attention"];
 }
 
-export async function afficheTour(tour) {
+// Shows the run just made, on its main guide's first page, or, for a run
+// brought back from the store, on the page named by entree ({ guide, nom }).
+export async function afficheTour(tour, entree = null) {
   elements.resultat.hidden = false;
   elements.guides.replaceChildren(
     ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
@@ -133,12 +178,18 @@ export async function afficheTour(tour) {
   // The guide shown in a task of its own; a newer run may have begun.
   await pause();
   if (tour !== etat.tourCourant) return;
-  etat.historique = [];
   etat.pageMontree = null;
+  etat.principal = 0;
+  videRecherche();
   // On a phone the console is folded, so that the preview starts on the
   // first screen; it opens on demand.
   elements["console-repliee"].open = !ETROIT.matches;
-  choisitGuide(0);
+  if (entree) {
+    montreEntree(entree, etat.principal);
+    if (etat.guideMontre) noteEntree(etat.guideMontre, etat.pageMontree ? etat.pageMontree.nom : null, "meme");
+  } else {
+    choisitGuide(etat.principal, { comment: "premiere" });
+  }
   annonce(texte, classe);
   window.pagesmithResult = {
     guides: etat.guides.map((g) => ({

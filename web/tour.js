@@ -4,6 +4,7 @@
 import { annonce, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
 import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
 import { suitLesLiens } from "./liens.js";
+import { effaceTour, enregistreTour, litTour } from "./reserve.js";
 import { afficheTour } from "./resultat.js";
 // The converter compiled once, for every worker to instantiate afresh:
 // compiling it for each guide took most of a small guide's time. Undefined
@@ -81,9 +82,12 @@ export async function convertit() {
     );
     window.pagesmithResult = { guides: [], redirects: [] };
     document.body.dataset.etat = "refuse";
+    etat.enCours = false;
     return;
   }
   document.body.dataset.etat = "en-cours";
+  etat.enCours = true;
+  etat.enregistre = false;
   elements.bilan.className = "";
   elements.telecharger.disabled = true;
   const noms = dossiers(etat.sources.map((s) => s.name));
@@ -123,18 +127,99 @@ export async function convertit() {
     await pause();
   }
   etat.travailleurCourant = null;
+  if (await montreLeTour(tour, faits, prefixe)) enregistre(tour);
+}
+
+// The guides of a run, converted or brought back, followed and shown; false
+// when a newer run began meanwhile.
+async function montreLeTour(tour, faits, prefixe, entree = null) {
   etat.guides = faits;
   etat.prefixeDuTour = prefixe;
   occupe("Following the links...");
   const suivis = await suitLesLiens();
-  if (tour !== etat.tourCourant) return;
+  if (tour !== etat.tourCourant) return false;
   etat.renvois = suivis;
   occupe(`Showing ${pluriel(etat.guides.reduce((n, g) => n + g.pages.length, 0), "page")}...`);
   // Lets the busy line be drawn before the result replaces it.
   await pause();
-  if (tour !== etat.tourCourant) return;
-  await afficheTour(tour);
+  if (tour !== etat.tourCourant) return false;
+  await afficheTour(tour, entree);
+  if (tour !== etat.tourCourant) return false;
+  etat.enCours = false;
+  return true;
 }
+
+// The run kept in the browser, in words beside the result.
+async function enregistre(tour) {
+  elements.garde.textContent = "Keeping this run in the browser...";
+  document.body.dataset.reserve = "en-cours";
+  const garde = await enregistreTour(tour);
+  if (tour !== etat.tourCourant) return;
+  elements.garde.textContent = garde
+    ? "Kept in this browser: a reload or a later visit shows this run again."
+    : "This browser refused to keep the run (private browsing, or no room left): it is lost if the page is " +
+      "closed or reloaded.";
+  document.body.dataset.reserve = garde ? "garde" : "refuse";
+}
+
+// The run kept from a reload or an earlier visit, shown as it was left: the
+// page that history names (a reload), else the page last shown.
+async function restaure() {
+  if (location.protocol === "file:") return;
+  const garde = await litTour();
+  if (!garde || etat.tourCourant !== 0 || etat.sources.length > 0) return;
+  const tour = ++etat.tourCourant;
+  etat.enCours = true;
+  occupe(`Bringing back the last run (${pluriel(garde.guides.length, "guide")})...`);
+  elements.prefixe.value = garde.prefixe;
+  etat.sautes = garde.sautes;
+  const faits = [];
+  for (const g of garde.guides) {
+    if (!g.reponse) {
+      faits.push(guideEnEchec(g.name, g.folder, g.words));
+      continue;
+    }
+    const guide = await analyse(g.name, g.folder, g.reponse, garde.prefixe);
+    if (g.words !== null) Object.assign(guide, { words: g.words, classe: g.classe, ancien: g.ancien });
+    faits.push(guide);
+    await pause();
+    if (tour !== etat.tourCourant) return;
+  }
+  const entree = history.state && history.state.pagesmith ? history.state : garde.page;
+  if (!(await montreLeTour(tour, faits, garde.prefixe, entree))) return;
+  etat.enregistre = true;
+  elements.garde.textContent =
+    `Brought back from this browser: the run of ${new Date(garde.quand).toLocaleString()}. ` +
+    "Pick the guides again to convert them anew.";
+  document.body.dataset.reserve = "restaure";
+}
+
+// Forgets the run: the store cleared, the result taken off the screen.
+elements.oublier.addEventListener("click", async () => {
+  etat.tourCourant += 1;
+  etat.enCours = false;
+  const efface = await effaceTour();
+  etat.guides = [];
+  etat.guideMontre = null;
+  etat.pageMontree = null;
+  elements.resultat.hidden = true;
+  annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
+    efface ? "" : "echoue");
+  window.pagesmithResult = { guides: [], redirects: [] };
+  document.body.dataset.reserve = efface ? "efface" : "refuse";
+  elements.fichier.focus();
+});
+
+// Leaving asks first only while something would be lost: a run under way,
+// or a run that the browser did not keep.
+window.addEventListener("beforeunload", (event) => {
+  if (etat.enCours || (etat.guides.length > 0 && !etat.enregistre)) {
+    event.preventDefault();
+    event.returnValue = "";
+  }
+});
+
+restaure();
 
 export function prendSources(nouvelles) {
   if (nouvelles.length === 0) return;
