@@ -473,6 +473,9 @@ try {
     `each guide has a folder named after it (${both.guides.map((g) => g.folder)})`,
   );
   expect(both.bilan.includes("2 guides, 2 converted, 3 pages."), `the two results are announced (${both.bilan})`);
+  // The set opens on the guide the other links to most.
+  await waitShown("Start.html");
+  await page.selectOption("#guides", "0");
   await waitShown("Main.html");
   await cadre.locator("text=the second").click();
   await until(page, "a link into the other guide leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
@@ -594,6 +597,10 @@ try {
       (await page.textContent("#liens summary")).includes("4 links lead to no page"),
     `the links report names each dead link's page, label and target (${JSON.stringify(report)})`,
   );
+  // The set opens on Hardware.guide, to which Environ.guide links twice.
+  await until(page, "the set opens on Hardware.guide", () => document.getElementById("cadre").dataset.guide === "Hardware.guide");
+  await page.selectOption("#guides", "0");
+  await waitShown("Main.html");
   await page.click('#pages button[data-nom="Acc.html"]');
   await waitShown("Acc.html");
   await cadre.locator('a:text-is("list files")').click();
@@ -1178,8 +1185,7 @@ try {
   await page.evaluate(() => {
     window.seen = [];
     const note = () => {
-      const progres = document.getElementById("progres");
-      if (!progres.hidden) window.seen.push(document.getElementById("bilan-texte").textContent);
+      if (!document.getElementById("avance").hidden) window.seen.push(document.getElementById("avance-texte").textContent);
       const bouton = document.getElementById("telecharger");
       if (document.body.dataset.zip === "en-cours") window.seen.push(`${bouton.disabled}:${bouton.textContent}`);
     };

@@ -310,6 +310,205 @@ test("a search over every page of every guide lists title, guide and line, and o
   expect((await page.textContent("#recherche-bilan")) === 'No page holds "no page has this".', "a search that finds nothing says so");
 });
 
+// --- Sets of guides.
+
+// Records, from now on, what the status line says and the progress bar's
+// values, for the checks of a run.
+const recordRun = (page) =>
+  page.evaluate(() => {
+    window.said = [];
+    window.progress = [];
+    const bilan = document.getElementById("bilan-texte");
+    const progres = document.getElementById("progres");
+    new MutationObserver(() => {
+      if (window.said[window.said.length - 1] !== bilan.textContent) window.said.push(bilan.textContent);
+    }).observe(bilan, { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() => {
+      if (progres.hasAttribute("value")) window.progress.push(`${progres.value}/${progres.max}`);
+    }).observe(progres, { attributes: true });
+  });
+
+// Three guides, two of which link to the third.
+function linkedSet() {
+  return [
+    guideFile("a.guide", '@node Main "A"\n@{"hub" link hub.guide/Main} @{"hub" link hub.guide/Two}\n@endnode\n'),
+    guideFile("b.guide", '@node Main "B"\n@{"hub" link hub.guide/Main} @{"lost" link Nowhere}\n@endnode\n'),
+    guideFile("hub.guide", '@node Main "Hub"\nhub\n@endnode\n@node Two\ntwo\n@endnode\n@node Three\n3\n@endnode\n'),
+  ];
+}
+
+test("a set opens on the guide the others link to most, with a determinate progress, told at its start and end", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await recordRun(page);
+  await h.convert(linkedSet());
+  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
+  const run = await page.evaluate(() => ({
+    said: window.said,
+    progress: window.progress,
+    guide: document.getElementById("cadre").dataset.guide,
+  }));
+  expect(run.guide === "hub.guide", `the set opens on hub.guide (${run.guide})`);
+  expect(["0/3", "1/3", "2/3"].every((p) => run.progress.includes(p)), `the bar counts the guides (${run.progress})`);
+  expect(
+    run.said.length === 2 && run.said[0] === "Converting 3 guides..." && run.said[1].startsWith("3 guides, 3 converted"),
+    `the status line says the start and the end of the run, nothing between (${JSON.stringify(run.said)})`,
+  );
+});
+
+test("the table of a set's guides sorts by any column and each row opens its guide", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  const rows = () =>
+    page.$$eval("#tableau-corps tr", (r) => r.map((x) => [...x.cells].map((c) => c.textContent).join("|")));
+  expect(
+    JSON.stringify(await rows()) ===
+      JSON.stringify([
+        "a.guide|0: converted|1|0|0|Remove",
+        "b.guide|0: converted|1|0|1|Remove",
+        "hub.guide|0: converted|3|0|0|Remove",
+      ]),
+    `a row per guide: status, pages, warnings, links that lead nowhere (${await rows()})`,
+  );
+  await page.click('#tableau-guides button[data-cle="pages"]');
+  expect((await rows())[0].startsWith("a.guide") && (await rows())[2].startsWith("hub.guide"), "sorted by pages");
+  expect((await page.getAttribute('#tableau-guides th:nth-child(3)', "aria-sort")) === "ascending", "the sort is told");
+  await page.click('#tableau-guides button[data-cle="pages"]');
+  expect((await rows())[0].startsWith("hub.guide"), "a second click sorts the other way");
+  await page.click('#tableau-guides button[data-cle="morts"]');
+  await page.click('#tableau-guides button[data-cle="morts"]');
+  expect((await rows())[0].startsWith("b.guide"), "sorted by the links that lead nowhere, most first");
+  await page.click('#tableau-corps button:text-is("b.guide")');
+  await h.until("b.guide opens", () => document.getElementById("cadre").dataset.guide === "b.guide");
+});
+
+test("a dropped folder opens on the guide named like it when no guide links to another", async ({ page, origin }) => {
+  const h = helpers(page);
+  const folder = join(work, "beta");
+  mkdirSync(folder);
+  writeFileSync(join(folder, "alpha.guide"), "@database alpha\n@node Main\nalpha\n@endnode\n");
+  writeFileSync(join(folder, "beta.guide"), "@database beta\n@node Main\nbeta\n@endnode\n");
+  await page.goto(`${origin}/index.html`);
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  const box = await page.locator("#depot").boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await page.context().newCDPSession(page);
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  await cdp.detach();
+  await h.until("the folder converts", () => document.body.dataset.etat === "converti");
+  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
+  const guide = await page.evaluate(() => document.getElementById("cadre").dataset.guide);
+  expect(guide === "beta.guide", `the set opens on beta.guide (${guide})`);
+});
+
+test("Cancel stops after the guide under way and keeps what was converted", async ({ page, origin }) => {
+  const h = helpers(page);
+  let text = "@database big.guide\n";
+  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  const [a, b, hub] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b, hub]);
+  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
+  await page.click("#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
+  const result = await page.evaluate(() => ({
+    guides: window.pagesmithResult.guides.map((g) => g.name),
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(result.guides.join() === "big.guide", `the guide under way is kept, the others not converted (${result.guides})`);
+  expect(result.bilan.includes("cancelled after 1 of 4 guides"), `the outcome says so (${result.bilan})`);
+});
+
+test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  await page.evaluate(() => {
+    window.heard = [];
+    const discret = document.getElementById("discret");
+    new MutationObserver(() => window.heard.push(discret.textContent.trim())).observe(discret, {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
+  });
+  await h.cadre.locator("text=The first chapter").click();
+  await h.waitShown("Chapter1.html");
+  await page.goBack();
+  await h.waitShown("Main.html");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  await download.path();
+  await h.until("the zip is offered", () => document.body.dataset.zip === "pret");
+  await page.waitForTimeout(200);
+  const heard = await page.evaluate(() => window.heard);
+  expect(heard[0] === "Chapter one" && heard[1] === "Pagesmith sample guide", `each page's title is said (${heard})`);
+  expect(heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 4 files", `the zip is told (${heard})`);
+  expect((await page.getAttribute("#discret", "role")) === "status", "the words go to a status region");
+});
+
+test("a set grows by guides added, each converted once, their links followed afresh, and a guide is removed", async ({ page, origin }) => {
+  const h = helpers(page);
+  const [a, b, hub] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.evaluate(() => {
+    window.converted = [];
+    const texte = document.getElementById("avance-texte");
+    new MutationObserver(() => {
+      const m = /^Converting (\S+)/.exec(texte.textContent);
+      if (m && window.converted[window.converted.length - 1] !== m[1]) window.converted.push(m[1]);
+    }).observe(texte, { childList: true, characterData: true, subtree: true });
+  });
+  await h.convert([a, b]);
+  const dead = () => page.evaluate(() => window.pagesmithResult.guides.map((g) => `${g.name}:${g.deadLinks.length}`).join());
+  expect((await dead()) === "a.guide:2,b.guide:2", `links to the guide not yet there lead nowhere (${await dead()})`);
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.setInputFiles("#ajout", hub);
+  await h.until("the set grows", () => document.body.dataset.etat === "converti");
+  expect((await dead()) === "a.guide:0,b.guide:1,hub.guide:0", `the links to the guide added are followed (${await dead()})`);
+  expect(
+    JSON.stringify(await page.evaluate(() => window.converted)) === JSON.stringify(["a.guide", "b.guide", "hub.guide"]),
+    `each guide converted once (${await page.evaluate(() => window.converted)})`,
+  );
+  sameAsNative(await pagesOf(page, 2), hub, "the guide added");
+  await page.setInputFiles("#ajout", a);
+  await h.until("a guide added twice is said to be there", () =>
+    document.getElementById("bilan").textContent.includes("in the set already"),
+  );
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
+  await h.until("the guide is removed", () => document.body.dataset.etat === "converti");
+  const left = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.name).join());
+  expect(left === "a.guide,hub.guide", `the guide removed is no longer in the set (${left})`);
+  expect((await page.$$("#tableau-corps tr")).length === 2, "nor in the table");
+  expect((await page.evaluate(() => window.converted)).length === 3, "removing converts nothing");
+});
+
+test("a folder is picked as a set, beside the file picker; its other files are skipped", async ({ page, origin }) => {
+  const h = helpers(page);
+  const folder = join(work, "picked");
+  mkdirSync(join(folder, "deeper"), { recursive: true });
+  writeFileSync(join(folder, "one.guide"), "@node Main\none\n@endnode\n");
+  writeFileSync(join(folder, "deeper", "Two"), "@database Two\n@node Main\ntwo\n@endnode\n");
+  writeFileSync(join(folder, "notes.txt"), "not a guide\n");
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#dossier", folder);
+  await h.until("the folder converts", () => document.body.dataset.etat === "converti");
+  const result = await page.evaluate(() => ({
+    names: window.pagesmithResult.guides.map((g) => g.name).join(),
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(result.names === "Two,one.guide", `the folder's guides, at any depth (${result.names})`);
+  expect(result.bilan.includes("1 other file skipped, not guides (notes.txt)"), `the other files are said to be skipped (${result.bilan})`);
+});
+
 // --- Warnings in words.
 
 test("warnings for commands that viewers read are told apart from words that are no command", async ({ page, origin }) => {

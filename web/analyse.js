@@ -242,6 +242,7 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   if (casse.length > 0) absentes.push(`${pluriel(casse.length, "page name")} differing only in letter case`);
   const deplus = absentes.length > 0 ? `; ${absentes.join("; ")}` : "";
 
+  guide.avertissements = avertissements;
   const autres = avertissements - nonCrees;
   const enPlus = autres > 0 ? `, ${pluriel(autres, "warning")}` : "";
   if (fatale !== null) {

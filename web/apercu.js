@@ -1,7 +1,7 @@
 // The preview: one page of the run at a time, its links followed between
 // the pages and the guides of the run, Retrace and Contents, and a large
 // page shown in part until the whole is asked for.
-import { ETROIT, elements, etat, taille } from "./commun.js";
+import { ETROIT, annonceDiscretement, elements, etat, taille } from "./commun.js";
 import { depose, survole } from "./entree.js";
 import { finDuPrefixe, lienMort } from "./liens.js";
 import { marquePageCourante } from "./liste.js";
@@ -53,6 +53,8 @@ export function montrePage(guide, nom, { entiere = false, comment = "suite" } = 
   elements["titre-apercu"].textContent = etat.guides.length > 1 ? `${guide.folder}/${nom}` : nom;
   urlApercu = urlDePage(partie);
   elements.cadre.dataset.attendu = nom;
+  // The first page of a run comes with the run's own words.
+  if (comment !== "premiere") annonceDiscretement(`${page.titre || nom}${etat.guides.length > 1 ? `, ${guide.folder}` : ""}`);
   elements.cadre.contentWindow.location.replace(urlApercu);
 }
 

@@ -7,7 +7,8 @@ for (const id of [
   "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
   "partiel-texte", "partiel-tout", "progres-zip", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
   "absentes-titre", "absentes-liste", "liens", "liens-titre", "liens-groupes", "console-repliee", "lignes", "retrace",
-  "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "cherche",
+  "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "cherche", "avance", "avance-texte", "annuler", "discret",
+  "tableau-guides", "tableau-corps", "tableau-titre", "dossier", "ajout", "ajout-dossier", "ajouts",
   "recherche-forme", "recherche-bilan", "trouves",
 ]) {
   elements[id] = document.getElementById(id);
@@ -33,6 +34,9 @@ export const etat = {
   prefixeDuTour: "",
   renvois: [],
   sautes: [],
+  dossierDuSet: "",
+  annule: 0,
+  coupe: null,
 };
 
 // A narrow screen, a phone's.
@@ -50,18 +54,33 @@ export function pluriel(n, mot) {
 
 // What the status line under the form says: busy with a task, or what
 // came of it.
-export function occupe(texte) {
+// The progress of a run, beside the status line and not in it, so that a
+// screen reader hears the start and the end of a run, not each guide: i of n
+// done when given, else a bar that only says it is busy.
+export function occupe(texte, i = null, n = null) {
+  elements.avance.hidden = false;
+  if (i === null) elements.progres.removeAttribute("value");
+  else {
+    elements.progres.max = n;
+    elements.progres.value = i;
+  }
+  elements["avance-texte"].textContent = texte;
+}
+
+// The status line, which screen readers announce: the start of a run, what
+// came of it, or what went wrong.
+export function annonce(texte, classe = "") {
   elements.bilan.hidden = false;
-  elements.progres.hidden = false;
-  elements.progres.removeAttribute("value");
+  elements.avance.hidden = true;
+  elements.bilan.className = classe;
   elements["bilan-texte"].textContent = texte;
 }
 
-export function annonce(texte, classe = "") {
-  elements.bilan.hidden = false;
-  elements.progres.hidden = true;
-  elements.bilan.className = classe;
-  elements["bilan-texte"].textContent = texte;
+// Words for a screen reader alone, at the next pause in what it says: the
+// title of a page opened in the preview, the zip's progress.
+export function annonceDiscretement(texte) {
+  // The same words twice in a row are said again.
+  elements.discret.textContent = elements.discret.textContent === texte ? `${texte}\u00a0` : texte;
 }
 
 // Lets the page answer (input, drawing) before the work goes on.

@@ -1,7 +1,7 @@
 // What the user gives: guides picked or dropped, a folder dropped, the
 // prefix and "Convert again".
 import { annonce, elements, etat, pluriel } from "./commun.js";
-import { convertit, prendSources } from "./tour.js";
+import { ajouteSources, convertit, prendSources } from "./tour.js";
 
 // A picked file is read again for each run; picking the same file again
 // converts it again.
@@ -9,10 +9,11 @@ elements.fichier.addEventListener("change", () => {
   const fichiers = Array.from(elements.fichier.files);
   elements.fichier.value = "";
   etat.sautes = [];
-  prendSources(fichiers.map((f) => ({ name: f.name, lire: () => f.arrayBuffer() })));
+  etat.dossierDuSet = "";
+  prendSources(fichiers.map(sourceDe));
 });
-elements.convertir.addEventListener("click", convertit);
-elements.prefixe.addEventListener("change", convertit);
+elements.convertir.addEventListener("click", () => convertit());
+elements.prefixe.addEventListener("change", () => convertit());
 
 // The whole window takes a dropped guide or folder, the preview included:
 // the browser opens nothing that is dropped on the page.
@@ -39,13 +40,71 @@ window.addEventListener("drop", depose);
 async function estUnGuide(entree) {
   if (/\.guide$/i.test(entree.name)) return true;
   try {
-    const fichier = await new Promise((ok, ko) => entree.file(ok, ko));
-    const debut = new Uint8Array(await fichier.slice(0, 9).arrayBuffer());
-    return new TextDecoder("iso-8859-1").decode(debut).toLowerCase() === "@database";
+    return commenceCommeUnGuide(await new Promise((ok, ko) => entree.file(ok, ko)));
   } catch {
     return false;
   }
 }
+async function commenceCommeUnGuide(fichier) {
+  const debut = new Uint8Array(await fichier.slice(0, 9).arrayBuffer());
+  return new TextDecoder("iso-8859-1").decode(debut).toLowerCase() === "@database";
+}
+
+// A picked file as a source of the set: read again at each run.
+const sourceDe = (f) => ({ name: f.name, taille: f.size, lire: () => f.arrayBuffer() });
+
+// The guides among the files of a picked folder, in the order of their
+// paths, and the folder's name; the other files are skipped.
+async function guidesDuDossierChoisi(liste) {
+  const fichiers = Array.from(liste).sort((a, b) => (a.webkitRelativePath < b.webkitRelativePath ? -1 : 1));
+  const guides = [];
+  const autres = [];
+  for (const f of fichiers) {
+    if (/\.guide$/i.test(f.name) || (await commenceCommeUnGuide(f).catch(() => false))) guides.push(f);
+    else autres.push(f);
+  }
+  const dossier = fichiers.length > 0 ? fichiers[0].webkitRelativePath.split("/")[0] : "";
+  return { guides, autres, dossier };
+}
+
+function rienDansLeDossier(autres) {
+  annonce(
+    "The folder holds no guide: no file whose name ends with .guide or that begins with @database" +
+      (autres.length > 0 ? `; ${motsDesSautes(autres, "file")}.` : "."),
+    "attention",
+  );
+}
+
+// A folder picked in place of the set.
+elements.dossier.addEventListener("change", async () => {
+  const { guides, autres, dossier } = await guidesDuDossierChoisi(elements.dossier.files);
+  elements.dossier.value = "";
+  if (guides.length === 0) {
+    rienDansLeDossier(autres);
+    return;
+  }
+  etat.sautes = autres;
+  etat.dossierDuSet = dossier;
+  prendSources(guides.map(sourceDe));
+});
+
+// Guides, or a folder of them, added to the set shown: only they are
+// converted, and the links of the whole set followed afresh.
+elements.ajout.addEventListener("change", () => {
+  const fichiers = Array.from(elements.ajout.files);
+  elements.ajout.value = "";
+  ajouteSources(fichiers.map(sourceDe));
+});
+elements["ajout-dossier"].addEventListener("change", async () => {
+  const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
+  elements["ajout-dossier"].value = "";
+  if (guides.length === 0) {
+    rienDansLeDossier(autres);
+    return;
+  }
+  etat.sautes = [...etat.sautes, ...autres];
+  ajouteSources(guides.map(sourceDe));
+});
 
 // The guides of a dropped folder, at any depth, and the other files, which
 // are skipped. Each guide is read from the folder at each run.
@@ -82,7 +141,8 @@ export async function depose(event) {
     .filter(Boolean);
   if (!entrees.some((e) => e.isDirectory)) {
     etat.sautes = [];
-    prendSources(fichiers.map((f) => ({ name: f.name, lire: () => f.arrayBuffer() })));
+    etat.dossierDuSet = "";
+    prendSources(fichiers.map(sourceDe));
     return;
   }
   const trouvees = [];
@@ -102,6 +162,8 @@ export async function depose(event) {
   }
   trouvees.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
   etat.sautes = autres;
+  const dossiers = entrees.filter((e) => e.isDirectory);
+  etat.dossierDuSet = dossiers.length === 1 ? dossiers[0].name : "";
   prendSources(
     trouvees.map((entree) => ({
       name: entree.name,

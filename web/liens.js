@@ -9,15 +9,33 @@ import { creeRenvois } from "./zip.js";
 // others told to the zip, which adds what they need to work from disk.
 export async function suitLesLiens() {
   const renvois = creeRenvois(etat.guides);
+  for (const g of etat.guides) g.liensVenus = 0;
   for (const g of etat.guides) {
     g.deadLinks = [];
     await parTranches(g.liensEcrits || [], (lien) => {
       const cible = resoudLien(g, lien.page, lien.href);
       if (cible === null) g.deadLinks.push(lienMort(g, lien));
-      else renvois.note(g, lien, cible);
+      else {
+        if (cible.guide !== g) cible.guide.liensVenus += 1;
+        renvois.note(g, lien, cible);
+      }
     });
   }
   return renvois.liste();
+}
+
+// The guide a set of guides opens on, by its index: the one the others link
+// to most; else the one named like the folder they came in; else the first
+// that has a page.
+export function guidePrincipal(dossier) {
+  const bons = etat.guides.map((g, i) => [g, i]).filter(([g]) => !g.echec && g.pages.length > 0);
+  let principal = null;
+  for (const [g, i] of bons) if (g.liensVenus > 0 && (principal === null || g.liensVenus > etat.guides[principal].liensVenus)) principal = i;
+  if (principal !== null) return principal;
+  const nom = dossier.toLowerCase();
+  const nomme = bons.find(([g]) => nom !== "" && g.name.toLowerCase().replace(/\.guide$/, "") === nom);
+  if (nomme) return nomme[1];
+  return bons.length > 0 ? bons[0][1] : 0;
 }
 
 // The part of the run's prefix after its last slash, which the converter

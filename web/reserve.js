@@ -53,6 +53,7 @@ function enregistrementDe(guide) {
     reponse: guide.reponse || null,
     words: guide.reponse && !guide.ancien ? null : guide.words,
     classe: guide.classe,
+    taille: guide.taille,
     ancien: Boolean(guide.ancien),
   };
 }
@@ -73,6 +74,7 @@ export async function enregistreTour(tour) {
       nombre: etat.guides.length,
       prefixe: etat.prefixeDuTour,
       sautes: etat.sautes.map((e) => ({ name: e.name })),
+      dossier: etat.dossierDuSet,
       quand: Date.now(),
     };
     await dansLeMagasin("readwrite", (magasin) => magasin.put(tete, TETE));

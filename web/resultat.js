@@ -4,9 +4,10 @@ import { ETROIT, annonce, elements, etat, pause, pluriel } from "./commun.js";
 import { montrePage } from "./apercu.js";
 import { montreEntree, noteEntree, profondeur } from "./historique.js";
 import { motsDesSautes } from "./entree.js";
-import { afficheLiens } from "./liens.js";
+import { afficheLiens, guidePrincipal } from "./liens.js";
 import { dessineListe } from "./liste.js";
 import { videRecherche } from "./recherche.js";
+import { retireGuide } from "./tour.js";
 import { offreZip } from "./zip.js";
 
 const LISTE_FILTRABLE = 40;
@@ -136,6 +137,92 @@ export function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } 
   elements.avis.hidden = false;
 }
 
+// The table of the guides of a set: each guide's status, pages, warnings
+// and links that lead nowhere, sorted by any of them, each row opening its
+// guide.
+const tri = { cle: null, sens: 1 };
+const VALEURS = {
+  dossier: (g) => g.folder.toLowerCase(),
+  statut: (g) => ["echoue", "attention", "reussi"].indexOf(g.classe),
+  pages: (g) => g.pages.length,
+  avertissements: (g) => g.avertissements || 0,
+  morts: (g) => (g.deadLinks || []).length,
+};
+function afficheTableau() {
+  elements["tableau-guides"].hidden = etat.guides.length < 2;
+  if (etat.guides.length < 2) return;
+  elements["tableau-titre"].textContent = `Guides (${etat.guides.length})`;
+  const rangs = etat.guides.map((g, i) => i);
+  if (tri.cle) {
+    const valeur = VALEURS[tri.cle];
+    rangs.sort((a, b) => {
+      const va = valeur(etat.guides[a]);
+      const vb = valeur(etat.guides[b]);
+      return (va < vb ? -1 : va > vb ? 1 : a - b) * tri.sens;
+    });
+  }
+  for (const th of elements["tableau-guides"].querySelectorAll("th[aria-sort]")) {
+    const cle = th.querySelector("button").dataset.cle;
+    th.setAttribute("aria-sort", cle !== tri.cle ? "none" : tri.sens > 0 ? "ascending" : "descending");
+  }
+  elements["tableau-corps"].replaceChildren(
+    ...rangs.map((i) => {
+      const g = etat.guides[i];
+      const ligne = document.createElement("tr");
+      ligne.dataset.rang = String(i);
+      if (g === etat.guideMontre) ligne.className = "montre";
+      const cellule = (texte, classe = "") => {
+        const td = document.createElement("td");
+        td.textContent = texte;
+        td.className = classe;
+        return td;
+      };
+      const nom = document.createElement("td");
+      const bouton = document.createElement("button");
+      bouton.type = "button";
+      bouton.textContent = g.folder;
+      bouton.dataset.rang = String(i);
+      nom.append(bouton);
+      ligne.append(
+        nom,
+        cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
+        cellule(String(g.pages.length), "nombre"),
+        cellule(String(g.avertissements || 0), "nombre"),
+        cellule(String((g.deadLinks || []).length), "nombre"),
+      );
+      const retrait = document.createElement("td");
+      const retire = document.createElement("button");
+      retire.type = "button";
+      retire.className = "retire";
+      retire.textContent = "Remove";
+      retire.setAttribute("aria-label", `Remove ${g.folder} from the set`);
+      retire.dataset.retire = String(i);
+      retrait.append(retire);
+      ligne.append(retrait);
+      return ligne;
+    }),
+  );
+}
+elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
+  const bouton = event.target.closest("button[data-cle]");
+  if (!bouton) return;
+  tri.sens = tri.cle === bouton.dataset.cle ? -tri.sens : 1;
+  tri.cle = bouton.dataset.cle;
+  afficheTableau();
+  elements["tableau-guides"].querySelector(`button[data-cle="${tri.cle}"]`).focus();
+});
+elements["tableau-corps"].addEventListener("click", (event) => {
+  const retire = event.target.closest("button[data-retire]");
+  if (retire) {
+    retireGuide(etat.guides[Number(retire.dataset.retire)]);
+    return;
+  }
+  const bouton = event.target.closest("button[data-rang]");
+  if (!bouton) return;
+  choisitGuide(Number(bouton.dataset.rang));
+  for (const ligne of elements["tableau-corps"].rows) ligne.classList.toggle("montre", ligne.dataset.rang === bouton.dataset.rang);
+});
+
 elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));
 
 // What the run gave, in a sentence for the live region: the guide's name and
@@ -145,23 +232,36 @@ function bilanDuTour(morts) {
   const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
   const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
   const omis = etat.sautes.length > 0 ? ` ${motsDesSautes(etat.sautes, "other file")}.` : "";
+  const coupe = etat.coupe
+    ? `; cancelled after ${etat.coupe.faits} of ${etat.coupe.sur} guides, the others not converted`
+    : "";
   if (etat.guides.length === 1) {
     const g = etat.guides[0];
-    return [`${g.name}: ${g.words}; ${pluriel(pages, "page")}.${liens}${omis}`, omis ? "attention" : g.classe];
+    return [
+      `${g.name}: ${g.words}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}`,
+      omis || coupe ? "attention" : g.classe,
+    ];
   }
   // A guide whose run ended with status 0 is converted, pages not in the
   // result or not; those are counted apart.
   const converties = etat.guides.filter((g) => g.status === 0 && !g.pasUnGuide && !g.echec && !g.ancien);
   const incompletes = converties.filter((g) => g.absent.length > 0).length;
-  const autres = etat.guides.filter((g) => g.classe !== "reussi").map((g) => `${g.name}: ${g.words}`);
+  // A few guides that need a word are named; more are counted, and the
+  // table names them.
+  const aDire = etat.guides.filter((g) => g.classe !== "reussi");
+  const autres =
+    aDire.length <= 3
+      ? aDire.map((g) => `${g.name}: ${g.words}`)
+      : [`${pluriel(aDire.length, "guide")} with warnings or errors, named in the table below`];
   const texte =
     `${etat.guides.length} guides, ${converties.length} converted` +
     (incompletes > 0 ? `, ${incompletes} with pages not in the result` : "") +
     `, ${pluriel(pages, "page")}` +
+    coupe +
     (autres.length > 0 ? `; ${autres.join("; ")}.` : ".") +
     liens +
     omis;
-  return [texte, autres.length === 0 && !omis ? "reussi" : "attention"];
+  return [texte, autres.length === 0 && !omis && !coupe ? "reussi" : "attention"];
 }
 
 // Shows the run just made, on its main guide's first page, or, for a run
@@ -179,7 +279,8 @@ export async function afficheTour(tour, entree = null) {
   await pause();
   if (tour !== etat.tourCourant) return;
   etat.pageMontree = null;
-  etat.principal = 0;
+  etat.principal = guidePrincipal(etat.dossierDuSet);
+  afficheTableau();
   videRecherche();
   // On a phone the console is folded, so that the preview starts on the
   // first screen; it opens on demand.

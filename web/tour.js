@@ -66,8 +66,9 @@ async function dansTravailleur(octets, nom, prefixe, encore) {
 }
 
 // Reads every guide as it is now and converts it; a newer run (another pick,
-// another prefix) stops this one.
-export async function convertit() {
+// another prefix) stops this one. With ajout, the guides of the set that
+// were converted already are kept as they are, and only the others read.
+export async function convertit({ ajout = false } = {}) {
   if (etat.sources.length === 0) return;
   const tour = ++etat.tourCourant;
   if (etat.travailleurCourant) etat.travailleurCourant.terminate();
@@ -88,17 +89,43 @@ export async function convertit() {
   document.body.dataset.etat = "en-cours";
   etat.enCours = true;
   etat.enregistre = false;
-  elements.bilan.className = "";
   elements.telecharger.disabled = true;
+  const nombre = etat.sources.length;
+  const neufs = ajout ? etat.sources.filter((s) => !s.guide).length : nombre;
+  annonce(
+    ajout
+      ? neufs === 0
+        ? `Following the links of ${pluriel(nombre, "guide")}...`
+        : `Adding ${pluriel(neufs, "guide")} to the set...`
+      : nombre > 1
+        ? `Converting ${nombre} guides...`
+        : `Converting ${etat.sources[0].name}...`,
+  );
+  elements.annuler.hidden = nombre < 2;
+  elements.annuler.disabled = false;
+  etat.coupe = null;
+  const tailles = etat.sources.map((s) => s.taille);
+  const total = tailles.every((t) => typeof t === "number") ? tailles.reduce((a, b) => a + b, 0) : null;
+  let lus = 0;
   const noms = dossiers(etat.sources.map((s) => s.name));
   // The last good result of each guide, kept on screen when the guide
   // cannot be read again.
   const precedents = new Map(etat.guides.filter((g) => !g.echec).map((g) => [g.folder, g]));
   const faits = [];
-  for (let i = 0; i < etat.sources.length; i++) {
+  for (let i = 0; i < nombre; i++) {
+    // Cancel stops the run after the guide under way, and keeps the others.
+    if (etat.annule === tour) {
+      etat.coupe = { faits: i, sur: nombre };
+      break;
+    }
     const source = etat.sources[i];
-    const rang = etat.sources.length > 1 ? ` (guide ${i + 1} of ${etat.sources.length})` : "";
-    occupe(`Reading ${source.name}${rang}...`);
+    if (ajout && source.guide) {
+      faits.push(source.guide);
+      continue;
+    }
+    const octetsLus = () => (total === null ? `${taille(lus)} read` : `${taille(lus)} of ${taille(total)} read`);
+    const rang = nombre > 1 ? ` (guide ${i + 1} of ${nombre}; ${octetsLus()})` : "";
+    occupe(`Reading ${source.name}${rang}...`, i, nombre);
     let octets;
     try {
       octets = await source.lire();
@@ -118,12 +145,16 @@ export async function convertit() {
       continue;
     }
     if (tour !== etat.tourCourant) return;
-    occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`);
+    occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`, i, nombre);
+    lus += octets.byteLength;
     const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < etat.sources.length);
     // Taking in the worker's answer and reading it are two tasks, each short.
     await pause();
     if (tour !== etat.tourCourant) return;
-    faits.push(await analyse(source.name, noms[i], reponse, prefixe));
+    const guide = await analyse(source.name, noms[i], reponse, prefixe);
+    guide.taille = octets.byteLength;
+    source.guide = guide;
+    faits.push(guide);
     await pause();
   }
   etat.travailleurCourant = null;
@@ -168,11 +199,13 @@ async function restaure() {
   if (location.protocol === "file:") return;
   const garde = await litTour();
   if (!garde || etat.tourCourant !== 0 || etat.sources.length > 0) return;
+  elements.ajouts.hidden = false;
   const tour = ++etat.tourCourant;
   etat.enCours = true;
   occupe(`Bringing back the last run (${pluriel(garde.guides.length, "guide")})...`);
   elements.prefixe.value = garde.prefixe;
   etat.sautes = garde.sautes;
+  etat.dossierDuSet = garde.dossier || "";
   const faits = [];
   for (const g of garde.guides) {
     if (!g.reponse) {
@@ -180,11 +213,20 @@ async function restaure() {
       continue;
     }
     const guide = await analyse(g.name, g.folder, g.reponse, garde.prefixe);
+    guide.taille = g.taille;
     if (g.words !== null) Object.assign(guide, { words: g.words, classe: g.classe, ancien: g.ancien });
     faits.push(guide);
     await pause();
     if (tour !== etat.tourCourant) return;
   }
+  // The guides brought back stay in the set, which can grow; their files
+  // are no longer at hand, and are picked again to convert them anew.
+  etat.sources = faits.map((guide) => ({
+    name: guide.name,
+    taille: guide.taille,
+    guide,
+    lire: () => Promise.reject(new Error("the file is not at hand since the page was reloaded: pick it again")),
+  }));
   const entree = history.state && history.state.pagesmith ? history.state : garde.page;
   if (!(await montreLeTour(tour, faits, garde.prefixe, entree))) return;
   etat.enregistre = true;
@@ -193,6 +235,12 @@ async function restaure() {
     "Pick the guides again to convert them anew.";
   document.body.dataset.reserve = "restaure";
 }
+
+elements.annuler.addEventListener("click", () => {
+  etat.annule = etat.tourCourant;
+  elements.annuler.disabled = true;
+  elements["avance-texte"].textContent += " Cancelling after this guide...";
+});
 
 // Forgets the run: the store cleared, the result taken off the screen.
 elements.oublier.addEventListener("click", async () => {
@@ -220,6 +268,28 @@ window.addEventListener("beforeunload", (event) => {
 });
 
 restaure();
+
+// Guides added to the set shown, each converted once: a file of the same
+// name and size as one of the set is not added again.
+export function ajouteSources(nouvelles) {
+  const deja = new Set(etat.sources.map((s) => `${s.name}\n${s.taille}`));
+  const neuves = nouvelles.filter((s) => !deja.has(`${s.name}\n${s.taille}`));
+  if (neuves.length === 0) {
+    if (nouvelles.length > 0) annonce("Those guides are in the set already.", "attention");
+    return;
+  }
+  etat.sources = [...etat.sources, ...neuves];
+  elements.convertir.disabled = false;
+  convertit({ ajout: true });
+}
+
+// A guide taken out of the set; the others stay as they are, their links
+// followed afresh.
+export function retireGuide(guide) {
+  etat.sources = etat.sources.filter((s) => s.guide !== guide);
+  if (etat.sources.length === 0) return;
+  convertit({ ajout: true });
+}
 
 export function prendSources(nouvelles) {
   if (nouvelles.length === 0) return;

@@ -2,7 +2,7 @@
 // name it, and the small pages that send links between guides on; built in
 // a worker of its own. The rest of the page knows it through creeRenvois()
 // and offreZip().
-import { annonce, elements, etat, pluriel } from "./commun.js";
+import { annonce, annonceDiscretement, elements, etat, pluriel } from "./commun.js";
 
 // The name of an entry in the zip: the page's, under its guide's folder, so
 // that even one guide unpacks into a folder of its own.
@@ -139,6 +139,8 @@ elements.telecharger.addEventListener("click", () => {
   }
   const nom = etat.guides.length === 1 ? `${etat.guides[0].folder.replace(/\.guide$/i, "") || "guide"}.zip` : "guides.zip";
   const zippeur = new Worker("zippeur.js");
+  let ditJusqua = 0;
+  annonceDiscretement("Building the zip");
   const fin = () => {
     zippeur.terminate();
     progres.hidden = true;
@@ -150,6 +152,12 @@ elements.telecharger.addEventListener("click", () => {
     if (event.data.percent !== undefined) {
       bouton.textContent = `Building the zip: ${event.data.percent} %`;
       progres.value = event.data.percent;
+      // Said at each quarter, not at each percent.
+      const quart = Math.floor(event.data.percent / 25);
+      if (quart > ditJusqua && quart < 4) {
+        ditJusqua = quart;
+        annonceDiscretement(`Zip ${quart * 25} % built`);
+      }
       return;
     }
     fin();
@@ -163,6 +171,7 @@ elements.telecharger.addEventListener("click", () => {
     document.body.append(lien);
     lien.click();
     lien.remove();
+    annonceDiscretement(`The zip is ready: ${nom}, ${pluriel(names.length, "file")}`);
     setTimeout(() => URL.revokeObjectURL(lien.href), 10000);
   };
   zippeur.onerror = (event) => {
