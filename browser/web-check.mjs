@@ -160,6 +160,8 @@ try {
     return readResult();
   }
   async function readResult() {
+    // The console of a long run is shown a slice at a time.
+    await page.waitForSelector("#console[data-complet]", { state: "attached", timeout: 60000 });
     const web = await page.evaluate(() => {
       const latin1 = (bytes) => {
         let s = "";
@@ -1371,7 +1373,12 @@ try {
   await page.click("#partiel-tout");
   await until(page, "the whole page is asked for", () => document.getElementById("partiel").hidden);
   await cadre.locator("text=the last line").waitFor();
-  expect((await cadre.locator("pre").innerText()).trimEnd().endsWith("the last line"), "the whole page is shown when asked");
+  // The rest of a large page comes a piece at a time, each a block of its own
+  // that is laid out once in sight (and so has no innerText till then).
+  expect(
+    (await cadre.locator("pre").last().textContent()).trimEnd().endsWith("the last line"),
+    "the whole page is shown when asked",
+  );
   console.log(
     `ok: a page of a megabyte is previewed in part at once, and whole when asked (longest task ${partial.longest.toFixed(0)} ms)`,
   );

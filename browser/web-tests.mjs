@@ -8,7 +8,8 @@
 //   node web-tests.mjs WEB_FOLDER PAGESMITH OUT_FOLDER [NAME_PART]
 //
 // OUT_FOLDER receives a screenshot of each failed test; NAME_PART runs only
-// the tests whose name holds it. Closes with "N passed, N failed".
+// the tests whose name holds it. A test may return figures (its longest
+// task), printed beside its name. Closes with "N passed, N failed".
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -81,6 +82,17 @@ function helpers(page) {
     // The longest task since mark() was called, once the browser has
     // reported the tasks of that time.
     mark: () => page.evaluate(() => (window.checkMark = performance.now())),
+    // The mark once the next run starts: the files that the check gives the
+    // picker are not the page's work.
+    markAtRun: () =>
+      page.evaluate(() => {
+        window.checkMark = Infinity;
+        new MutationObserver((changes, observer) => {
+          if (document.body.dataset.etat !== "en-cours") return;
+          window.checkMark = performance.now();
+          observer.disconnect();
+        }).observe(document.body, { attributes: true, attributeFilter: ["data-etat"] });
+      }),
     async longest() {
       await page.waitForTimeout(300);
       return page.evaluate(() =>
@@ -509,6 +521,93 @@ test("a folder is picked as a set, beside the file picker; its other files are s
   expect(result.bilan.includes("1 other file skipped, not guides (notes.txt)"), `the other files are said to be skipped (${result.bilan})`);
 });
 
+// --- The largest inputs: no task over 200 ms.
+
+const LONGEST = 200;
+// A longest task in words: the browser reports no task under 50 ms.
+const figure = (ms) => (ms === 0 ? "none of 50 ms or more" : `${ms.toFixed(0)} ms`);
+
+test("a 50 MB guide of 200,000 nodes, and so 200,000 console lines, converts with no task over 200 ms", async ({ page, origin }) => {
+  const h = helpers(page);
+  const filler = "text of the node, long enough to make the guide large ".repeat(4);
+  const parts = ["@database huge.guide\n"];
+  for (let n = 0; n < 200000; n++) parts.push(`@node N${n} "Node ${n}"\n${filler}@{"next" link N${n + 1}}\n@endnode\n`);
+  const path = guideFile("huge.guide", parts.join(""));
+  await page.goto(`${origin}/index.html`);
+  await h.markAtRun();
+  await page.setInputFiles("#fichier", path);
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 240000);
+  await h.waitKept();
+  await page.waitForSelector("#pages[data-complet]", { state: "attached" });
+  const lines = await page.evaluate(() => window.pagesmithResult.guides[0].pages.length);
+  expect(lines === 200000, `200,000 pages (${lines})`);
+  const longest = await h.longest();
+  expect(longest < LONGEST, `no task over ${LONGEST} ms while it converts, is listed and kept (longest ${longest.toFixed(0)} ms)`);
+  await h.mark();
+  await page.fill("#cherche", "node 199999");
+  await page.press("#cherche", "Enter");
+  await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined, null, 60000);
+  const searching = await h.longest();
+  expect(searching < LONGEST, `no task over ${LONGEST} ms while 200,000 pages are searched (longest ${searching.toFixed(0)} ms)`);
+  return `longest task converting: ${figure(longest)}; searching: ${figure(searching)}`;
+});
+
+test("Show the whole page of a 3 MB node holds no task over 200 ms", async ({ page, origin }) => {
+  const h = helpers(page);
+  let text = '@node Main "One long node"\n';
+  for (let n = 0; text.length < 3 * 1024 * 1024; n++) text += `line ${n} of a long node, @{b}bold@{ub} @{"on" link Next}\n`;
+  const path = guideFile("long.guide", `${text}the last line\n@endnode\n@node Next\nnext\n@endnode\n`);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(path);
+  await h.waitShown("Main.html");
+  await h.mark();
+  await page.click("#partiel-tout");
+  // Waited for by its mark, since reading the text of 3 MB is a long task.
+  await h.until("the whole page is shown", () =>
+    document.getElementById("cadre").contentDocument.body?.dataset.pagesmithEntiere !== undefined, null, 60000);
+  const last = await page.evaluate(() =>
+    document.getElementById("cadre").contentDocument.querySelector("pre:last-of-type").textContent.trimEnd().endsWith("the last line"));
+  expect(last, "the page is shown to its last line");
+  const longest = await h.longest();
+  expect(longest < LONGEST, `no task over ${LONGEST} ms while the whole page is shown (longest ${longest.toFixed(0)} ms)`);
+  return `longest task: ${figure(longest)}`;
+});
+
+test("320 guides convert, and are searched, with no task over 200 ms", async ({ page, origin }) => {
+  const h = helpers(page);
+  const paths = [];
+  for (let g = 0; g < 320; g++) {
+    let text = `@database g${g}.guide\n@node Main "Guide ${g}"\n@{"main" link main.guide/Main} @{"next" link g${g + 1}.guide/Main}\n@endnode\n`;
+    for (let n = 0; n < 8; n++) text += `@node P${n} "Page ${n} of ${g}"\nword${g}x${n}\n@endnode\n`;
+    paths.push(guideFile(`g${g}.guide`, text));
+  }
+  paths.push(guideFile("main.guide", '@node Main "The main guide"\nmain\n@endnode\n'));
+  await page.goto(`${origin}/index.html`);
+  await h.markAtRun();
+  await page.setInputFiles("#fichier", paths);
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 240000);
+  await h.waitKept();
+  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
+  const longest = await h.longest();
+  expect(longest < LONGEST, `no task over ${LONGEST} ms while 321 guides convert (longest ${longest.toFixed(0)} ms)`);
+  const shown = await page.evaluate(() => ({
+    guide: document.getElementById("cadre").dataset.guide,
+    rows: document.querySelectorAll("#tableau-corps tr").length,
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(shown.guide === "main.guide", `the set opens on the guide the others link to most (${shown.guide})`);
+  expect(shown.rows === 321, `the table has a row per guide (${shown.rows})`);
+  expect(shown.bilan.length < 300, `the outcome is a short sentence (${shown.bilan.length} characters)`);
+  await h.mark();
+  await page.fill("#cherche", "word319x7");
+  await page.press("#cherche", "Enter");
+  await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined, null, 60000);
+  const searching = await h.longest();
+  expect(searching < LONGEST, `no task over ${LONGEST} ms while 321 guides are searched (longest ${searching.toFixed(0)} ms)`);
+  expect((await page.textContent("#recherche-bilan")) === '1 page holds "word319x7" in 1 guide.', "the search finds the page");
+  return `longest task converting: ${figure(longest)}; searching: ${figure(searching)}`;
+});
+
 // --- Warnings in words.
 
 test("warnings for commands that viewers read are told apart from words that are no command", async ({ page, origin }) => {
@@ -521,7 +620,8 @@ test("warnings for commands that viewers read are told apart from words that are
   await page.goto(`${origin}/index.html`);
   await h.convert(guide);
   const said = await page.evaluate(() => ({
-    words: [...document.querySelectorAll("#avertissements span")].map((s) => s.textContent),
+    words: [...document.querySelectorAll("#avertissements-texte p")].map((s) => s.textContent),
+    summary: document.getElementById("avertissements-titre").textContent,
     console: document.getElementById("console").textContent,
     lecteur: [...document.querySelectorAll("#console .lecteur")].length,
     autres: [...document.querySelectorAll("#console .avertissement")].length,
@@ -539,6 +639,10 @@ test("warnings for commands that viewers read are told apart from words that are
   expect(
     others.startsWith("1 warning is for lines that begin with @ and a word that is no AmigaGuide command, @autor"),
     `a word that is no command is told apart (${others})`,
+  );
+  expect(
+    said.summary === "7 warnings for commands that viewers read: nothing is wrong; 1 warning for words that are no command",
+    `the summary line tells the two kinds apart (${said.summary})`,
   );
   expect(said.lecteur === 7 && said.autres === 1, `the console marks the two kinds apart (${said.lecteur}, ${said.autres})`);
   // A guide without such lines says nothing of them.
@@ -620,10 +724,10 @@ try {
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));
     try {
-      await run({ page, context, origin });
+      const figures = await run({ page, context, origin });
       expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
       passed += 1;
-      console.log(`ok: ${name}`);
+      console.log(`ok: ${name}${figures ? ` (${figures})` : ""}`);
     } catch (e) {
       failed += 1;
       console.log(`FAILED: ${name}: ${e.message}`);

@@ -114,14 +114,21 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   guide.status = reponse.status;
   guide.console = reponse.console;
   const pages = [];
-  for (let i = 0, debut = 0; i < reponse.names.length; debut += reponse.sizes[i], i++) {
-    pages.push({ name: reponse.names[i], bytes: reponse.bytes.subarray(debut, debut + reponse.sizes[i]) });
-  }
-  guide.liensEcrits = reponse.linkHrefs.map((href, i) => ({
-    page: reponse.names[reponse.linkPages[i]],
+  const liste = (texte) => (texte === "" ? [] : texte.split("\0"));
+  const noms = liste(reponse.names);
+  await pause();
+  let debut = 0;
+  await parTranches(noms, (nom, i) => {
+    pages.push({ name: nom, bytes: reponse.bytes.subarray(debut, debut + reponse.sizes[i]) });
+    debut += reponse.sizes[i];
+  });
+  const labels = liste(reponse.linkLabels);
+  guide.liensEcrits = liste(reponse.linkHrefs).map((href, i) => ({
+    page: noms[reponse.linkPages[i]],
     href,
-    label: reponse.linkLabels[i],
+    label: labels[i],
   }));
+  await pause();
   guide.commandes = new Map(reponse.commands);
   const texte = texteDeConsole(reponse.console);
   const ordre = new Map();
@@ -192,9 +199,17 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   }
   autresPages.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
   guide.pages = [...rangees.filter(Boolean), ...autresPages];
-  guide.parNom = new Map(guide.pages.map((p) => [p.name, p]));
-  await parTranches(guide.pages, (p) => {
+  await pause();
+  guide.parNom = new Map();
+  await parTranches(guide.pages, (p) => guide.parNom.set(p.name, p));
+  // Each page's title, and its title and name in lower case for the list's
+  // filter and the letters typed in it.
+  guide.minuscules = new Array(guide.pages.length);
+  guide.titresMinuscules = new Array(guide.pages.length);
+  await parTranches(guide.pages, (p, i) => {
     p.titre = titreDePage(p.bytes) || p.name;
+    guide.titresMinuscules[i] = p.titre.toLowerCase();
+    guide.minuscules[i] = `${guide.titresMinuscules[i]}\n${p.name.toLowerCase()}`;
   });
   guide.firstPage = guide.pages.length > 0 ? guide.pages[0].name : null;
 
@@ -214,7 +229,7 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   }
   const parCasse = new Map();
   const enDouble = new Set();
-  for (const nom of guide.parNom.keys()) {
+  await parTranches([...guide.parNom.keys()], (nom) => {
     const cle = nom.toLowerCase();
     const deja = parCasse.get(cle);
     if (deja === undefined) parCasse.set(cle, [nom]);
@@ -222,7 +237,7 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
       deja.push(nom);
       enDouble.add(cle);
     }
-  }
+  });
   const casse = [];
   for (const cle of enDouble) {
     const noms = parCasse.get(cle);

@@ -1,7 +1,7 @@
 // The preview: one page of the run at a time, its links followed between
 // the pages and the guides of the run, Retrace and Contents, and a large
 // page shown in part until the whole is asked for.
-import { ETROIT, annonceDiscretement, elements, etat, taille } from "./commun.js";
+import { ETROIT, annonceDiscretement, elements, etat, pause, taille } from "./commun.js";
 import { depose, survole } from "./entree.js";
 import { finDuPrefixe, lienMort } from "./liens.js";
 import { marquePageCourante } from "./liste.js";
@@ -19,13 +19,49 @@ function urlDePage(page) {
 
 // A large page is laid out by the browser in one piece, which holds the
 // page up for as long: the preview shows its first part, up to a line's
-// end, and the whole page when asked.
+// end, and the whole page when asked, the rest added a piece at a time.
 const APERCU_PARTIEL = 256 * 1024;
-function partieMontree(page, entiere) {
-  if (entiere || page.bytes.length <= APERCU_PARTIEL) return page;
-  const fin = page.bytes.lastIndexOf(0x0a, APERCU_PARTIEL);
-  return { bytes: page.bytes.subarray(0, fin > 0 ? fin + 1 : APERCU_PARTIEL) };
+function finDeLigne(octets, avant) {
+  const fin = octets.lastIndexOf(0x0a, avant);
+  return fin > 0 ? fin + 1 : avant;
 }
+function partieMontree(page) {
+  if (page.bytes.length <= APERCU_PARTIEL) return page;
+  return { bytes: page.bytes.subarray(0, finDeLigne(page.bytes, APERCU_PARTIEL)) };
+}
+
+// The rest of a large page, after its first part, each piece of it a block
+// of its own below the first (so that the browser lays out one piece at a
+// time), in the first part's font; a page shown meanwhile stops it.
+let suite = null;
+const PIECE = 32 * 1024;
+async function ajouteLaSuite(doc, attendue) {
+  const premier = doc.querySelector("pre");
+  if (!premier || !doc.body) return;
+  premier.style.marginBottom = "0";
+  const police = premier.querySelector("font");
+  const { page, debut } = attendue;
+  for (let at = debut; at < page.bytes.length; ) {
+    const fin = at + PIECE >= page.bytes.length ? page.bytes.length : finDeLigne(page.bytes, at + PIECE);
+    const bloc = doc.createElement("pre");
+    bloc.style.margin = "0";
+    // Laid out once in sight.
+    bloc.style.contentVisibility = "auto";
+    bloc.style.containIntrinsicSize = "auto 40em";
+    bloc.dataset.pagesmithSuite = "";
+    const dans = police ? bloc.appendChild(police.cloneNode(false)) : bloc;
+    const plage = doc.createRange();
+    plage.selectNodeContents(dans);
+    dans.append(plage.createContextualFragment(latin1.decode(page.bytes.subarray(at, fin > at ? fin : page.bytes.length))));
+    doc.body.append(bloc);
+    at = fin > at ? fin : page.bytes.length;
+    await pause();
+    if (suite !== attendue) return;
+  }
+  doc.body.dataset.pagesmithEntiere = "";
+  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
+}
+const latin1 = new TextDecoder("iso-8859-1");
 
 // Shows a page in the preview in place of the one there, as an entry of the
 // browser's history (see historique.js): comment is "suite" for a page
@@ -41,8 +77,9 @@ export function montrePage(guide, nom, { entiere = false, comment = "suite" } = 
   marquePageCourante();
   if (urlApercu) URL.revokeObjectURL(urlApercu);
   const page = guide.parNom.get(nom);
-  const partie = partieMontree(page, entiere);
-  elements.partiel.hidden = partie === page;
+  const partie = partieMontree(page);
+  suite = entiere && partie !== page ? { page, debut: partie.bytes.length } : null;
+  elements.partiel.hidden = partie === page || entiere;
   if (partie !== page) {
     elements["partiel-texte"].textContent =
       `${nom} is ${taille(page.bytes.length)}: the preview shows its first ${taille(partie.bytes.length)}. `;
@@ -188,6 +225,7 @@ elements.cadre.addEventListener("load", () => {
   elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
   elements.cadre.dataset.guide = etat.pageMontree ? etat.pageMontree.guide.name : "";
   doc.addEventListener("click", suitLien);
+  if (suite) ajouteLaSuite(doc, suite);
   if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
   doc.addEventListener("auxclick", (event) => {
     if (event.button === 1) suitLien(event);

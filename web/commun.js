@@ -7,7 +7,8 @@ for (const id of [
   "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
   "partiel-texte", "partiel-tout", "progres-zip", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
   "absentes-titre", "absentes-liste", "liens", "liens-titre", "liens-groupes", "console-repliee", "lignes", "retrace",
-  "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "cherche", "avance", "avance-texte", "annuler", "discret",
+  "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "avertissements-titre",
+  "avertissements-texte", "cherche", "avance", "avance-texte", "annuler", "discret",
   "tableau-guides", "tableau-corps", "tableau-titre", "dossier", "ajout", "ajout-dossier", "ajouts",
   "recherche-forme", "recherche-bilan", "trouves",
 ]) {

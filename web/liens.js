@@ -8,7 +8,7 @@ import { creeRenvois } from "./zip.js";
 // guides converted are kept with their guide for the links report, the
 // others told to the zip, which adds what they need to work from disk.
 export async function suitLesLiens() {
-  const renvois = creeRenvois(etat.guides);
+  const renvois = await creeRenvois(etat.guides);
   for (const g of etat.guides) g.liensVenus = 0;
   for (const g of etat.guides) {
     g.deadLinks = [];

@@ -15,7 +15,13 @@
 //              "refuse" when the prefix was refused, "echec" when the
 //              converter could not run at all, "fichier" when the page was
 //              opened from a file and cannot run it;
-//   data-zip   "en-cours" while the zip is built, "pret" once it was offered.
+//   data-zip   "en-cours" while the zip is built, "pret" once it was offered;
+//   data-reserve "garde" once the run is kept in the browser, "restaure"
+//              when it was brought back from there, "efface" once
+//              forgotten, "refuse" when the browser refused to keep it;
+// on #console, data-complet once every line of the guide shown is in it;
+// on the preview's <body>, data-pagesmith-entiere once the whole of a large
+// page is in it.
 // and, after each run, window.pagesmithResult: { guides: [{ name, folder,
 // status, console (Uint8Array), pages: [{ name, bytes }] in the guide's order,
 // firstPage, words, absent: [{ name, why }], deadLinks: [{ page, label,

@@ -116,12 +116,11 @@ export function videRecherche() {
   elements["recherche-bilan"].textContent = "";
 }
 
-// Once the page opened from a result is in the preview: its first match
-// selected and scrolled to.
+// Once the page opened from a result is in the preview (and again once the
+// whole of a large one is): its first match selected and scrolled to.
 export function marqueDansApercu(doc, guide, nom) {
   if (!aMarquer || aMarquer.guide !== guide || aMarquer.nom !== nom) return;
   const mots = aMarquer.mots.toLowerCase();
-  aMarquer = null;
   const parcours = doc.createTreeWalker(doc.body || doc.documentElement, NodeFilter.SHOW_TEXT);
   for (let noeud = parcours.nextNode(); noeud; noeud = parcours.nextNode()) {
     const at = noeud.data.toLowerCase().indexOf(mots);
@@ -135,6 +134,7 @@ export function marqueDansApercu(doc, guide, nom) {
     const rect = plage.getBoundingClientRect();
     doc.defaultView.scrollTo(0, Math.max(0, rect.top + doc.defaultView.scrollY - 40));
     doc.body.dataset.pagesmithMarque = "";
+    aMarquer = null;
     return;
   }
 }

@@ -46,11 +46,15 @@ async function dansLeMagasin(mode, f) {
 
 // What a guide of the run is in the store: the converter's answer, or the
 // words that say why it has none, and what the page said of it otherwise.
+// The pages' bytes are kept apart, in pieces of a few megabytes, each a
+// record of its own: the browser copies a record in one task.
+const MORCEAU = 4 * 1024 * 1024;
 function enregistrementDe(guide) {
+  const reponse = guide.reponse ? { ...guide.reponse, bytes: null, morceaux: Math.ceil(guide.reponse.bytes.length / MORCEAU) } : null;
   return {
     name: guide.name,
     folder: guide.folder,
-    reponse: guide.reponse || null,
+    reponse,
     words: guide.reponse && !guide.ancien ? null : guide.words,
     classe: guide.classe,
     taille: guide.taille,
@@ -66,7 +70,13 @@ export async function enregistreTour(tour) {
     await dansLeMagasin("readwrite", (magasin) => magasin.clear());
     for (let i = 0; i < etat.guides.length; i++) {
       if (tour !== etat.tourCourant) return false;
-      const enregistrement = enregistrementDe(etat.guides[i]);
+      const guide = etat.guides[i];
+      const enregistrement = enregistrementDe(guide);
+      for (let k = 0; enregistrement.reponse && k < enregistrement.reponse.morceaux; k++) {
+        const morceau = guide.reponse.bytes.slice(k * MORCEAU, (k + 1) * MORCEAU);
+        await dansLeMagasin("readwrite", (magasin) => magasin.put(morceau, `octets-${i}-${k}`));
+        if (tour !== etat.tourCourant) return false;
+      }
       await dansLeMagasin("readwrite", (magasin) => magasin.put(enregistrement, `guide-${i}`));
     }
     if (tour !== etat.tourCourant) return false;
@@ -103,6 +113,17 @@ export async function litTour() {
     for (let i = 0; i < tete.nombre; i++) {
       const enregistrement = await dansLeMagasin("readonly", (magasin) => magasin.get(`guide-${i}`));
       if (!enregistrement) return null;
+      if (enregistrement.reponse) {
+        const morceaux = [];
+        for (let k = 0; k < enregistrement.reponse.morceaux; k++) {
+          const morceau = await dansLeMagasin("readonly", (magasin) => magasin.get(`octets-${i}-${k}`));
+          if (!morceau) return null;
+          morceaux.push(morceau);
+        }
+        const octets = new Uint8Array(morceaux.reduce((n, m) => n + m.length, 0));
+        for (let k = 0, at = 0; k < morceaux.length; at += morceaux[k].length, k++) octets.set(morceaux[k], at);
+        enregistrement.reponse.bytes = octets;
+      }
       guides.push(enregistrement);
     }
     const page = await dansLeMagasin("readonly", (magasin) => magasin.get(PAGE));

@@ -15,10 +15,22 @@ const LISTE_FILTRABLE = 40;
 // The console exactly as the command line prints it, warnings and the error
 // that ended the run marked; plain lines together in one text node, and the
 // lines in blocks that the browser lays out only when they are scrolled to.
+// A console of 200,000 lines is put in a few blocks at a time, the first
+// at once and the others a slice at a time; another guide shown stops it.
 const LIGNES_PAR_BLOC = 256;
-function afficheConsole(guide) {
-  const blocs = [];
+const BLOCS_D_EMBLEE = 16;
+let consoleMontree = 0;
+async function afficheConsole(guide) {
+  const tour = ++consoleMontree;
+  delete elements.console.dataset.complet;
+  elements.console.replaceChildren();
+  let limite = performance.now() + 12;
   for (let debut = 0; debut < guide.lignes.length; debut += LIGNES_PAR_BLOC) {
+    if (debut >= BLOCS_D_EMBLEE * LIGNES_PAR_BLOC && performance.now() > limite) {
+      await pause();
+      if (tour !== consoleMontree) return;
+      limite = performance.now() + 12;
+    }
     const bloc = document.createElement("span");
     bloc.className = "bloc";
     let texte = "";
@@ -35,9 +47,9 @@ function afficheConsole(guide) {
       bloc.append(span);
     }
     if (texte) bloc.append(texte);
-    blocs.push(bloc);
+    elements.console.append(bloc);
   }
-  elements.console.replaceChildren(...blocs);
+  elements.console.dataset.complet = "";
 }
 
 function afficheStatut(guide) {
@@ -70,6 +82,7 @@ function afficheAbsentes(guide) {
 // no command, which may be slips. The console lines stay as they are.
 function afficheAvertissements(guide) {
   const phrases = [];
+  const titres = [];
   const liste = (compte) =>
     [...compte]
       .sort((a, b) => b[1] - a[1])
@@ -79,6 +92,7 @@ function afficheAvertissements(guide) {
   const total = (compte) => [...compte.values()].reduce((a, b) => a + b, 0);
   if (guide.commandesLues.size > 0) {
     const n = total(guide.commandesLues);
+    titres.push(`${pluriel(n, "warning")} for commands that viewers read: nothing is wrong`);
     phrases.push(
       `${n === 1 ? "1 warning is" : `${n} warnings are`} for commands that AmigaGuide viewers read, ` +
         `${liste(guide.commandesLues)}: the guide's name, version, author, wrapping, fonts, a node's ` +
@@ -88,6 +102,7 @@ function afficheAvertissements(guide) {
   }
   if (guide.commandesInconnues.size > 0) {
     const n = total(guide.commandesInconnues);
+    titres.push(`${pluriel(n, "warning")} for words that are no command`);
     phrases.push(
       `${n === 1 ? "1 warning is" : `${n} warnings are`} for lines that begin with @ and a word that is no ` +
         `AmigaGuide command, ${liste(guide.commandesInconnues)}: a slip in the guide, or a command of a later ` +
@@ -95,13 +110,16 @@ function afficheAvertissements(guide) {
     );
   }
   elements.avertissements.hidden = phrases.length === 0;
-  elements.avertissements.replaceChildren(
+  elements["avertissements-titre"].textContent = titres.join("; ");
+  elements["avertissements-texte"].replaceChildren(
     ...phrases.map((texte) => {
-      const p = document.createElement("span");
+      const p = document.createElement("p");
       p.textContent = texte;
       return p;
     }),
   );
+  // Open on a wide screen, folded under its line on a phone.
+  elements.avertissements.open = !ETROIT.matches;
 }
 
 // Shows one guide of the run: its console, its status, its pages, and its
@@ -272,7 +290,7 @@ export async function afficheTour(tour, entree = null) {
     ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
   );
   elements["choix-guide"].hidden = etat.guides.length < 2;
-  offreZip();
+  await offreZip();
   const morts = afficheLiens();
   const [texte, classe] = bilanDuTour(morts);
   // The guide shown in a task of its own; a newer run may have begun.

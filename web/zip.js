@@ -2,7 +2,7 @@
 // name it, and the small pages that send links between guides on; built in
 // a worker of its own. The rest of the page knows it through creeRenvois()
 // and offreZip().
-import { annonce, annonceDiscretement, elements, etat, pluriel } from "./commun.js";
+import { annonce, annonceDiscretement, elements, etat, parTranches, pluriel } from "./commun.js";
 
 // The name of an entry in the zip: the page's, under its guide's folder, so
 // that even one guide unpacks into a folder of its own.
@@ -61,14 +61,15 @@ function pageDeRenvoi(depuis, vers) {
 // which a web server serving the unpacked zip opens; from disk a browser
 // shows that folder's list instead). Told each link that leads to a page of
 // the run with note(); liste() gives them as { name, to }.
-export function creeRenvois(guides) {
+export async function creeRenvois(guides) {
   const entrees = new Set();
   const enMinuscules = new Set();
   for (const g of guides) {
-    for (const p of g.pages) {
-      entrees.add(nomDansZip(g, p));
-      enMinuscules.add(nomDansZip(g, p).toLowerCase());
-    }
+    await parTranches(g.pages, (p) => {
+      const nom = nomDansZip(g, p);
+      entrees.add(nom);
+      enMinuscules.add(nom.toLowerCase());
+    });
   }
   const renvois = new Map();
   return {
@@ -87,10 +88,16 @@ export function creeRenvois(guides) {
 
 // The zip offered for the run shown, with a word on the names in it that
 // Windows cannot extract.
-export function offreZip() {
-  const entrees = [...etat.guides.flatMap((g) => g.pages.map((p) => nomDansZip(g, p))), ...etat.renvois.map((r) => r.name)];
+export async function offreZip() {
   elements.telecharger.disabled = etat.guides.every((g) => g.pages.length === 0);
-  const interdits = entrees.filter(interditSousWindows);
+  const interdits = [];
+  for (const g of etat.guides) {
+    await parTranches(g.pages, (p) => {
+      const nom = nomDansZip(g, p);
+      if (interditSousWindows(nom)) interdits.push(nom);
+    });
+  }
+  for (const r of etat.renvois) if (interditSousWindows(r.name)) interdits.push(r.name);
   elements.windows.hidden = interdits.length === 0;
   elements.windows.textContent =
     interdits.length === 0
