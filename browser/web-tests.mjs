@@ -12,6 +12,7 @@
 // task), printed beside its name. Closes with "N passed, N failed".
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
+import { createRequire } from "node:module";
 import { join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
 import { nativeRun, serveWebPage } from "./banc.mjs";
@@ -25,6 +26,7 @@ if (!webFolder || !pagesmith || !outFolder) {
 mkdirSync(outFolder, { recursive: true });
 const here = new URL(".", import.meta.url).pathname;
 const sample = resolve(here, "../examples/sample.guide");
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
 const work = mkdtempSync(join(tmpdir(), "pagesmith-tests-"));
 let fixtures = 0;
 // A guide given as text, written to a file of that name.
@@ -519,6 +521,50 @@ test("a folder is picked as a set, beside the file picker; its other files are s
   }));
   expect(result.names === "Two,one.guide", `the folder's guides, at any depth (${result.names})`);
   expect(result.bilan.includes("1 other file skipped, not guides (notes.txt)"), `the other files are said to be skipped (${result.bilan})`);
+});
+
+test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({ page, origin }) => {
+  const h = helpers(page);
+  const [a, b, hub] = linkedSet();
+  const odd = guideFile("odd.guide", '@database odd.guide\n@autor me\n@node Main "Odd"\nhub hub\n@endnode\n');
+  for (const scheme of ["light", "dark"]) {
+    for (const width of [1280, 390]) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.setViewportSize({ width, height: 844 });
+      await page.goto(`${origin}/index.html`);
+      await h.convert([a, b, hub, odd]);
+      await page.fill("#cherche", "hub");
+      await page.press("#cherche", "Enter");
+      await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined);
+      await page.selectOption("#guides", "3");
+      await h.waitShown("Main.html");
+      await page.evaluate(() => {
+        document.getElementById("avertissements").open = true;
+      });
+      if (!(await page.evaluate(() => typeof window.axe !== "undefined"))) await page.addScriptTag({ path: axeScript });
+      const violations = await page.evaluate(async () => {
+        const result = await window.axe.run({ exclude: [["#cadre"]] }, { resultTypes: ["violations"] });
+        return result.violations
+          .filter((v) => v.impact === "serious" || v.impact === "critical")
+          .map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+      });
+      expect(violations.length === 0, `axe-core at ${width} px, ${scheme}: ${violations.join("; ")}`);
+    }
+  }
+  // The table from the keyboard: a header sorts on Enter, a row's guide
+  // opens on Enter.
+  await page.focus('#tableau-guides button[data-cle="pages"]');
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  const first = await page.$eval("#tableau-corps tr", (r) => r.cells[0].textContent);
+  expect(first === "hub.guide", `Enter on a header sorts the table (${first})`);
+  expect(
+    (await page.evaluate(() => document.activeElement.dataset.cle)) === "pages",
+    "the header keeps the focus once sorted",
+  );
+  await page.focus('#tableau-corps button:text-is("a.guide")');
+  await page.keyboard.press("Enter");
+  await h.until("a.guide opens", () => document.getElementById("cadre").dataset.guide === "a.guide");
 });
 
 // --- The largest inputs: no task over 200 ms.
