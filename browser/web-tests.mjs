@@ -199,6 +199,7 @@ test("a new visit shows the last run on the page last shown; Forget clears it", 
   await visit.click("#oublier");
   await v.until("the run is forgotten", () => document.body.dataset.reserve === "efface");
   expect(await visit.isHidden("#resultat"), "the result is taken off the screen");
+  expect(await visit.isDisabled("#convertir"), "nothing is left to convert again");
   await visit.reload();
   await visit.waitForTimeout(500);
   const left = await visit.evaluate(

@@ -248,8 +248,10 @@ elements.oublier.addEventListener("click", async () => {
   etat.enCours = false;
   const efface = await effaceTour();
   etat.guides = [];
+  etat.sources = [];
   etat.guideMontre = null;
   etat.pageMontree = null;
+  elements.convertir.disabled = true;
   elements.resultat.hidden = true;
   annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
     efface ? "" : "echoue");
