@@ -20,6 +20,26 @@ function findChromium() {
   throw new Error("no chromium on PATH; set CHROMIUM to its path");
 }
 
+const chromiumArgs = [
+  "--disable-gpu",
+  "--disable-quic",
+  "--no-first-run",
+  "--disable-background-networking",
+  "--disable-component-update",
+  "--disable-sync",
+];
+
+// A browser without a profile, for checks that open a fresh context (and so
+// a fresh store) for each test.
+export function startBrowser() {
+  return chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: chromiumArgs,
+  });
+}
+
 // A browser context with its own profile, and a function that closes both.
 export async function startChromium(options) {
   const profile = mkdtempSync(join(tmpdir(), "pagesmith-chromium-"));
@@ -28,14 +48,7 @@ export async function startChromium(options) {
     headless: true,
     // Chromium's sandbox cannot start as root; everyone else keeps it.
     chromiumSandbox: process.getuid?.() !== 0,
-    args: [
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
+    args: chromiumArgs,
     ...options,
   });
   const close = async () => {

@@ -29,8 +29,9 @@ import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, wr
 import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { basename, dirname, extname, join, resolve } from "node:path";
+import { basename, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
+import { nativeRun, serveWebPage } from "./banc.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
@@ -73,36 +74,16 @@ async function until(page, what, condition, arg = null, timeout = 15000) {
     await page.waitForFunction(condition, arg, { timeout });
   } catch (e) {
     if (e.name !== "TimeoutError") throw e;
-    expect(false, `${what} (not within ${timeout / 1000} s)`);
+    const said = await page
+      .evaluate(() => `${document.body.dataset.etat}: ${document.getElementById("bilan")?.textContent}`)
+      .catch(() => "");
+    expect(false, `${what} (not within ${timeout / 1000} s; the page: ${said})`);
   }
   checks += 1;
 }
 
-// What the native binary leaves for a guide: console bytes, status, pages by
-// name (UTF-8, as the converter names them).
-function native(guidePath, prefix) {
-  const folder = mkdtempSync(join(tmpdir(), "pagesmith-native-"));
-  const parts = prefix.split("/").slice(0, -1).filter((p) => p !== "" && p !== ".");
-  for (let i = 1; i <= parts.length; i++) mkdirSync(join(folder, ...parts.slice(0, i)), { recursive: true });
-  const run = spawnSync(resolve(pagesmith), prefix === "" ? [guidePath] : [guidePath, prefix], {
-    cwd: folder,
-    maxBuffer: 64 * 1024 * 1024,
-  });
-  if (run.error) throw new Error(`web check: the native binary did not run on ${guidePath}: ${run.error.message}`);
-  const pages = new Map();
-  // Names are read as bytes, and the paths to them kept as bytes.
-  const walk = (dir, rel) => {
-    for (const entry of readdirSync(dir, { encoding: "buffer" })) {
-      const full = Buffer.concat([dir, Buffer.from("/"), entry]);
-      const name = rel ? `${rel}/${entry.toString("utf8")}` : entry.toString("utf8");
-      if (statSync(full).isDirectory()) walk(full, name);
-      else pages.set(name, readFileSync(full));
-    }
-  };
-  walk(Buffer.from(folder), "");
-  rmSync(folder, { recursive: true, force: true });
-  return { console: run.stdout, status: run.status, pages };
-}
+// What the native binary leaves for a guide.
+const native = (guidePath, prefix) => nativeRun(pagesmith, guidePath, prefix);
 
 // The console's bytes as text: UTF-8, or ISO-8859-1 where they are not.
 function consoleText(bytes) {
@@ -113,38 +94,7 @@ function consoleText(bytes) {
   }
 }
 
-// The static server: the built page, a page to come from, and nothing else.
-// Every answer that is not found is kept, to check that the page asks for
-// nothing missing (its favicon included).
-const types = {
-  ".html": "text/html",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".wasm": "application/wasm",
-  ".svg": "image/svg+xml",
-};
-const missing = [];
-const asked = new Map();
-const server = createServer((request, response) => {
-  const name = basename(new URL(request.url, "http://x").pathname) || "index.html";
-  asked.set(name, (asked.get(name) || 0) + 1);
-  if (name === "before.html") {
-    response.writeHead(200, { "Content-Type": "text/html" });
-    response.end('<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>');
-    return;
-  }
-  try {
-    const body = readFileSync(join(webFolder, name));
-    response.writeHead(200, { "Content-Type": types[extname(name)] || "application/octet-stream" });
-    response.end(body);
-  } catch {
-    missing.push(request.url);
-    response.writeHead(404);
-    response.end();
-  }
-});
-await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
-const origin = `http://127.0.0.1:${server.address().port}`;
+const { origin, missing, asked, server } = await serveWebPage(webFolder);
 
 const downloads = mkdtempSync(join(tmpdir(), "pagesmith-downloads-"));
 const { context, close } = await startChromium({
@@ -210,6 +160,8 @@ try {
     return readResult();
   }
   async function readResult() {
+    // The console of a long run is shown a slice at a time.
+    await page.waitForSelector("#console[data-complet]", { state: "attached", timeout: 60000 });
     const web = await page.evaluate(() => {
       const latin1 = (bytes) => {
         let s = "";
@@ -281,8 +233,8 @@ try {
   );
   expect(sampleRun.statut === "exit status 0: converted, 2 warnings", `warnings are not errors (${sampleRun.statut})`);
   expect(
-    (await page.locator("#console .avertissement").count()) === 2 && (await page.locator("#console .erreur").count()) === 0,
-    "the mnemonic lines are marked as warnings, none as an error",
+    (await page.locator("#console .lecteur").count()) === 2 && (await page.locator("#console .erreur").count()) === 0,
+    "the mnemonic lines are marked as commands that viewers read, none as an error",
   );
   expect(
     sampleRun.bilan.includes("sample.guide: converted, 2 warnings; 4 pages."),
@@ -317,9 +269,17 @@ try {
   await page.keyboard.press("Enter");
   await waitShown("Notes.html");
   expect((await cadre.locator("pre").innerText()).includes("a < b && c > d"), "a page is chosen from the keyboard");
-  // Back after these page changes leaves the tool for the page before it.
-  await page.goBack({ timeout: 10000 }).catch(() => null);
-  expect(page.url() === `${origin}/before.html`, `Back leaves the tool after four page changes (${page.url()})`);
+  // Back walks the preview back through these pages without leaving the
+  // tool, and Forward walks it again.
+  for (const back of ["Chapter2.html", "Main.html", "Chapter1.html", "Main.html"]) {
+    await page.goBack({ timeout: 10000 });
+    await waitShown(back);
+  }
+  expect(page.url() === `${origin}/index.html`, `Back through the pages stays in the tool (${page.url()})`);
+  for (const forward of ["Chapter1.html", "Main.html", "Chapter2.html", "Notes.html"]) {
+    await page.goForward({ timeout: 10000 });
+    await waitShown(forward);
+  }
   await page.goto(`${origin}/index.html`);
   await convertAndCompare(sample);
   await waitShown("Main.html");
@@ -345,7 +305,7 @@ try {
     await tab.close();
     expect((await shown()) === "Main.html", `${how} leaves the preview as it was`);
   }
-  console.log("ok: links work in the preview, a missing page is named, Back leaves the tool");
+  console.log("ok: links work in the preview, a missing page is named, Back and Forward walk the preview");
 
   // The layout: side by side on a desktop; on a phone the list above the
   // preview, which takes the full width, and nothing wider than the screen.
@@ -515,6 +475,9 @@ try {
     `each guide has a folder named after it (${both.guides.map((g) => g.folder)})`,
   );
   expect(both.bilan.includes("2 guides, 2 converted, 3 pages."), `the two results are announced (${both.bilan})`);
+  // The set opens on the guide the other links to most.
+  await waitShown("Start.html");
+  await page.selectOption("#guides", "0");
   await waitShown("Main.html");
   await cadre.locator("text=the second").click();
   await until(page, "a link into the other guide leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
@@ -636,6 +599,10 @@ try {
       (await page.textContent("#liens summary")).includes("4 links lead to no page"),
     `the links report names each dead link's page, label and target (${JSON.stringify(report)})`,
   );
+  // The set opens on Hardware.guide, to which Environ.guide links twice.
+  await until(page, "the set opens on Hardware.guide", () => document.getElementById("cadre").dataset.guide === "Hardware.guide");
+  await page.selectOption("#guides", "0");
+  await waitShown("Main.html");
   await page.click('#pages button[data-nom="Acc.html"]');
   await waitShown("Acc.html");
   await cadre.locator('a:text-is("list files")').click();
@@ -706,11 +673,10 @@ try {
   rmSync(unpacked, { recursive: true, force: true });
   console.log("ok: links between guides work from the unpacked zip; the links that lead nowhere are reported");
 
-  // The preview's own history: Retrace goes back page by page, Contents to
-  // the guide's first page, and neither adds to the browser's history.
+  // The preview's history: Retrace goes back page by page, Contents to the
+  // guide's first page, each page an entry of the browser's history.
   await convertAndCompare(sample);
   await waitShown("Main.html");
-  const historyLength = await page.evaluate(() => history.length);
   expect(await page.isDisabled("#retrace"), "Retrace is disabled on the first page shown");
   await cadre.locator("text=The first chapter").click();
   await waitShown("Chapter1.html");
@@ -727,10 +693,9 @@ try {
   await waitShown("Main.html");
   await page.click("#retrace");
   await waitShown("Chapter2.html");
-  expect(
-    (await page.evaluate(() => history.length)) === historyLength,
-    "Retrace and Contents add nothing to the browser's history",
-  );
+  // Retrace is Back within the run: Forward brings back what it left.
+  await page.goForward({ timeout: 10000 });
+  await waitShown("Main.html");
   console.log("ok: Retrace goes back through the pages shown, Contents to the first page");
 
   // The keyboard alone: the focus on the result after a conversion; the page
@@ -1143,6 +1108,7 @@ try {
   writeFileSync(join(dropped, "deeper", "nintendo"), "@DATABASE nintendo\n@node Main\nN\n@endnode\n");
   writeFileSync(join(dropped, "readme"), "Read me first\n");
   const drop = async () => {
+    await page.locator("#depot").scrollIntoViewIfNeeded();
     const box = await page.locator("#depot").boundingBox();
     const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
     const data = { items: [], files: [dropped], dragOperationsMask: 1 };
@@ -1221,8 +1187,7 @@ try {
   await page.evaluate(() => {
     window.seen = [];
     const note = () => {
-      const progres = document.getElementById("progres");
-      if (!progres.hidden) window.seen.push(document.getElementById("bilan-texte").textContent);
+      if (!document.getElementById("avance").hidden) window.seen.push(document.getElementById("avance-texte").textContent);
       const bouton = document.getElementById("telecharger");
       if (document.body.dataset.zip === "en-cours") window.seen.push(`${bouton.disabled}:${bouton.textContent}`);
     };
@@ -1408,7 +1373,12 @@ try {
   await page.click("#partiel-tout");
   await until(page, "the whole page is asked for", () => document.getElementById("partiel").hidden);
   await cadre.locator("text=the last line").waitFor();
-  expect((await cadre.locator("pre").innerText()).trimEnd().endsWith("the last line"), "the whole page is shown when asked");
+  // The rest of a large page comes a piece at a time, each a block of its own
+  // that is laid out once in sight (and so has no innerText till then).
+  expect(
+    (await cadre.locator("pre").last().textContent()).trimEnd().endsWith("the last line"),
+    "the whole page is shown when asked",
+  );
   console.log(
     `ok: a page of a megabyte is previewed in part at once, and whole when asked (longest task ${partial.longest.toFixed(0)} ms)`,
   );

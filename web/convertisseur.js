@@ -7,18 +7,21 @@
 //                wasm: WebAssembly.Module or undefined }, wasm the converter
 //              compiled once by the page, instantiated afresh here (without
 //              it, the worker fetches and compiles it itself).
-// Message out: { console: Uint8Array, status: number, names: [string],
+// Message out: { console: Uint8Array, status: number, names: string,
 //                sizes: Int32Array, bytes: Uint8Array, linkPages: Int32Array,
-//                linkHrefs: [string], linkLabels: [string],
-//                commands: [[target, word]] }
+//                linkHrefs: string, linkLabels: string,
+//                commands: [[target, word]], mnemonics: [[line, word]] }
 //              or { failure: string } when the converter itself cannot run.
 // The pages are names[i], their bytes one after the other in bytes, sizes[i]
-// each: a guide of 20,000 nodes gives as many small pages, and a message of
-// that many objects takes the page one long task to take in. The links are
+// each: a guide of 200,000 nodes gives as many small pages, and a message of
+// that many objects, or strings, takes the page one long task to take in;
+// so the names, the links' addresses and their labels are each one string,
+// NUL between two (no name or label holds one). The links are
 // the anchors of the pages as written (the index of the page that holds
 // each, its address and its label), for the page to find those that lead
 // nowhere; commands are the guide's brace commands that are not links
-// (system, rx...), which the converter writes as links all the same.
+// (system, rx...), which the converter writes as links all the same;
+// mnemonics the command word of each line that a warning names.
 /* global creePagesmith */
 importScripts("pagesmith.js");
 
@@ -115,13 +118,14 @@ async function convert({ guide, name, prefix, wasm }) {
   return {
     console: new Uint8Array(consoleBytes),
     status,
-    names: pages.map((p) => p.name),
+    names: pages.map((p) => p.name).join("\0"),
     sizes,
     bytes,
     linkPages: Int32Array.from(links, (l) => l.page),
-    linkHrefs: links.map((l) => l.href),
-    linkLabels: links.map((l) => l.label),
+    linkHrefs: links.map((l) => l.href).join("\0"),
+    linkLabels: links.map((l) => l.label).join("\0"),
     commands: commands(guide),
+    mnemonics: mnemonics(guide, consoleBytes),
   };
 }
 
@@ -151,6 +155,20 @@ function commands(guide) {
     out.push([m[2].replace(/"/g, "").trim(), m[1]]);
   }
   return out;
+}
+
+// The command word of each line that a warning names ("unknown mnemonic on
+// line N"), lower case, as [line, word]: the word after the @ that starts
+// the line, such as "database", "$ver" or "(c)", or "" for an @ alone.
+function mnemonics(guide, consoleBytes) {
+  const warned = [...latin1.decode(new Uint8Array(consoleBytes)).matchAll(/unknown mnemonic on line (\d+)/g)];
+  if (warned.length === 0) return [];
+  const lines = latin1.decode(new Uint8Array(guide)).split("\n");
+  return warned.map((m) => {
+    const line = Number(m[1]);
+    const word = /^@([^\s{:]*)/.exec(lines[line - 1] || "");
+    return [line, word ? word[1].toLowerCase() : ""];
+  });
 }
 
 self.onmessage = async (event) => {

@@ -3,12 +3,25 @@
 // and zips once the network is gone. Each file comes from the network while
 // there is one, so that a new version is seen at once, and from what was
 // kept when there is none.
-const reserve = "pagesmith-1";
+const reserve = "pagesmith-2";
 const fichiers = [
   "./",
   "index.html",
   "page.css",
   "page.js",
+  "commun.js",
+  "analyse.js",
+  "tour.js",
+  "entree.js",
+  "resultat.js",
+  "liste.js",
+  "apercu.js",
+  "historique.js",
+  "recherche.js",
+  "reserve.js",
+  "liens.js",
+  "zip.js",
+  "fichier.js",
   "convertisseur.js",
   "zippeur.js",
   "pagesmith.js",

@@ -1,0 +1,796 @@
+// The web page's behaviours as named tests in headless Chromium, each from a
+// fresh page in a fresh browser context (and so a fresh store), so that one
+// failure does not hide the rest: what the user keeps across Back, reload
+// and a new visit, the page opened from a file, the warnings in words, the
+// size of targets on a phone. Every page records its long tasks from its
+// start (a long-task observer), for the tests that measure them.
+//
+//   node web-tests.mjs WEB_FOLDER PAGESMITH OUT_FOLDER [NAME_PART]
+//
+// OUT_FOLDER receives a screenshot of each failed test; NAME_PART runs only
+// the tests whose name holds it. A test may return figures (its longest
+// task), printed beside its name. Closes with "N passed, N failed".
+import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { createRequire } from "node:module";
+import { join, resolve } from "node:path";
+import { pathToFileURL } from "node:url";
+import { nativeRun, serveWebPage } from "./banc.mjs";
+import { startBrowser } from "./chromium.mjs";
+
+const [webFolder, pagesmith, outFolder, only] = process.argv.slice(2);
+if (!webFolder || !pagesmith || !outFolder) {
+  console.error("usage: node web-tests.mjs WEB_FOLDER PAGESMITH OUT_FOLDER [NAME_PART]");
+  process.exit(2);
+}
+mkdirSync(outFolder, { recursive: true });
+const here = new URL(".", import.meta.url).pathname;
+const sample = resolve(here, "../examples/sample.guide");
+const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+const work = mkdtempSync(join(tmpdir(), "pagesmith-tests-"));
+let fixtures = 0;
+// A guide given as text, written to a file of that name.
+function guideFile(name, text) {
+  const folder = join(work, String(fixtures++));
+  mkdirSync(folder);
+  const path = join(folder, name);
+  writeFileSync(path, text, "latin1");
+  return path;
+}
+
+function expect(condition, what) {
+  if (!condition) throw new Error(what);
+}
+
+const tests = [];
+function test(name, run) {
+  tests.push({ name, run });
+}
+
+// The helpers a test uses on its page.
+function helpers(page) {
+  const state = () =>
+    page.evaluate(() => ({
+      etat: document.body.dataset.etat,
+      reserve: document.body.dataset.reserve,
+      bilan: document.getElementById("bilan").textContent.trim(),
+      shown: document.getElementById("cadre").dataset.nom,
+    }));
+  const until = async (what, condition, arg = null, timeout = 15000) => {
+    try {
+      await page.waitForFunction(condition, arg, { timeout });
+    } catch (e) {
+      if (e.name !== "TimeoutError") throw e;
+      throw new Error(`${what} (not within ${timeout / 1000} s; the page: ${JSON.stringify(await state())})`, {
+        cause: e,
+      });
+    }
+  };
+  return {
+    state,
+    until,
+    cadre: page.frameLocator("#cadre"),
+    // Gives guides to the picker and waits for the end of the run.
+    async convert(paths) {
+      await page.evaluate(() => {
+        document.body.dataset.etat = "";
+      });
+      await page.setInputFiles("#fichier", paths);
+      await until("the run ends", () => ["converti", "echec"].includes(document.body.dataset.etat), null, 60000);
+    },
+    waitShown: (name) =>
+      until(`the preview shows ${name}`, (n) => document.getElementById("cadre").dataset.nom === n, name),
+    waitKept: () => until("the run is kept in the browser", () => document.body.dataset.reserve === "garde"),
+    // The longest task since mark() was called, once the browser has
+    // reported the tasks of that time.
+    mark: () => page.evaluate(() => (window.checkMark = performance.now())),
+    // The mark once the next run starts: the files that the check gives the
+    // picker are not the page's work.
+    markAtRun: () =>
+      page.evaluate(() => {
+        window.checkMark = Infinity;
+        new MutationObserver((changes, observer) => {
+          if (document.body.dataset.etat !== "en-cours") return;
+          window.checkMark = performance.now();
+          observer.disconnect();
+        }).observe(document.body, { attributes: true, attributeFilter: ["data-etat"] });
+      }),
+    async longest() {
+      await page.waitForTimeout(300);
+      return page.evaluate(() =>
+        Math.max(0, ...window.checkTasks.filter((t) => t.startTime >= (window.checkMark || 0)).map((t) => t.duration)),
+      );
+    },
+  };
+}
+
+// A guide's pages as the page gave them ([name, bytes as text]), each
+// against the native run.
+function sameAsNative(pages, guidePath, what) {
+  const want = nativeRun(pagesmith, guidePath, "");
+  expect(pages.length === want.pages.size, `${what}: ${pages.length} pages, ${want.pages.size} natively`);
+  for (const [name, bytes] of pages) {
+    expect(Buffer.from(bytes, "latin1").equals(want.pages.get(name)), `${what}: ${name} is the native page`);
+  }
+}
+const pagesOf = (page, index = 0) =>
+  page.evaluate(
+    (i) => window.pagesmithResult.guides[i].pages.map((p) => [p.name, String.fromCharCode(...p.bytes)]),
+    index,
+  );
+
+// --- Nothing lost: history, the store, leaving.
+
+test("Back and Forward walk the pages of the preview and never leave the tool while a run is shown", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/before.html`);
+  await page.click("text=To Pagesmith");
+  await page.waitForURL(/index\.html$/);
+  await h.convert(sample);
+  await h.waitShown("Main.html");
+  await h.cadre.locator("text=The first chapter").click();
+  await h.waitShown("Chapter1.html");
+  await h.cadre.locator("text=chapter two").click();
+  await h.waitShown("Chapter2.html");
+  for (const name of ["Chapter1.html", "Main.html"]) {
+    await page.goBack();
+    await h.waitShown(name);
+  }
+  expect(await page.isDisabled("#retrace"), "Retrace is disabled on the first page of the run");
+  // One Back more: the entry of the tool before the run, which still shows
+  // the run.
+  await page.goBack();
+  expect(page.url().endsWith("/index.html"), `Back from the first page stays in the tool (${page.url()})`);
+  expect((await h.state()).shown === "Main.html", "the run is still shown");
+  for (const name of ["Main.html", "Chapter1.html", "Chapter2.html"]) {
+    await page.goForward();
+    await h.waitShown(name);
+  }
+  await page.click("#retrace");
+  await h.waitShown("Chapter1.html");
+});
+
+test("a reload shows the last run again, on the page shown, its pages byte for byte", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  await h.cadre.locator("text=notes on the text").click();
+  await h.waitShown("Notes.html");
+  await h.waitKept();
+  const before = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    console: document.getElementById("console").textContent,
+    liens: document.getElementById("liens-titre").textContent,
+  }));
+  await page.reload();
+  await h.until("the run comes back", () => document.body.dataset.reserve === "restaure");
+  await h.waitShown("Notes.html");
+  const after = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    console: document.getElementById("console").textContent,
+    liens: document.getElementById("liens-titre").textContent,
+  }));
+  expect(after.console === before.console, "the console comes back as it was");
+  expect(after.bilan === before.bilan, `the outcome comes back as it was (${after.bilan})`);
+  expect(after.liens === before.liens, "the links report comes back as it was");
+  sameAsNative(await pagesOf(page), sample, "the run brought back");
+  expect(
+    (await page.textContent("#garde")).startsWith("Brought back from this browser"),
+    "the page says the run was brought back",
+  );
+  // Back still walks the pages of the run brought back.
+  await page.goBack();
+  await h.waitShown("Main.html");
+});
+
+test("a new visit shows the last run on the page last shown; Forget clears it", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  await h.cadre.locator("text=The first chapter").click();
+  await h.waitShown("Chapter1.html");
+  await h.waitKept();
+  await page.close();
+  const visit = await context.newPage();
+  const v = helpers(visit);
+  await visit.goto(`${origin}/index.html`);
+  await v.until("the run comes back on a new visit", () => document.body.dataset.reserve === "restaure");
+  await v.waitShown("Chapter1.html");
+  await visit.click("#oublier");
+  await v.until("the run is forgotten", () => document.body.dataset.reserve === "efface");
+  expect(await visit.isHidden("#resultat"), "the result is taken off the screen");
+  expect(await visit.isDisabled("#convertir"), "nothing is left to convert again");
+  await visit.reload();
+  await visit.waitForTimeout(500);
+  const left = await visit.evaluate(
+    () =>
+      new Promise((ok) => {
+        const open = indexedDB.open("pagesmith");
+        open.onsuccess = () => {
+          const count = open.result.transaction("dernier-tour").objectStore("dernier-tour").count();
+          count.onsuccess = () => ok(count.result);
+        };
+      }),
+  );
+  expect(left === 0, `the store holds nothing once the run is forgotten (${left} records)`);
+  expect(await visit.isHidden("#resultat"), "after Forget, a reload shows no run");
+});
+
+test("leaving asks first only while a run is under way or was not kept", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  const asks = () =>
+    page.evaluate(() => {
+      const event = new Event("beforeunload", { cancelable: true });
+      window.dispatchEvent(event);
+      return event.defaultPrevented;
+    });
+  expect(!(await asks()), "nothing to lose before a run");
+  let text = "@database big.guide\n";
+  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  await page.setInputFiles("#fichier", guideFile("big.guide", text));
+  await h.until("the run starts", () => document.body.dataset.etat === "en-cours");
+  expect(await asks(), "a run under way would be lost");
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
+  await h.waitKept();
+  expect(!(await asks()), "a run kept in the browser is not lost");
+});
+
+// --- Finding pages by title and by text.
+
+// A guide of titled nodes (one with text that looks like HTML, which the
+// pages show as text), and 45 more so that the list has its filter.
+function titledGuide() {
+  let text = '@database titled.guide\n@node Main "Contents"\n@{"Colour" link C1} @{"Other" link C2}\n@endnode\n';
+  text += '@node C1 "100% Color"\nText about hues, and a rare word: Zanzibar.\n@endnode\n';
+  text += '@node C2 "Colophon"\nLine one\nThe quick zanzibar fox &amp; <b>dog</b>.\n@endnode\n';
+  for (let n = 0; n < 45; n++) text += `@node P${n} "Page number ${n}"\npage ${n}\n@endnode\n`;
+  return guideFile("titled.guide", text);
+}
+
+test("the list shows each page's title with its file name beside, and the filter matches both", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(titledGuide());
+  const listed = () =>
+    page.$$eval("#pages button", (b) => b.map((x) => [x.querySelector(".titre-page").textContent, x.dataset.nom]));
+  const first = await listed();
+  expect(
+    JSON.stringify(first.slice(0, 3)) === JSON.stringify([["Contents", "Main.html"], ["100% Color", "C1.html"], ["Colophon", "C2.html"]]),
+    `titles first, names beside (${JSON.stringify(first.slice(0, 3))})`,
+  );
+  for (const [typed, want] of [
+    ["Color", ["C1.html"]],
+    ["colo", ["C1.html", "C2.html"]],
+    ["c2.html", ["C2.html"]],
+    ["number 4", ["P4.html", "P40.html", "P41.html", "P42.html", "P43.html", "P44.html"]],
+  ]) {
+    await page.fill("#filtre", typed);
+    const names = (await listed()).map(([, name]) => name);
+    expect(JSON.stringify(names) === JSON.stringify(want), `the filter "${typed}" keeps ${want} (${names})`);
+  }
+});
+
+test("typing in the list moves to the first title that begins with the letters typed", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(titledGuide());
+  const focused = () => page.evaluate(() => document.activeElement.dataset.nom);
+  await page.focus('#pages button[data-nom="Main.html"]');
+  for (const [keys, want] of [
+    ["c", "C2.html"],
+    ["1", "C1.html"],
+    ["page number 1", "P1.html"],
+    ["co", "Main.html"],
+  ]) {
+    await page.waitForTimeout(1100);
+    await page.keyboard.type(keys, { delay: 30 });
+    expect((await focused()) === want, `typing "${keys}" moves to ${want} (${await focused()})`);
+  }
+  await page.keyboard.press("Enter");
+  await h.waitShown("Main.html");
+});
+
+test("a search over every page of every guide lists title, guide and line, and opens the page at the match", async ({ page, origin }) => {
+  const h = helpers(page);
+  const other = guideFile("other.guide", '@database other.guide\n@node Main "Elsewhere"\nNo such word.\n@endnode\n@node Far "Far away"\nzanzibar again\n@endnode\n');
+  await page.goto(`${origin}/index.html`);
+  await h.convert([titledGuide(), other]);
+  await page.fill("#cherche", "ZANZIBAR");
+  await page.press("#cherche", "Enter");
+  await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined);
+  const found = await page.$$eval("#trouves button", (b) =>
+    b.map((x) => [x.querySelector("strong").textContent, x.querySelector(".ou").textContent, x.querySelector(".ligne").textContent]),
+  );
+  expect(
+    JSON.stringify(found) ===
+      JSON.stringify([
+        ["100% Color", "titled.guide · C1.html", "Text about hues, and a rare word: Zanzibar."],
+        ["Colophon", "titled.guide · C2.html", "The quick zanzibar fox &amp; <b>dog</b>."],
+        ["Far away", "other.guide · Far.html", "zanzibar again"],
+      ]),
+    `each page that holds the words, with its guide and its line (${JSON.stringify(found)})`,
+  );
+  expect((await page.textContent("#recherche-bilan")) === '3 pages hold "zanzibar" in 2 guides.', "the count is told");
+  await page.click("#trouves li:nth-child(2) button");
+  await h.waitShown("C2.html");
+  const marked = await page.evaluate(() => document.getElementById("cadre").contentDocument.getSelection().toString());
+  expect(marked === "zanzibar", `the preview marks the match (${marked})`);
+  await page.click("#trouves li:nth-child(3) button");
+  await h.until("the other guide's page", () => document.getElementById("cadre").dataset.nom === "Far.html");
+  expect((await page.inputValue("#guides")) === "1", "the result opens the other guide");
+  await page.fill("#cherche", "no page has this");
+  await page.press("#cherche", "Enter");
+  await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined);
+  expect((await page.textContent("#recherche-bilan")) === 'No page holds "no page has this".', "a search that finds nothing says so");
+});
+
+// --- Sets of guides.
+
+// Records, from now on, what the status line says and the progress bar's
+// values, for the checks of a run.
+const recordRun = (page) =>
+  page.evaluate(() => {
+    window.said = [];
+    window.progress = [];
+    const bilan = document.getElementById("bilan-texte");
+    const progres = document.getElementById("progres");
+    new MutationObserver(() => {
+      if (window.said[window.said.length - 1] !== bilan.textContent) window.said.push(bilan.textContent);
+    }).observe(bilan, { childList: true, characterData: true, subtree: true });
+    new MutationObserver(() => {
+      if (progres.hasAttribute("value")) window.progress.push(`${progres.value}/${progres.max}`);
+    }).observe(progres, { attributes: true });
+  });
+
+// Three guides, two of which link to the third.
+function linkedSet() {
+  return [
+    guideFile("a.guide", '@node Main "A"\n@{"hub" link hub.guide/Main} @{"hub" link hub.guide/Two}\n@endnode\n'),
+    guideFile("b.guide", '@node Main "B"\n@{"hub" link hub.guide/Main} @{"lost" link Nowhere}\n@endnode\n'),
+    guideFile("hub.guide", '@node Main "Hub"\nhub\n@endnode\n@node Two\ntwo\n@endnode\n@node Three\n3\n@endnode\n'),
+  ];
+}
+
+test("a set opens on the guide the others link to most, with a determinate progress, told at its start and end", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await recordRun(page);
+  await h.convert(linkedSet());
+  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
+  const run = await page.evaluate(() => ({
+    said: window.said,
+    progress: window.progress,
+    guide: document.getElementById("cadre").dataset.guide,
+  }));
+  expect(run.guide === "hub.guide", `the set opens on hub.guide (${run.guide})`);
+  expect(["0/3", "1/3", "2/3"].every((p) => run.progress.includes(p)), `the bar counts the guides (${run.progress})`);
+  expect(
+    run.said.length === 2 && run.said[0] === "Converting 3 guides..." && run.said[1].startsWith("3 guides, 3 converted"),
+    `the status line says the start and the end of the run, nothing between (${JSON.stringify(run.said)})`,
+  );
+});
+
+test("the table of a set's guides sorts by any column and each row opens its guide", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  const rows = () =>
+    page.$$eval("#tableau-corps tr", (r) => r.map((x) => [...x.cells].map((c) => c.textContent).join("|")));
+  expect(
+    JSON.stringify(await rows()) ===
+      JSON.stringify([
+        "a.guide|0: converted|1|0|0|Remove",
+        "b.guide|0: converted|1|0|1|Remove",
+        "hub.guide|0: converted|3|0|0|Remove",
+      ]),
+    `a row per guide: status, pages, warnings, links that lead nowhere (${await rows()})`,
+  );
+  await page.click('#tableau-guides button[data-cle="pages"]');
+  expect((await rows())[0].startsWith("a.guide") && (await rows())[2].startsWith("hub.guide"), "sorted by pages");
+  expect((await page.getAttribute('#tableau-guides th:nth-child(3)', "aria-sort")) === "ascending", "the sort is told");
+  await page.click('#tableau-guides button[data-cle="pages"]');
+  expect((await rows())[0].startsWith("hub.guide"), "a second click sorts the other way");
+  await page.click('#tableau-guides button[data-cle="morts"]');
+  await page.click('#tableau-guides button[data-cle="morts"]');
+  expect((await rows())[0].startsWith("b.guide"), "sorted by the links that lead nowhere, most first");
+  await page.click('#tableau-corps button:text-is("b.guide")');
+  await h.until("b.guide opens", () => document.getElementById("cadre").dataset.guide === "b.guide");
+});
+
+test("a dropped folder opens on the guide named like it when no guide links to another", async ({ page, origin }) => {
+  const h = helpers(page);
+  const folder = join(work, "beta");
+  mkdirSync(folder);
+  writeFileSync(join(folder, "alpha.guide"), "@database alpha\n@node Main\nalpha\n@endnode\n");
+  writeFileSync(join(folder, "beta.guide"), "@database beta\n@node Main\nbeta\n@endnode\n");
+  await page.goto(`${origin}/index.html`);
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  const box = await page.locator("#depot").boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await page.context().newCDPSession(page);
+  const data = { items: [], files: [folder], dragOperationsMask: 1 };
+  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  await cdp.detach();
+  await h.until("the folder converts", () => document.body.dataset.etat === "converti");
+  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
+  const guide = await page.evaluate(() => document.getElementById("cadre").dataset.guide);
+  expect(guide === "beta.guide", `the set opens on beta.guide (${guide})`);
+});
+
+test("Cancel stops after the guide under way and keeps what was converted", async ({ page, origin }) => {
+  const h = helpers(page);
+  let text = "@database big.guide\n";
+  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  const [a, b, hub] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b, hub]);
+  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
+  await page.click("#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
+  const result = await page.evaluate(() => ({
+    guides: window.pagesmithResult.guides.map((g) => g.name),
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(result.guides.join() === "big.guide", `the guide under way is kept, the others not converted (${result.guides})`);
+  expect(result.bilan.includes("cancelled after 1 of 4 guides"), `the outcome says so (${result.bilan})`);
+});
+
+test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  await page.evaluate(() => {
+    window.heard = [];
+    const discret = document.getElementById("discret");
+    new MutationObserver(() => window.heard.push(discret.textContent.trim())).observe(discret, {
+      childList: true,
+      characterData: true,
+      subtree: true,
+    });
+  });
+  await h.cadre.locator("text=The first chapter").click();
+  await h.waitShown("Chapter1.html");
+  await page.goBack();
+  await h.waitShown("Main.html");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  await download.path();
+  await h.until("the zip is offered", () => document.body.dataset.zip === "pret");
+  await page.waitForTimeout(200);
+  const heard = await page.evaluate(() => window.heard);
+  expect(heard[0] === "Chapter one" && heard[1] === "Pagesmith sample guide", `each page's title is said (${heard})`);
+  expect(heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 4 files", `the zip is told (${heard})`);
+  expect((await page.getAttribute("#discret", "role")) === "status", "the words go to a status region");
+});
+
+test("a set grows by guides added, each converted once, their links followed afresh, and a guide is removed", async ({ page, origin }) => {
+  const h = helpers(page);
+  const [a, b, hub] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.evaluate(() => {
+    window.converted = [];
+    const texte = document.getElementById("avance-texte");
+    new MutationObserver(() => {
+      const m = /^Converting (\S+)/.exec(texte.textContent);
+      if (m && window.converted[window.converted.length - 1] !== m[1]) window.converted.push(m[1]);
+    }).observe(texte, { childList: true, characterData: true, subtree: true });
+  });
+  await h.convert([a, b]);
+  const dead = () => page.evaluate(() => window.pagesmithResult.guides.map((g) => `${g.name}:${g.deadLinks.length}`).join());
+  expect((await dead()) === "a.guide:2,b.guide:2", `links to the guide not yet there lead nowhere (${await dead()})`);
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.setInputFiles("#ajout", hub);
+  await h.until("the set grows", () => document.body.dataset.etat === "converti");
+  expect((await dead()) === "a.guide:0,b.guide:1,hub.guide:0", `the links to the guide added are followed (${await dead()})`);
+  expect(
+    JSON.stringify(await page.evaluate(() => window.converted)) === JSON.stringify(["a.guide", "b.guide", "hub.guide"]),
+    `each guide converted once (${await page.evaluate(() => window.converted)})`,
+  );
+  sameAsNative(await pagesOf(page, 2), hub, "the guide added");
+  await page.setInputFiles("#ajout", a);
+  await h.until("a guide added twice is said to be there", () =>
+    document.getElementById("bilan").textContent.includes("in the set already"),
+  );
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
+  await h.until("the guide is removed", () => document.body.dataset.etat === "converti");
+  const left = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.name).join());
+  expect(left === "a.guide,hub.guide", `the guide removed is no longer in the set (${left})`);
+  expect((await page.$$("#tableau-corps tr")).length === 2, "nor in the table");
+  expect((await page.evaluate(() => window.converted)).length === 3, "removing converts nothing");
+});
+
+test("a folder is picked as a set, beside the file picker; its other files are skipped", async ({ page, origin }) => {
+  const h = helpers(page);
+  const folder = join(work, "picked");
+  mkdirSync(join(folder, "deeper"), { recursive: true });
+  writeFileSync(join(folder, "one.guide"), "@node Main\none\n@endnode\n");
+  writeFileSync(join(folder, "deeper", "Two"), "@database Two\n@node Main\ntwo\n@endnode\n");
+  writeFileSync(join(folder, "notes.txt"), "not a guide\n");
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#dossier", folder);
+  await h.until("the folder converts", () => document.body.dataset.etat === "converti");
+  const result = await page.evaluate(() => ({
+    names: window.pagesmithResult.guides.map((g) => g.name).join(),
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(result.names === "Two,one.guide", `the folder's guides, at any depth (${result.names})`);
+  expect(result.bilan.includes("1 other file skipped, not guides (notes.txt)"), `the other files are said to be skipped (${result.bilan})`);
+});
+
+test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({ page, origin }) => {
+  const h = helpers(page);
+  const [a, b, hub] = linkedSet();
+  const odd = guideFile("odd.guide", '@database odd.guide\n@autor me\n@node Main "Odd"\nhub hub\n@endnode\n');
+  for (const scheme of ["light", "dark"]) {
+    for (const width of [1280, 390]) {
+      await page.emulateMedia({ colorScheme: scheme });
+      await page.setViewportSize({ width, height: 844 });
+      await page.goto(`${origin}/index.html`);
+      await h.convert([a, b, hub, odd]);
+      await page.fill("#cherche", "hub");
+      await page.press("#cherche", "Enter");
+      await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined);
+      await page.selectOption("#guides", "3");
+      await h.waitShown("Main.html");
+      await page.evaluate(() => {
+        document.getElementById("avertissements").open = true;
+      });
+      if (!(await page.evaluate(() => typeof window.axe !== "undefined"))) await page.addScriptTag({ path: axeScript });
+      const violations = await page.evaluate(async () => {
+        const result = await window.axe.run({ exclude: [["#cadre"]] }, { resultTypes: ["violations"] });
+        return result.violations
+          .filter((v) => v.impact === "serious" || v.impact === "critical")
+          .map((v) => `${v.id} (${v.nodes.map((n) => n.target.join(" ")).join(", ")})`);
+      });
+      expect(violations.length === 0, `axe-core at ${width} px, ${scheme}: ${violations.join("; ")}`);
+    }
+  }
+  // The table from the keyboard: a header sorts on Enter, a row's guide
+  // opens on Enter.
+  await page.focus('#tableau-guides button[data-cle="pages"]');
+  await page.keyboard.press("Enter");
+  await page.keyboard.press("Enter");
+  const first = await page.$eval("#tableau-corps tr", (r) => r.cells[0].textContent);
+  expect(first === "hub.guide", `Enter on a header sorts the table (${first})`);
+  expect(
+    (await page.evaluate(() => document.activeElement.dataset.cle)) === "pages",
+    "the header keeps the focus once sorted",
+  );
+  await page.focus('#tableau-corps button:text-is("a.guide")');
+  await page.keyboard.press("Enter");
+  await h.until("a.guide opens", () => document.getElementById("cadre").dataset.guide === "a.guide");
+});
+
+// --- The largest inputs: no task over 200 ms.
+
+const LONGEST = 200;
+// A longest task in words: the browser reports no task under 50 ms.
+const figure = (ms) => (ms === 0 ? "none of 50 ms or more" : `${ms.toFixed(0)} ms`);
+
+test("a 50 MB guide of 200,000 nodes, and so 200,000 console lines, converts with no task over 200 ms", async ({ page, origin }) => {
+  const h = helpers(page);
+  const filler = "text of the node, long enough to make the guide large ".repeat(4);
+  const parts = ["@database huge.guide\n"];
+  for (let n = 0; n < 200000; n++) parts.push(`@node N${n} "Node ${n}"\n${filler}@{"next" link N${n + 1}}\n@endnode\n`);
+  const path = guideFile("huge.guide", parts.join(""));
+  await page.goto(`${origin}/index.html`);
+  await h.markAtRun();
+  await page.setInputFiles("#fichier", path);
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 240000);
+  await h.waitKept();
+  await page.waitForSelector("#pages[data-complet]", { state: "attached" });
+  const lines = await page.evaluate(() => window.pagesmithResult.guides[0].pages.length);
+  expect(lines === 200000, `200,000 pages (${lines})`);
+  const longest = await h.longest();
+  expect(longest < LONGEST, `no task over ${LONGEST} ms while it converts, is listed and kept (longest ${longest.toFixed(0)} ms)`);
+  await h.mark();
+  await page.fill("#cherche", "node 199999");
+  await page.press("#cherche", "Enter");
+  await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined, null, 60000);
+  const searching = await h.longest();
+  expect(searching < LONGEST, `no task over ${LONGEST} ms while 200,000 pages are searched (longest ${searching.toFixed(0)} ms)`);
+  return `longest task converting: ${figure(longest)}; searching: ${figure(searching)}`;
+});
+
+test("Show the whole page of a 3 MB node holds no task over 200 ms", async ({ page, origin }) => {
+  const h = helpers(page);
+  let text = '@node Main "One long node"\n';
+  for (let n = 0; text.length < 3 * 1024 * 1024; n++) text += `line ${n} of a long node, @{b}bold@{ub} @{"on" link Next}\n`;
+  const path = guideFile("long.guide", `${text}the last line\n@endnode\n@node Next\nnext\n@endnode\n`);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(path);
+  await h.waitShown("Main.html");
+  await h.mark();
+  await page.click("#partiel-tout");
+  // Waited for by its mark, since reading the text of 3 MB is a long task.
+  await h.until("the whole page is shown", () =>
+    document.getElementById("cadre").contentDocument.body?.dataset.pagesmithEntiere !== undefined, null, 60000);
+  const last = await page.evaluate(() =>
+    document.getElementById("cadre").contentDocument.querySelector("pre:last-of-type").textContent.trimEnd().endsWith("the last line"));
+  expect(last, "the page is shown to its last line");
+  const longest = await h.longest();
+  expect(longest < LONGEST, `no task over ${LONGEST} ms while the whole page is shown (longest ${longest.toFixed(0)} ms)`);
+  return `longest task: ${figure(longest)}`;
+});
+
+test("320 guides convert, and are searched, with no task over 200 ms", async ({ page, origin }) => {
+  const h = helpers(page);
+  const paths = [];
+  for (let g = 0; g < 320; g++) {
+    let text = `@database g${g}.guide\n@node Main "Guide ${g}"\n@{"main" link main.guide/Main} @{"next" link g${g + 1}.guide/Main}\n@endnode\n`;
+    for (let n = 0; n < 8; n++) text += `@node P${n} "Page ${n} of ${g}"\nword${g}x${n}\n@endnode\n`;
+    paths.push(guideFile(`g${g}.guide`, text));
+  }
+  paths.push(guideFile("main.guide", '@node Main "The main guide"\nmain\n@endnode\n'));
+  await page.goto(`${origin}/index.html`);
+  await h.markAtRun();
+  await page.setInputFiles("#fichier", paths);
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 240000);
+  await h.waitKept();
+  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
+  const longest = await h.longest();
+  expect(longest < LONGEST, `no task over ${LONGEST} ms while 321 guides convert (longest ${longest.toFixed(0)} ms)`);
+  const shown = await page.evaluate(() => ({
+    guide: document.getElementById("cadre").dataset.guide,
+    rows: document.querySelectorAll("#tableau-corps tr").length,
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(shown.guide === "main.guide", `the set opens on the guide the others link to most (${shown.guide})`);
+  expect(shown.rows === 321, `the table has a row per guide (${shown.rows})`);
+  expect(shown.bilan.length < 300, `the outcome is a short sentence (${shown.bilan.length} characters)`);
+  await h.mark();
+  await page.fill("#cherche", "word319x7");
+  await page.press("#cherche", "Enter");
+  await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined, null, 60000);
+  const searching = await h.longest();
+  expect(searching < LONGEST, `no task over ${LONGEST} ms while 321 guides are searched (longest ${searching.toFixed(0)} ms)`);
+  expect((await page.textContent("#recherche-bilan")) === '1 page holds "word319x7" in 1 guide.', "the search finds the page");
+  return `longest task converting: ${figure(longest)}; searching: ${figure(searching)}`;
+});
+
+// --- Warnings in words.
+
+test("warnings for commands that viewers read are told apart from words that are no command", async ({ page, origin }) => {
+  const h = helpers(page);
+  const guide = guideFile(
+    "words.guide",
+    "@database words.guide\n@$VER: words.guide 1.0 (1.1.99)\n@author Someone\n@(c) 1999\n@remark a remark\n" +
+      "@autor Someone\n@node Main\n@toc Main\n@prev Main\nText\n@endnode\n",
+  );
+  await page.goto(`${origin}/index.html`);
+  await h.convert(guide);
+  const said = await page.evaluate(() => ({
+    words: [...document.querySelectorAll("#avertissements-texte p")].map((s) => s.textContent),
+    summary: document.getElementById("avertissements-titre").textContent,
+    console: document.getElementById("console").textContent,
+    lecteur: [...document.querySelectorAll("#console .lecteur")].length,
+    autres: [...document.querySelectorAll("#console .avertissement")].length,
+  }));
+  const want = nativeRun(pagesmith, guide, "");
+  expect(said.console === want.console.toString("latin1"), "the console lines stay exactly as the command line prints them");
+  expect(said.words.length === 2, `two kinds of warning are told (${said.words.join(" | ")})`);
+  const [viewers, others] = said.words;
+  expect(
+    viewers.startsWith("7 warnings are for commands that AmigaGuide viewers read") &&
+      ["@database", "@$ver", "@author", "@(c)", "@remark", "@toc", "@prev"].every((w) => viewers.includes(w)) &&
+      viewers.includes("Nothing is wrong"),
+    `the commands viewers read are named, and said to be no fault (${viewers})`,
+  );
+  expect(
+    others.startsWith("1 warning is for lines that begin with @ and a word that is no AmigaGuide command, @autor"),
+    `a word that is no command is told apart (${others})`,
+  );
+  expect(
+    said.summary === "7 warnings for commands that viewers read: nothing is wrong; 1 warning for words that are no command",
+    `the summary line tells the two kinds apart (${said.summary})`,
+  );
+  expect(said.lecteur === 7 && said.autres === 1, `the console marks the two kinds apart (${said.lecteur}, ${said.autres})`);
+  // A guide without such lines says nothing of them.
+  await h.convert(guideFile("plain.guide", "@node Main\nText\n@endnode\n"));
+  expect(await page.isHidden("#avertissements"), "no words for a guide without warnings");
+});
+
+// --- Targets on a phone.
+
+test("every target is 24 px at least on a phone, the skip link included, light and dark", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  for (const scheme of ["light", "dark"]) {
+    await page.emulateMedia({ colorScheme: scheme });
+    await page.focus("#titre-resultat");
+    await page.keyboard.press("Tab");
+    const skip = await page.evaluate(() => {
+      const a = document.activeElement;
+      const r = a.getBoundingClientRect();
+      return { id: a.id, width: r.width, height: r.height };
+    });
+    expect(skip.id === "saut" && skip.height >= 24 && skip.width >= 24, `the skip link is 24 px or more (${JSON.stringify(skip)})`);
+    const small = await page.evaluate(() =>
+      [...document.querySelectorAll("button, input, select, summary, a[href], [role=option], [tabindex]")]
+        // A region that scrolls takes the focus for the keyboard, and is no
+        // target to hit.
+        .filter((e) => e.getClientRects().length > 0 && e.id !== "saut" && !e.matches("pre, ul, ol"))
+        .map((e) => ({ what: e.id || e.textContent.trim().slice(0, 30) || e.tagName, r: e.getBoundingClientRect() }))
+        .filter(({ r }) => r.height < 24 || r.width < 24)
+        .map(({ what, r }) => `${what} ${Math.round(r.width)}x${Math.round(r.height)}`),
+    );
+    expect(small.length === 0, `in the ${scheme} scheme, every target is 24 px or more (${small.join(", ")})`);
+  }
+});
+
+// --- Opened from a file.
+
+test("opened from a file, the page keeps saying how to serve it whatever the user does", async ({ page }) => {
+  const h = helpers(page);
+  await page.goto(pathToFileURL(join(resolve(webFolder), "index.html")).href);
+  const says = () => page.textContent("#bilan");
+  await h.until("the page says it must be served", () => document.body.dataset.etat === "fichier", null, 1000);
+  expect((await says()).includes("python3 -m http.server"), "the command that serves it is given");
+  // A click on the picker, a drop of a guide, a key on Convert again: the
+  // words stay, and nothing says it is converting.
+  await page.click("#depot", { force: true });
+  const data = { items: [], files: [sample], dragOperationsMask: 1 };
+  const box = await page.locator("#depot").boundingBox();
+  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+  const cdp = await page.context().newCDPSession(page);
+  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  await cdp.detach();
+  await page.waitForTimeout(500);
+  const after = await says();
+  expect(after.includes("python3 -m http.server") && !/Converting|Reading/.test(after), `the words stay (${after})`);
+  expect(page.url().startsWith("file:") && page.url().endsWith("index.html"), "the browser did not open the dropped file");
+  expect(await page.isDisabled("#fichier"), "the picker stays disabled");
+});
+
+// --- Run them.
+
+const { origin, server } = await serveWebPage(webFolder);
+const browser = await startBrowser();
+let passed = 0;
+let failed = 0;
+try {
+  for (const { name, run } of tests) {
+    if (only && !name.includes(only)) continue;
+    const context = await browser.newContext({ viewport: { width: 1280, height: 860 }, serviceWorkers: "block" });
+    await context.addInitScript(() => {
+      window.checkTasks = [];
+      new PerformanceObserver((list) => {
+        for (const e of list.getEntries()) window.checkTasks.push({ startTime: e.startTime, duration: e.duration });
+      }).observe({ type: "longtask", buffered: true });
+    });
+    const page = await context.newPage();
+    const errors = [];
+    page.on("pageerror", (e) => errors.push(String(e)));
+    try {
+      const figures = await run({ page, context, origin });
+      expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
+      passed += 1;
+      console.log(`ok: ${name}${figures ? ` (${figures})` : ""}`);
+    } catch (e) {
+      failed += 1;
+      console.log(`FAILED: ${name}: ${e.message}`);
+      const open = context.pages();
+      if (open.length > 0) {
+        const file = join(outFolder, `${name.replace(/[^a-z0-9]+/gi, "-").slice(0, 60)}.png`);
+        await open[open.length - 1].screenshot({ path: file }).catch(() => null);
+      }
+    } finally {
+      await context.close();
+    }
+  }
+} finally {
+  await browser.close();
+  server.close();
+  rmSync(work, { recursive: true, force: true });
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed > 0 ? 1 : 0);

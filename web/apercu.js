@@ -1,0 +1,241 @@
+// The preview: one page of the run at a time, its links followed between
+// the pages and the guides of the run, Retrace and Contents, and a large
+// page shown in part until the whole is asked for.
+import { ETROIT, annonceDiscretement, elements, etat, pause, taille } from "./commun.js";
+import { depose, survole } from "./entree.js";
+import { finDuPrefixe, lienMort } from "./liens.js";
+import { marquePageCourante } from "./liste.js";
+import { marqueDansApercu } from "./recherche.js";
+import { noteEntree, profondeur, retrace } from "./historique.js";
+import { choisitGuide } from "./resultat.js";
+
+let urlApercu = null;
+
+// A page file holds the guide's bytes, which are ISO-8859-1: shown as a
+// browser shows such a file.
+function urlDePage(page) {
+  return URL.createObjectURL(new Blob([page.bytes], { type: "text/html;charset=iso-8859-1" }));
+}
+
+// A large page is laid out by the browser in one piece, which holds the
+// page up for as long: the preview shows its first part, up to a line's
+// end, and the whole page when asked, the rest added a piece at a time.
+const APERCU_PARTIEL = 256 * 1024;
+function finDeLigne(octets, avant) {
+  const fin = octets.lastIndexOf(0x0a, avant);
+  return fin > 0 ? fin + 1 : avant;
+}
+function partieMontree(page) {
+  if (page.bytes.length <= APERCU_PARTIEL) return page;
+  return { bytes: page.bytes.subarray(0, finDeLigne(page.bytes, APERCU_PARTIEL)) };
+}
+
+// The rest of a large page, after its first part, each piece of it a block
+// of its own below the first (so that the browser lays out one piece at a
+// time), in the first part's font; a page shown meanwhile stops it.
+let suite = null;
+const PIECE = 32 * 1024;
+async function ajouteLaSuite(doc, attendue) {
+  const premier = doc.querySelector("pre");
+  if (!premier || !doc.body) return;
+  premier.style.marginBottom = "0";
+  const police = premier.querySelector("font");
+  const { page, debut } = attendue;
+  for (let at = debut; at < page.bytes.length; ) {
+    const fin = at + PIECE >= page.bytes.length ? page.bytes.length : finDeLigne(page.bytes, at + PIECE);
+    const bloc = doc.createElement("pre");
+    bloc.style.margin = "0";
+    // Laid out once in sight.
+    bloc.style.contentVisibility = "auto";
+    bloc.style.containIntrinsicSize = "auto 40em";
+    bloc.dataset.pagesmithSuite = "";
+    const dans = police ? bloc.appendChild(police.cloneNode(false)) : bloc;
+    const plage = doc.createRange();
+    plage.selectNodeContents(dans);
+    dans.append(plage.createContextualFragment(latin1.decode(page.bytes.subarray(at, fin > at ? fin : page.bytes.length))));
+    doc.body.append(bloc);
+    at = fin > at ? fin : page.bytes.length;
+    await pause();
+    if (suite !== attendue) return;
+  }
+  doc.body.dataset.pagesmithEntiere = "";
+  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
+}
+const latin1 = new TextDecoder("iso-8859-1");
+
+// Shows a page in the preview in place of the one there, as an entry of the
+// browser's history (see historique.js): comment is "suite" for a page
+// opened from the one shown, "premiere" for the first page of a run,
+// "historique" for a page that Back, Forward or a reload brings back; the
+// whole page when entiere.
+export function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
+  const meme = etat.pageMontree && etat.pageMontree.guide === guide && etat.pageMontree.nom === nom;
+  if (comment !== "historique") noteEntree(guide, nom, meme ? "meme" : comment);
+  if (guide !== etat.guideMontre) choisitGuide(etat.guides.indexOf(guide), { ouvrePremiere: false });
+  elements.avis.hidden = true;
+  etat.pageMontree = { guide, nom };
+  marquePageCourante();
+  if (urlApercu) URL.revokeObjectURL(urlApercu);
+  const page = guide.parNom.get(nom);
+  const partie = partieMontree(page);
+  suite = entiere && partie !== page ? { page, debut: partie.bytes.length } : null;
+  elements.partiel.hidden = partie === page || entiere;
+  if (partie !== page) {
+    elements["partiel-texte"].textContent =
+      `${nom} is ${taille(page.bytes.length)}: the preview shows its first ${taille(partie.bytes.length)}. `;
+    elements["partiel-tout"].textContent = "Show the whole page";
+  }
+  elements.retrace.disabled = profondeur() === 0;
+  elements.contenu.disabled = guide.firstPage === nom;
+  elements["titre-apercu"].textContent = etat.guides.length > 1 ? `${guide.folder}/${nom}` : nom;
+  urlApercu = urlDePage(partie);
+  elements.cadre.dataset.attendu = nom;
+  // The first page of a run comes with the run's own words.
+  if (comment !== "premiere") annonceDiscretement(`${page.titre || nom}${etat.guides.length > 1 ? `, ${guide.folder}` : ""}`);
+  elements.cadre.contentWindow.location.replace(urlApercu);
+}
+
+elements.retrace.addEventListener("click", () => {
+  retrace();
+});
+elements.contenu.addEventListener("click", () => {
+  if (etat.pageMontree && etat.pageMontree.guide.firstPage !== null) montrePage(etat.pageMontree.guide, etat.pageMontree.guide.firstPage);
+});
+
+// A link's address resolved as a browser resolves it beside the page file
+// that holds it, then found among the pages: those of the same guide, or of
+// another guide converted with it (other.guide/Node, or other.guide alone
+// for its first page). Null when the address leads to no page of the run.
+const RACINE = "http://pages.invalid/";
+export function resoudLien(guide, depuis, href) {
+  let url;
+  try {
+    url = new URL(href, RACINE + depuis.split("/").map(encodeURIComponent).join("/"));
+  } catch {
+    return null;
+  }
+  if (url.origin !== new URL(RACINE).origin) return null;
+  let parties;
+  try {
+    parties = url.pathname.slice(1).split("/").map(decodeURIComponent);
+  } catch {
+    return null; // a malformed escape names no file
+  }
+  const chemin = parties.join("/");
+  if (guide.parNom.has(chemin)) return { guide, nom: chemin };
+  const dossier = depuis.includes("/") ? depuis.slice(0, depuis.lastIndexOf("/") + 1) : "";
+  const reste = (chemin.startsWith(dossier) ? chemin.slice(dossier.length) : chemin).split("/");
+  for (let k = 0; k < reste.length; k++) {
+    const autre = etat.guides.find((g) => !g.echec && g.name.toLowerCase() === reste[k].toLowerCase());
+    if (!autre) continue;
+    const suite = reste.slice(k + 1).join("/");
+    if (suite === "") return autre.firstPage === null ? null : { guide: autre, nom: autre.firstPage };
+    for (const nom of [dossier + suite, suite]) if (autre.parNom.has(nom)) return { guide: autre, nom };
+  }
+  return null;
+}
+
+// A link followed in the preview: a plain click shows its page in place; a
+// middle or ctrl click opens the page in a new tab, or, when the browser
+// refuses the tab, does what a plain click does.
+function suitLien(event) {
+  const lien = event.target.closest && event.target.closest("a[href]");
+  if (!lien || !etat.pageMontree) return;
+  event.preventDefault();
+  const href = lien.getAttribute("href");
+  const cible = resoudLien(etat.pageMontree.guide, etat.pageMontree.nom, href);
+  if (cible === null) {
+    const mort = lienMort(etat.pageMontree.guide, { page: etat.pageMontree.nom, href, label: lien.textContent });
+    const fin = finDuPrefixe();
+    elements.avis.textContent =
+      mort.group === "commande"
+        ? `This link is the guide's command "${mort.target}", which a page cannot run: it points at "${href}", ` +
+          "which is no page."
+        : mort.group === "prefixe"
+        ? `This link points at "${href}", which is no page: the prefix "${etat.prefixeDuTour}" has no trailing slash, ` +
+          `so it renamed the pages (${fin}${href.slice(href.lastIndexOf("/") + 1)}) but not the links' targets, ` +
+          `which lead nowhere. A prefix that ends with a slash ("${etat.prefixeDuTour}/") keeps the links working.`
+        : `This link points at "${href}", which is not among the pages converted here` +
+          (/\.guide\b/i.test(href) ? " (it belongs to another guide: convert it together with this one)." : ".");
+    elements.avis.hidden = false;
+    return;
+  }
+  const ailleurs = event.button === 1 || event.ctrlKey || event.metaKey || event.shiftKey;
+  if (ailleurs) {
+    const url = urlDePage(cible.guide.parNom.get(cible.nom));
+    const onglet = window.open(url, "_blank");
+    setTimeout(() => URL.revokeObjectURL(url), 60000);
+    if (onglet) return;
+  }
+  montrePage(cible.guide, cible.nom);
+}
+
+elements["partiel-tout"].addEventListener("click", () => {
+  if (etat.pageMontree) montrePage(etat.pageMontree.guide, etat.pageMontree.nom, { entiere: true });
+});
+
+// On a narrow screen the page's 80 columns wrap, each link's label kept on
+// one line when it fits, and wrapped within itself when it is wider than a
+// line, so that the preview never scrolls sideways; the page's bytes are not
+// changed.
+function ajusteApercu(doc) {
+  let style = doc.getElementById("pagesmith-etroit");
+  if (!ETROIT.matches) {
+    if (style) style.remove();
+    return;
+  }
+  if (!doc.head) return;
+  if (!style) {
+    style = doc.createElement("style");
+    style.id = "pagesmith-etroit";
+    style.textContent =
+      "pre { white-space: pre-wrap; overflow-wrap: anywhere; } a { white-space: nowrap; } " +
+      "a[data-pagesmith-long] { white-space: pre-wrap; }";
+    doc.head.append(style);
+  }
+  libereLesLongs(doc);
+}
+// Marks the labels wider than their line, all read before any is marked.
+function libereLesLongs(doc) {
+  const liens = [...doc.querySelectorAll("a")];
+  for (const a of liens) delete a.dataset.pagesmithLong;
+  const largeur = (a) => (a.closest("pre") || doc.body || doc.documentElement).clientWidth;
+  const longs = liens.filter((a) => a.getBoundingClientRect().width > largeur(a));
+  for (const a of longs) a.dataset.pagesmithLong = "";
+}
+ETROIT.addEventListener("change", () => {
+  if (elements.cadre.contentDocument) ajusteApercu(elements.cadre.contentDocument);
+});
+new ResizeObserver(() => {
+  const doc = elements.cadre.contentDocument;
+  if (doc && ETROIT.matches && doc.getElementById("pagesmith-etroit")) libereLesLongs(doc);
+}).observe(elements.cadre);
+
+elements.cadre.addEventListener("load", () => {
+  const doc = elements.cadre.contentDocument;
+  if (!doc) return;
+  // A guide dropped on the preview is taken as anywhere else.
+  doc.addEventListener("dragover", survole);
+  doc.addEventListener("drop", depose);
+  doc.addEventListener("dragleave", (event) => {
+    if (!event.relatedTarget) document.body.classList.remove("survol");
+  });
+  if (!elements.cadre.dataset.attendu) return;
+  ajusteApercu(doc);
+  elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
+  elements.cadre.dataset.guide = etat.pageMontree ? etat.pageMontree.guide.name : "";
+  doc.addEventListener("click", suitLien);
+  if (suite) ajouteLaSuite(doc, suite);
+  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
+  doc.addEventListener("auxclick", (event) => {
+    if (event.button === 1) suitLien(event);
+  });
+});
+
+elements.saut.addEventListener("click", (event) => {
+  event.preventDefault();
+  const doc = elements.cadre.contentDocument;
+  const lien = doc && doc.querySelector("a[href]");
+  if (lien) lien.focus();
+  else elements.cadre.focus();
+});

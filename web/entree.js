@@ -1,0 +1,173 @@
+// What the user gives: guides picked or dropped, a folder dropped, the
+// prefix and "Convert again".
+import { annonce, elements, etat, pluriel } from "./commun.js";
+import { ajouteSources, convertit, prendSources } from "./tour.js";
+
+// A picked file is read again for each run; picking the same file again
+// converts it again.
+elements.fichier.addEventListener("change", () => {
+  const fichiers = Array.from(elements.fichier.files);
+  elements.fichier.value = "";
+  etat.sautes = [];
+  etat.dossierDuSet = "";
+  prendSources(fichiers.map(sourceDe));
+});
+elements.convertir.addEventListener("click", () => convertit());
+elements.prefixe.addEventListener("change", () => convertit());
+
+// The whole window takes a dropped guide or folder, the preview included:
+// the browser opens nothing that is dropped on the page.
+let voileCompte = 0;
+export function survole(event) {
+  event.preventDefault();
+  if (event.dataTransfer) event.dataTransfer.dropEffect = "copy";
+  document.body.classList.add("survol");
+}
+window.addEventListener("dragenter", (event) => {
+  voileCompte += 1;
+  survole(event);
+});
+window.addEventListener("dragover", survole);
+window.addEventListener("dragleave", () => {
+  voileCompte = Math.max(0, voileCompte - 1);
+  if (voileCompte === 0) document.body.classList.remove("survol");
+});
+window.addEventListener("drop", depose);
+
+// Whether a file of a dropped folder is a guide: its name ends with .guide,
+// or it begins as AmigaGuide documents do, with @database (guides are often
+// named without an extension).
+async function estUnGuide(entree) {
+  if (/\.guide$/i.test(entree.name)) return true;
+  try {
+    return commenceCommeUnGuide(await new Promise((ok, ko) => entree.file(ok, ko)));
+  } catch {
+    return false;
+  }
+}
+async function commenceCommeUnGuide(fichier) {
+  const debut = new Uint8Array(await fichier.slice(0, 9).arrayBuffer());
+  return new TextDecoder("iso-8859-1").decode(debut).toLowerCase() === "@database";
+}
+
+// A picked file as a source of the set: read again at each run.
+const sourceDe = (f) => ({ name: f.name, taille: f.size, lire: () => f.arrayBuffer() });
+
+// The guides among the files of a picked folder, in the order of their
+// paths, and the folder's name; the other files are skipped.
+async function guidesDuDossierChoisi(liste) {
+  const fichiers = Array.from(liste).sort((a, b) => (a.webkitRelativePath < b.webkitRelativePath ? -1 : 1));
+  const guides = [];
+  const autres = [];
+  for (const f of fichiers) {
+    if (/\.guide$/i.test(f.name) || (await commenceCommeUnGuide(f).catch(() => false))) guides.push(f);
+    else autres.push(f);
+  }
+  const dossier = fichiers.length > 0 ? fichiers[0].webkitRelativePath.split("/")[0] : "";
+  return { guides, autres, dossier };
+}
+
+function rienDansLeDossier(autres) {
+  annonce(
+    "The folder holds no guide: no file whose name ends with .guide or that begins with @database" +
+      (autres.length > 0 ? `; ${motsDesSautes(autres, "file")}.` : "."),
+    "attention",
+  );
+}
+
+// A folder picked in place of the set.
+elements.dossier.addEventListener("change", async () => {
+  const { guides, autres, dossier } = await guidesDuDossierChoisi(elements.dossier.files);
+  elements.dossier.value = "";
+  if (guides.length === 0) {
+    rienDansLeDossier(autres);
+    return;
+  }
+  etat.sautes = autres;
+  etat.dossierDuSet = dossier;
+  prendSources(guides.map(sourceDe));
+});
+
+// Guides, or a folder of them, added to the set shown: only they are
+// converted, and the links of the whole set followed afresh.
+elements.ajout.addEventListener("change", () => {
+  const fichiers = Array.from(elements.ajout.files);
+  elements.ajout.value = "";
+  ajouteSources(fichiers.map(sourceDe));
+});
+elements["ajout-dossier"].addEventListener("change", async () => {
+  const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
+  elements["ajout-dossier"].value = "";
+  if (guides.length === 0) {
+    rienDansLeDossier(autres);
+    return;
+  }
+  etat.sautes = [...etat.sautes, ...autres];
+  ajouteSources(guides.map(sourceDe));
+});
+
+// The guides of a dropped folder, at any depth, and the other files, which
+// are skipped. Each guide is read from the folder at each run.
+async function guidesDuDossier(dossier, out, autres) {
+  const lecteur = dossier.createReader();
+  for (;;) {
+    const lot = await new Promise((ok, ko) => lecteur.readEntries(ok, ko));
+    if (lot.length === 0) return out;
+    for (const entree of lot) {
+      if (entree.isDirectory) await guidesDuDossier(entree, out, autres);
+      else if (await estUnGuide(entree)) out.push(entree);
+      else autres.push(entree);
+    }
+  }
+}
+
+// The files of a dropped folder that were skipped, in words: how many, and
+// a few of their names.
+export function motsDesSautes(liste, mot) {
+  const noms = liste.slice(0, 3).map((e) => e.name).join(", ");
+  return `${pluriel(liste.length, mot)} skipped, not guides (${noms}${liste.length > 3 ? ", ..." : ""})`;
+}
+
+// What was dropped, read while the drop event lasts (the browser forgets its
+// items after it), then the guides among it.
+export async function depose(event) {
+  event.preventDefault();
+  voileCompte = 0;
+  document.body.classList.remove("survol");
+  if (elements.fichier.disabled) return;
+  const fichiers = Array.from(event.dataTransfer.files);
+  const entrees = Array.from(event.dataTransfer.items || [])
+    .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
+    .filter(Boolean);
+  if (!entrees.some((e) => e.isDirectory)) {
+    etat.sautes = [];
+    etat.dossierDuSet = "";
+    prendSources(fichiers.map(sourceDe));
+    return;
+  }
+  const trouvees = [];
+  const autres = [];
+  for (const entree of entrees) {
+    if (entree.isDirectory) await guidesDuDossier(entree, trouvees, autres);
+    else trouvees.push(entree);
+  }
+  autres.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
+  if (trouvees.length === 0) {
+    annonce(
+      "The dropped folder holds no guide: no file whose name ends with .guide or that begins with @database" +
+        (autres.length > 0 ? `; ${motsDesSautes(autres, "file")}.` : "."),
+      "attention",
+    );
+    return;
+  }
+  trouvees.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
+  etat.sautes = autres;
+  const dossiers = entrees.filter((e) => e.isDirectory);
+  etat.dossierDuSet = dossiers.length === 1 ? dossiers[0].name : "";
+  prendSources(
+    trouvees.map((entree) => ({
+      name: entree.name,
+      lire: () => new Promise((ok, ko) => entree.file(ok, ko)).then((f) => f.arrayBuffer()),
+    })),
+  );
+}

@@ -1,0 +1,144 @@
+// The last run kept in the browser (IndexedDB), so that a reload or a new
+// visit shows it again as it was: each guide's answer from the converter as
+// it came (its console, status and pages), the prefix, the names of the
+// files skipped, and the page shown. One run at a time: a new run replaces
+// it, and "Forget this run" clears it.
+//
+// The store holds a record per guide, each written in a transaction of its
+// own so that no task copies the whole run at once, and last a record that
+// names them, so that a run cut short by a reload is never read half.
+import { etat } from "./commun.js";
+
+const BASE = "pagesmith";
+const MAGASIN = "dernier-tour";
+const TETE = "tour";
+const PAGE = "page";
+
+let base = null;
+function ouvreBase() {
+  if (!base) {
+    base = new Promise((ok, ko) => {
+      const demande = indexedDB.open(BASE, 1);
+      demande.onupgradeneeded = () => demande.result.createObjectStore(MAGASIN);
+      demande.onsuccess = () => ok(demande.result);
+      demande.onerror = () => ko(demande.error);
+      demande.onblocked = () => ko(new Error("the store is held by another tab"));
+    }).catch((e) => {
+      base = null;
+      throw e;
+    });
+  }
+  return base;
+}
+
+// Runs f on the store in one transaction; its result is what f returned, a
+// request's result once the transaction is done.
+async function dansLeMagasin(mode, f) {
+  const db = await ouvreBase();
+  return new Promise((ok, ko) => {
+    const transaction = db.transaction(MAGASIN, mode);
+    const demande = f(transaction.objectStore(MAGASIN));
+    transaction.oncomplete = () => ok(demande ? demande.result : undefined);
+    transaction.onerror = () => ko(transaction.error);
+    transaction.onabort = () => ko(transaction.error || new Error("the browser refused to keep the run"));
+  });
+}
+
+// What a guide of the run is in the store: the converter's answer, or the
+// words that say why it has none, and what the page said of it otherwise.
+// The pages' bytes are kept apart, in pieces of a few megabytes, each a
+// record of its own: the browser copies a record in one task.
+const MORCEAU = 4 * 1024 * 1024;
+function enregistrementDe(guide) {
+  const reponse = guide.reponse ? { ...guide.reponse, bytes: null, morceaux: Math.ceil(guide.reponse.bytes.length / MORCEAU) } : null;
+  return {
+    name: guide.name,
+    folder: guide.folder,
+    reponse,
+    words: guide.reponse && !guide.ancien ? null : guide.words,
+    classe: guide.classe,
+    taille: guide.taille,
+    ancien: Boolean(guide.ancien),
+  };
+}
+
+// Keeps the run shown; true once it is kept, false when the browser refused
+// (private browsing, no room). A newer run stops an older one's writing.
+export async function enregistreTour(tour) {
+  etat.enregistre = false;
+  try {
+    await dansLeMagasin("readwrite", (magasin) => magasin.clear());
+    for (let i = 0; i < etat.guides.length; i++) {
+      if (tour !== etat.tourCourant) return false;
+      const guide = etat.guides[i];
+      const enregistrement = enregistrementDe(guide);
+      for (let k = 0; enregistrement.reponse && k < enregistrement.reponse.morceaux; k++) {
+        const morceau = guide.reponse.bytes.slice(k * MORCEAU, (k + 1) * MORCEAU);
+        await dansLeMagasin("readwrite", (magasin) => magasin.put(morceau, `octets-${i}-${k}`));
+        if (tour !== etat.tourCourant) return false;
+      }
+      await dansLeMagasin("readwrite", (magasin) => magasin.put(enregistrement, `guide-${i}`));
+    }
+    if (tour !== etat.tourCourant) return false;
+    const tete = {
+      nombre: etat.guides.length,
+      prefixe: etat.prefixeDuTour,
+      sautes: etat.sautes.map((e) => ({ name: e.name })),
+      dossier: etat.dossierDuSet,
+      quand: Date.now(),
+    };
+    await dansLeMagasin("readwrite", (magasin) => magasin.put(tete, TETE));
+    etat.enregistre = true;
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+// Notes the page shown, for the next visit.
+export function notePageMontree(dossier, nom) {
+  if (!etat.enregistre) return;
+  dansLeMagasin("readwrite", (magasin) => magasin.put({ guide: dossier, nom }, PAGE)).catch(() => {
+    // The run comes back on its first page.
+  });
+}
+
+// The run kept: { prefixe, sautes, quand, page, guides: [record] }, or null
+// when none is kept (or the store cannot be read).
+export async function litTour() {
+  try {
+    const tete = await dansLeMagasin("readonly", (magasin) => magasin.get(TETE));
+    if (!tete) return null;
+    const guides = [];
+    for (let i = 0; i < tete.nombre; i++) {
+      const enregistrement = await dansLeMagasin("readonly", (magasin) => magasin.get(`guide-${i}`));
+      if (!enregistrement) return null;
+      if (enregistrement.reponse) {
+        const morceaux = [];
+        for (let k = 0; k < enregistrement.reponse.morceaux; k++) {
+          const morceau = await dansLeMagasin("readonly", (magasin) => magasin.get(`octets-${i}-${k}`));
+          if (!morceau) return null;
+          morceaux.push(morceau);
+        }
+        const octets = new Uint8Array(morceaux.reduce((n, m) => n + m.length, 0));
+        for (let k = 0, at = 0; k < morceaux.length; at += morceaux[k].length, k++) octets.set(morceaux[k], at);
+        enregistrement.reponse.bytes = octets;
+      }
+      guides.push(enregistrement);
+    }
+    const page = await dansLeMagasin("readonly", (magasin) => magasin.get(PAGE));
+    return { ...tete, page: page || null, guides };
+  } catch {
+    return null;
+  }
+}
+
+export async function effaceTour() {
+  etat.enregistre = false;
+  try {
+    await dansLeMagasin("readwrite", (magasin) => magasin.clear());
+    return true;
+  } catch {
+    return false;
+  }
+}

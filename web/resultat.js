@@ -1,0 +1,334 @@
+// The result of a run on screen: each guide's console and status, its
+// pages not in the result, the guide chosen, and what the run gave in words.
+import { ETROIT, annonce, elements, etat, pause, pluriel } from "./commun.js";
+import { montrePage } from "./apercu.js";
+import { montreEntree, noteEntree, profondeur } from "./historique.js";
+import { motsDesSautes } from "./entree.js";
+import { afficheLiens, guidePrincipal } from "./liens.js";
+import { dessineListe } from "./liste.js";
+import { videRecherche } from "./recherche.js";
+import { retireGuide } from "./tour.js";
+import { offreZip } from "./zip.js";
+
+const LISTE_FILTRABLE = 40;
+
+// The console exactly as the command line prints it, warnings and the error
+// that ended the run marked; plain lines together in one text node, and the
+// lines in blocks that the browser lays out only when they are scrolled to.
+// A console of 200,000 lines is put in a few blocks at a time, the first
+// at once and the others a slice at a time; another guide shown stops it.
+const LIGNES_PAR_BLOC = 256;
+const BLOCS_D_EMBLEE = 16;
+let consoleMontree = 0;
+async function afficheConsole(guide) {
+  const tour = ++consoleMontree;
+  delete elements.console.dataset.complet;
+  elements.console.replaceChildren();
+  let limite = performance.now() + 12;
+  for (let debut = 0; debut < guide.lignes.length; debut += LIGNES_PAR_BLOC) {
+    if (debut >= BLOCS_D_EMBLEE * LIGNES_PAR_BLOC && performance.now() > limite) {
+      await pause();
+      if (tour !== consoleMontree) return;
+      limite = performance.now() + 12;
+    }
+    const bloc = document.createElement("span");
+    bloc.className = "bloc";
+    let texte = "";
+    for (const ligne of guide.lignes.slice(debut, debut + LIGNES_PAR_BLOC)) {
+      if (ligne.sorte === "") {
+        texte += ligne.texte;
+        continue;
+      }
+      if (texte) bloc.append(texte);
+      texte = "";
+      const span = document.createElement("span");
+      span.className = ligne.sorte;
+      span.textContent = ligne.texte;
+      bloc.append(span);
+    }
+    if (texte) bloc.append(texte);
+    elements.console.append(bloc);
+  }
+  elements.console.dataset.complet = "";
+}
+
+function afficheStatut(guide) {
+  elements.statut.textContent = guide.status === null ? guide.words : `exit status ${guide.status}: ${guide.words}`;
+  elements.statut.className = guide.classe;
+}
+
+// The pages of the guide shown that are not in the result, each with its
+// name and why; open on a wide screen, folded under its count on a phone.
+function afficheAbsentes(guide) {
+  const absentes = guide.absent;
+  elements.absentes.hidden = absentes.length === 0;
+  if (absentes.length === 0) return;
+  elements["absentes-titre"].textContent =
+    `Not in the result: ${absentes.length === 1 ? "1 page" : `${absentes.length} pages`} of ${guide.name}`;
+  elements["absentes-liste"].replaceChildren(
+    ...absentes.map((a) => {
+      const item = document.createElement("li");
+      const nom = document.createElement("code");
+      nom.textContent = a.name;
+      item.append(nom, `: ${a.why}`);
+      return item;
+    }),
+  );
+  elements.absentes.open = !ETROIT.matches;
+}
+
+// The guide's warnings of unknown mnemonics in words, by kind: commands
+// that guide viewers read, which mean nothing is wrong, and words that are
+// no command, which may be slips. The console lines stay as they are.
+function afficheAvertissements(guide) {
+  const phrases = [];
+  const titres = [];
+  const liste = (compte) =>
+    [...compte]
+      .sort((a, b) => b[1] - a[1])
+      .slice(0, 8)
+      .map(([mot, n]) => (n > 1 ? `${mot} (${n})` : mot))
+      .join(", ") + (compte.size > 8 ? ", ..." : "");
+  const total = (compte) => [...compte.values()].reduce((a, b) => a + b, 0);
+  if (guide.commandesLues.size > 0) {
+    const n = total(guide.commandesLues);
+    titres.push(`${pluriel(n, "warning")} for commands that viewers read: nothing is wrong`);
+    phrases.push(
+      `${n === 1 ? "1 warning is" : `${n} warnings are`} for commands that AmigaGuide viewers read, ` +
+        `${liste(guide.commandesLues)}: the guide's name, version, author, wrapping, fonts, a node's ` +
+        "neighbours and the like. Nothing is wrong with the guide: the pages do without them and show such " +
+        "a line as text.",
+    );
+  }
+  if (guide.commandesInconnues.size > 0) {
+    const n = total(guide.commandesInconnues);
+    titres.push(`${pluriel(n, "warning")} for words that are no command`);
+    phrases.push(
+      `${n === 1 ? "1 warning is" : `${n} warnings are`} for lines that begin with @ and a word that is no ` +
+        `AmigaGuide command, ${liste(guide.commandesInconnues)}: a slip in the guide, or a command of a later ` +
+        "viewer. The pages show such a line as text.",
+    );
+  }
+  elements.avertissements.hidden = phrases.length === 0;
+  elements["avertissements-titre"].textContent = titres.join("; ");
+  elements["avertissements-texte"].replaceChildren(
+    ...phrases.map((texte) => {
+      const p = document.createElement("p");
+      p.textContent = texte;
+      return p;
+    }),
+  );
+  // Open on a wide screen, folded under its line on a phone.
+  elements.avertissements.open = !ETROIT.matches;
+}
+
+// Shows one guide of the run: its console, its status, its pages, and its
+// first page in the preview unless a page is named.
+export function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
+  etat.guideMontre = etat.guides[index];
+  elements.guides.value = String(index);
+  afficheConsole(etat.guideMontre);
+  elements.lignes.textContent = `(${pluriel(etat.guideMontre.lignes.length, "line")})`;
+  afficheStatut(etat.guideMontre);
+  afficheAbsentes(etat.guideMontre);
+  afficheAvertissements(etat.guideMontre);
+  elements.filtre.hidden = etat.guideMontre.pages.length <= LISTE_FILTRABLE;
+  elements.filtre.value = "";
+  dessineListe();
+  if (!ouvrePremiere) return;
+  if (etat.guideMontre.firstPage !== null) {
+    montrePage(etat.guideMontre, etat.guideMontre.firstPage, { comment });
+    return;
+  }
+  if (comment !== "historique") noteEntree(etat.guideMontre, null, comment);
+  etat.pageMontree = null;
+  elements.partiel.hidden = true;
+  elements.retrace.disabled = profondeur() === 0;
+  elements.contenu.disabled = true;
+  elements["titre-apercu"].textContent = "";
+  delete elements.cadre.dataset.nom;
+  delete elements.cadre.dataset.attendu;
+  elements.cadre.contentWindow.location.replace("about:blank");
+  elements.avis.textContent = etat.guideMontre.pasUnGuide
+    ? "No node found: this does not look like an AmigaGuide document."
+    : "No page was written.";
+  elements.avis.hidden = false;
+}
+
+// The table of the guides of a set: each guide's status, pages, warnings
+// and links that lead nowhere, sorted by any of them, each row opening its
+// guide.
+const tri = { cle: null, sens: 1 };
+const VALEURS = {
+  dossier: (g) => g.folder.toLowerCase(),
+  statut: (g) => ["echoue", "attention", "reussi"].indexOf(g.classe),
+  pages: (g) => g.pages.length,
+  avertissements: (g) => g.avertissements || 0,
+  morts: (g) => (g.deadLinks || []).length,
+};
+function afficheTableau() {
+  elements["tableau-guides"].hidden = etat.guides.length < 2;
+  if (etat.guides.length < 2) return;
+  elements["tableau-titre"].textContent = `Guides (${etat.guides.length})`;
+  const rangs = etat.guides.map((g, i) => i);
+  if (tri.cle) {
+    const valeur = VALEURS[tri.cle];
+    rangs.sort((a, b) => {
+      const va = valeur(etat.guides[a]);
+      const vb = valeur(etat.guides[b]);
+      return (va < vb ? -1 : va > vb ? 1 : a - b) * tri.sens;
+    });
+  }
+  for (const th of elements["tableau-guides"].querySelectorAll("th[aria-sort]")) {
+    const cle = th.querySelector("button").dataset.cle;
+    th.setAttribute("aria-sort", cle !== tri.cle ? "none" : tri.sens > 0 ? "ascending" : "descending");
+  }
+  elements["tableau-corps"].replaceChildren(
+    ...rangs.map((i) => {
+      const g = etat.guides[i];
+      const ligne = document.createElement("tr");
+      ligne.dataset.rang = String(i);
+      if (g === etat.guideMontre) ligne.className = "montre";
+      const cellule = (texte, classe = "") => {
+        const td = document.createElement("td");
+        td.textContent = texte;
+        td.className = classe;
+        return td;
+      };
+      const nom = document.createElement("td");
+      const bouton = document.createElement("button");
+      bouton.type = "button";
+      bouton.textContent = g.folder;
+      bouton.dataset.rang = String(i);
+      nom.append(bouton);
+      ligne.append(
+        nom,
+        cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
+        cellule(String(g.pages.length), "nombre"),
+        cellule(String(g.avertissements || 0), "nombre"),
+        cellule(String((g.deadLinks || []).length), "nombre"),
+      );
+      const retrait = document.createElement("td");
+      const retire = document.createElement("button");
+      retire.type = "button";
+      retire.className = "retire";
+      retire.textContent = "Remove";
+      retire.setAttribute("aria-label", `Remove ${g.folder} from the set`);
+      retire.dataset.retire = String(i);
+      retrait.append(retire);
+      ligne.append(retrait);
+      return ligne;
+    }),
+  );
+}
+elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
+  const bouton = event.target.closest("button[data-cle]");
+  if (!bouton) return;
+  tri.sens = tri.cle === bouton.dataset.cle ? -tri.sens : 1;
+  tri.cle = bouton.dataset.cle;
+  afficheTableau();
+  elements["tableau-guides"].querySelector(`button[data-cle="${tri.cle}"]`).focus();
+});
+elements["tableau-corps"].addEventListener("click", (event) => {
+  const retire = event.target.closest("button[data-retire]");
+  if (retire) {
+    retireGuide(etat.guides[Number(retire.dataset.retire)]);
+    return;
+  }
+  const bouton = event.target.closest("button[data-rang]");
+  if (!bouton) return;
+  choisitGuide(Number(bouton.dataset.rang));
+  for (const ligne of elements["tableau-corps"].rows) ligne.classList.toggle("montre", ligne.dataset.rang === bouton.dataset.rang);
+});
+
+elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));
+
+// What the run gave, in a sentence for the live region: the guide's name and
+// outcome, or a count of outcomes for several guides; then the links that
+// lead nowhere.
+function bilanDuTour(morts) {
+  const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
+  const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
+  const omis = etat.sautes.length > 0 ? ` ${motsDesSautes(etat.sautes, "other file")}.` : "";
+  const coupe = etat.coupe
+    ? `; cancelled after ${etat.coupe.faits} of ${etat.coupe.sur} guides, the others not converted`
+    : "";
+  if (etat.guides.length === 1) {
+    const g = etat.guides[0];
+    return [
+      `${g.name}: ${g.words}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}`,
+      omis || coupe ? "attention" : g.classe,
+    ];
+  }
+  // A guide whose run ended with status 0 is converted, pages not in the
+  // result or not; those are counted apart.
+  const converties = etat.guides.filter((g) => g.status === 0 && !g.pasUnGuide && !g.echec && !g.ancien);
+  const incompletes = converties.filter((g) => g.absent.length > 0).length;
+  // A few guides that need a word are named; more are counted, and the
+  // table names them.
+  const aDire = etat.guides.filter((g) => g.classe !== "reussi");
+  const autres =
+    aDire.length <= 3
+      ? aDire.map((g) => `${g.name}: ${g.words}`)
+      : [`${pluriel(aDire.length, "guide")} with warnings or errors, named in the table below`];
+  const texte =
+    `${etat.guides.length} guides, ${converties.length} converted` +
+    (incompletes > 0 ? `, ${incompletes} with pages not in the result` : "") +
+    `, ${pluriel(pages, "page")}` +
+    coupe +
+    (autres.length > 0 ? `; ${autres.join("; ")}.` : ".") +
+    liens +
+    omis;
+  return [texte, autres.length === 0 && !omis && !coupe ? "reussi" : "attention"];
+}
+
+// Shows the run just made, on its main guide's first page, or, for a run
+// brought back from the store, on the page named by entree ({ guide, nom }).
+export async function afficheTour(tour, entree = null) {
+  elements.resultat.hidden = false;
+  elements.guides.replaceChildren(
+    ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
+  );
+  elements["choix-guide"].hidden = etat.guides.length < 2;
+  await offreZip();
+  const morts = afficheLiens();
+  const [texte, classe] = bilanDuTour(morts);
+  // The guide shown in a task of its own; a newer run may have begun.
+  await pause();
+  if (tour !== etat.tourCourant) return;
+  etat.pageMontree = null;
+  etat.principal = guidePrincipal(etat.dossierDuSet);
+  afficheTableau();
+  videRecherche();
+  // On a phone the console is folded, so that the preview starts on the
+  // first screen; it opens on demand.
+  elements["console-repliee"].open = !ETROIT.matches;
+  if (entree) {
+    montreEntree(entree, etat.principal);
+    if (etat.guideMontre) noteEntree(etat.guideMontre, etat.pageMontree ? etat.pageMontree.nom : null, "meme");
+  } else {
+    choisitGuide(etat.principal, { comment: "premiere" });
+  }
+  annonce(texte, classe);
+  window.pagesmithResult = {
+    guides: etat.guides.map((g) => ({
+      name: g.name,
+      folder: g.folder,
+      status: g.status,
+      console: g.console,
+      pages: g.pages.map((p) => ({ name: p.name, bytes: p.bytes })),
+      firstPage: g.firstPage,
+      words: g.words,
+      absent: g.absent || [],
+      deadLinks: g.deadLinks || [],
+    })),
+    redirects: etat.renvois,
+  };
+  document.body.dataset.etat = etat.guides.every((g) => g.echec) ? "echec" : "converti";
+  // The focus goes to the result, from which the skip link leads on; on a
+  // phone the result comes to the top of the screen, so that the preview
+  // starts on it.
+  elements["titre-resultat"].focus({ preventScroll: true });
+  elements["titre-resultat"].scrollIntoView({ block: ETROIT.matches ? "start" : "nearest" });
+}
+

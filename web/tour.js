@@ -1,0 +1,301 @@
+// A run: every guide given read as it is now and converted in a worker of
+// its own, a fresh instance of the converter each, then read, its links
+// followed and the whole shown.
+import { annonce, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
+import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
+import { suitLesLiens } from "./liens.js";
+import { effaceTour, enregistreTour, litTour } from "./reserve.js";
+import { afficheTour } from "./resultat.js";
+// The converter compiled once, for every worker to instantiate afresh:
+// compiling it for each guide took most of a small guide's time. Undefined
+// when it cannot be had; the worker then loads it itself, and says so if it
+// cannot.
+let compile = null;
+function convertisseurCompile() {
+  if (!compile) {
+    compile = WebAssembly.compileStreaming(fetch("pagesmith.wasm")).catch(() => {
+      compile = null;
+      return undefined;
+    });
+  }
+  return compile;
+}
+
+// A worker started, its script loading; an error that comes before it is
+// given a guide is kept for then.
+function nouveauTravailleur() {
+  const travailleur = new Worker("convertisseur.js");
+  travailleur.onerror = (event) => {
+    travailleur.erreur = event;
+  };
+  return travailleur;
+}
+// The worker for the next guide of a run, started while the current one
+// converts, so that its start is not waited for: it converts one guide too.
+let travailleurSuivant = null;
+
+// One guide through a worker of its own, and so a fresh instance of the
+// converter; with more guides to come, the next one's worker starts.
+async function dansTravailleur(octets, nom, prefixe, encore) {
+  const wasm = await convertisseurCompile();
+  return new Promise((ok) => {
+    const travailleur = travailleurSuivant || nouveauTravailleur();
+    travailleurSuivant = encore ? nouveauTravailleur() : null;
+    etat.travailleurCourant = travailleur;
+    travailleur.onmessage = (event) => {
+      travailleur.terminate();
+      ok(event.data);
+    };
+    const echoue = (event) => {
+      travailleur.terminate();
+      ok({
+        failure:
+          event.message ||
+          (navigator.onLine
+            ? "the worker did not start"
+            : "the converter could not be loaded: the network is gone, and it was not kept from the page's first visit"),
+      });
+    };
+    if (travailleur.erreur) {
+      echoue(travailleur.erreur);
+      return;
+    }
+    travailleur.onerror = echoue;
+    travailleur.postMessage({ guide: octets, name: nom, prefix: prefixe, wasm }, [octets]);
+  });
+}
+
+// Reads every guide as it is now and converts it; a newer run (another pick,
+// another prefix) stops this one. With ajout, the guides of the set that
+// were converted already are kept as they are, and only the others read.
+export async function convertit({ ajout = false } = {}) {
+  if (etat.sources.length === 0) return;
+  const tour = ++etat.tourCourant;
+  if (etat.travailleurCourant) etat.travailleurCourant.terminate();
+  const prefixe = elements.prefixe.value;
+  const refus = refusDuPrefixe(prefixe);
+  if (refus) {
+    elements.resultat.hidden = true;
+    annonce(
+      `The prefix "${prefixe}" is refused: ${refus}, and a zip keeps pages only inside its own folder. ` +
+        'Give a prefix that stays inside, such as "out/" or "html/".',
+      "echoue",
+    );
+    window.pagesmithResult = { guides: [], redirects: [] };
+    document.body.dataset.etat = "refuse";
+    etat.enCours = false;
+    return;
+  }
+  document.body.dataset.etat = "en-cours";
+  etat.enCours = true;
+  etat.enregistre = false;
+  elements.telecharger.disabled = true;
+  const nombre = etat.sources.length;
+  const neufs = ajout ? etat.sources.filter((s) => !s.guide).length : nombre;
+  annonce(
+    ajout
+      ? neufs === 0
+        ? `Following the links of ${pluriel(nombre, "guide")}...`
+        : `Adding ${pluriel(neufs, "guide")} to the set...`
+      : nombre > 1
+        ? `Converting ${nombre} guides...`
+        : `Converting ${etat.sources[0].name}...`,
+  );
+  elements.annuler.hidden = nombre < 2;
+  elements.annuler.disabled = false;
+  etat.coupe = null;
+  const tailles = etat.sources.map((s) => s.taille);
+  const total = tailles.every((t) => typeof t === "number") ? tailles.reduce((a, b) => a + b, 0) : null;
+  let lus = 0;
+  const noms = dossiers(etat.sources.map((s) => s.name));
+  // The last good result of each guide, kept on screen when the guide
+  // cannot be read again.
+  const precedents = new Map(etat.guides.filter((g) => !g.echec).map((g) => [g.folder, g]));
+  const faits = [];
+  for (let i = 0; i < nombre; i++) {
+    // Cancel stops the run after the guide under way, and keeps the others.
+    if (etat.annule === tour) {
+      etat.coupe = { faits: i, sur: nombre };
+      break;
+    }
+    const source = etat.sources[i];
+    if (ajout && source.guide) {
+      faits.push(source.guide);
+      continue;
+    }
+    const octetsLus = () => (total === null ? `${taille(lus)} read` : `${taille(lus)} of ${taille(total)} read`);
+    const rang = nombre > 1 ? ` (guide ${i + 1} of ${nombre}; ${octetsLus()})` : "";
+    occupe(`Reading ${source.name}${rang}...`, i, nombre);
+    let octets;
+    try {
+      octets = await source.lire();
+    } catch (e) {
+      if (tour !== etat.tourCourant) return;
+      const relire = e && e.name === "NotReadableError";
+      const mots = relire
+        ? "could not be read again: the file changed or moved since it was picked, and the browser " +
+          "lets the page read only what was picked. Pick it again (the same file converts again)"
+        : `could not be read: ${e && e.message ? e.message : e}`;
+      const ancien = precedents.get(noms[i]);
+      faits.push(
+        ancien
+          ? { ...ancien, words: `${mots}; shown: its last result, from before the change`, classe: "attention", ancien: true }
+          : guideEnEchec(source.name, noms[i], mots),
+      );
+      continue;
+    }
+    if (tour !== etat.tourCourant) return;
+    occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`, i, nombre);
+    lus += octets.byteLength;
+    const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < etat.sources.length);
+    // Taking in the worker's answer and reading it are two tasks, each short.
+    await pause();
+    if (tour !== etat.tourCourant) return;
+    const guide = await analyse(source.name, noms[i], reponse, prefixe);
+    guide.taille = octets.byteLength;
+    source.guide = guide;
+    faits.push(guide);
+    await pause();
+  }
+  etat.travailleurCourant = null;
+  if (await montreLeTour(tour, faits, prefixe)) enregistre(tour);
+}
+
+// The guides of a run, converted or brought back, followed and shown; false
+// when a newer run began meanwhile.
+async function montreLeTour(tour, faits, prefixe, entree = null) {
+  etat.guides = faits;
+  etat.prefixeDuTour = prefixe;
+  occupe("Following the links...");
+  const suivis = await suitLesLiens();
+  if (tour !== etat.tourCourant) return false;
+  etat.renvois = suivis;
+  occupe(`Showing ${pluriel(etat.guides.reduce((n, g) => n + g.pages.length, 0), "page")}...`);
+  // Lets the busy line be drawn before the result replaces it.
+  await pause();
+  if (tour !== etat.tourCourant) return false;
+  await afficheTour(tour, entree);
+  if (tour !== etat.tourCourant) return false;
+  etat.enCours = false;
+  return true;
+}
+
+// The run kept in the browser, in words beside the result.
+async function enregistre(tour) {
+  elements.garde.textContent = "Keeping this run in the browser...";
+  document.body.dataset.reserve = "en-cours";
+  const garde = await enregistreTour(tour);
+  if (tour !== etat.tourCourant) return;
+  elements.garde.textContent = garde
+    ? "Kept in this browser: a reload or a later visit shows this run again."
+    : "This browser refused to keep the run (private browsing, or no room left): it is lost if the page is " +
+      "closed or reloaded.";
+  document.body.dataset.reserve = garde ? "garde" : "refuse";
+}
+
+// The run kept from a reload or an earlier visit, shown as it was left: the
+// page that history names (a reload), else the page last shown.
+async function restaure() {
+  if (location.protocol === "file:") return;
+  const garde = await litTour();
+  if (!garde || etat.tourCourant !== 0 || etat.sources.length > 0) return;
+  elements.ajouts.hidden = false;
+  const tour = ++etat.tourCourant;
+  etat.enCours = true;
+  occupe(`Bringing back the last run (${pluriel(garde.guides.length, "guide")})...`);
+  elements.prefixe.value = garde.prefixe;
+  etat.sautes = garde.sautes;
+  etat.dossierDuSet = garde.dossier || "";
+  const faits = [];
+  for (const g of garde.guides) {
+    if (!g.reponse) {
+      faits.push(guideEnEchec(g.name, g.folder, g.words));
+      continue;
+    }
+    const guide = await analyse(g.name, g.folder, g.reponse, garde.prefixe);
+    guide.taille = g.taille;
+    if (g.words !== null) Object.assign(guide, { words: g.words, classe: g.classe, ancien: g.ancien });
+    faits.push(guide);
+    await pause();
+    if (tour !== etat.tourCourant) return;
+  }
+  // The guides brought back stay in the set, which can grow; their files
+  // are no longer at hand, and are picked again to convert them anew.
+  etat.sources = faits.map((guide) => ({
+    name: guide.name,
+    taille: guide.taille,
+    guide,
+    lire: () => Promise.reject(new Error("the file is not at hand since the page was reloaded: pick it again")),
+  }));
+  const entree = history.state && history.state.pagesmith ? history.state : garde.page;
+  if (!(await montreLeTour(tour, faits, garde.prefixe, entree))) return;
+  etat.enregistre = true;
+  elements.garde.textContent =
+    `Brought back from this browser: the run of ${new Date(garde.quand).toLocaleString()}. ` +
+    "Pick the guides again to convert them anew.";
+  document.body.dataset.reserve = "restaure";
+}
+
+elements.annuler.addEventListener("click", () => {
+  etat.annule = etat.tourCourant;
+  elements.annuler.disabled = true;
+  elements["avance-texte"].textContent += " Cancelling after this guide...";
+});
+
+// Forgets the run: the store cleared, the result taken off the screen.
+elements.oublier.addEventListener("click", async () => {
+  etat.tourCourant += 1;
+  etat.enCours = false;
+  const efface = await effaceTour();
+  etat.guides = [];
+  etat.sources = [];
+  etat.guideMontre = null;
+  etat.pageMontree = null;
+  elements.convertir.disabled = true;
+  elements.resultat.hidden = true;
+  annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
+    efface ? "" : "echoue");
+  window.pagesmithResult = { guides: [], redirects: [] };
+  document.body.dataset.reserve = efface ? "efface" : "refuse";
+  elements.fichier.focus();
+});
+
+// Leaving asks first only while something would be lost: a run under way,
+// or a run that the browser did not keep.
+window.addEventListener("beforeunload", (event) => {
+  if (etat.enCours || (etat.guides.length > 0 && !etat.enregistre)) {
+    event.preventDefault();
+    event.returnValue = "";
+  }
+});
+
+restaure();
+
+// Guides added to the set shown, each converted once: a file of the same
+// name and size as one of the set is not added again.
+export function ajouteSources(nouvelles) {
+  const deja = new Set(etat.sources.map((s) => `${s.name}\n${s.taille}`));
+  const neuves = nouvelles.filter((s) => !deja.has(`${s.name}\n${s.taille}`));
+  if (neuves.length === 0) {
+    if (nouvelles.length > 0) annonce("Those guides are in the set already.", "attention");
+    return;
+  }
+  etat.sources = [...etat.sources, ...neuves];
+  elements.convertir.disabled = false;
+  convertit({ ajout: true });
+}
+
+// A guide taken out of the set; the others stay as they are, their links
+// followed afresh.
+export function retireGuide(guide) {
+  etat.sources = etat.sources.filter((s) => s.guide !== guide);
+  if (etat.sources.length === 0) return;
+  convertit({ ajout: true });
+}
+
+export function prendSources(nouvelles) {
+  if (nouvelles.length === 0) return;
+  etat.sources = nouvelles;
+  elements.convertir.disabled = false;
+  convertit();
+}
