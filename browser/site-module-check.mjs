@@ -39,7 +39,7 @@ for (const source of sources) {
   const work = mkdtempSync(join(tmpdir(), "site-module-"));
   cpSync(source, join(work, "guides"), { recursive: true });
   let status = 0;
-  let lines = "";
+  let lines;
   try {
     lines = execFileSync(resolve(sitePath), ["-j", "1", "guides", "site"], { cwd: work });
   } catch (e) {

@@ -8,6 +8,7 @@
 //
 // Runs where a module can be instantiated synchronously: a worker, or
 // Node.js (the checks), which loads this file as a CommonJS module.
+/* global module */
 
 const workFolder = "/work";
 // Where the program keeps its own state, which names dates of this run: it is
