@@ -207,10 +207,14 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
     return true;
 }
 
-// Removes what the program wrote of a guide: its pages, its entry and its
-// log, as its records list them.
-static void retireLeGuide(const fs::path& sortie, const Guide& ancien,
+// Removes what the program wrote of a guide that the previous run left: its
+// pages, its entry and its log, as its records list them, and the records.
+static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& precedent,
                           std::set<CheminRelatif>* dossiers = nullptr) {
+    Guide ancien;
+    ancien.sortie = precedent.sortie;
+    ancien.pageIndex = precedent.pageIndex;
+    litReleve(cheminDuReleve(sortie, ancien.sortie), ancien);
     std::error_code erreur;
     for (const Noeud& n : ancien.noeuds) {
         if (!n.page.empty()) {
@@ -392,11 +396,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (sourcesDuJour.count(p.source) == 0 || dossiersDesGuides.count(p.sortie) == 0) {
-            Guide ancien;
-            ancien.sortie = p.sortie;
-            ancien.pageIndex = p.pageIndex;
-            litReleve(cheminDuReleve(r.sortie, p.sortie), ancien);
-            retireLeGuide(r.sortie, ancien, &dossiers);
+            retireLeGuide(r.sortie, p, &dossiers);
         }
     }
     std::vector<std::uint32_t> aConvertir;
@@ -426,11 +426,7 @@ int main(int argc, char** argv) {
             continue;
         }
         if (p != avant.end()) {
-            Guide ancien;
-            ancien.sortie = p->second->sortie;
-            ancien.pageIndex = p->second->pageIndex;
-            litReleve(cheminDuReleve(r.sortie, p->second->sortie), ancien);
-            retireLeGuide(r.sortie, ancien);
+            retireLeGuide(r.sortie, *p->second);
         }
         // A page that the program did not write, in the guide's folder,
         // could be one of the guide's names: it is never written over.

@@ -113,18 +113,3 @@ unsigned nombreDeCoeurs() {
 }
 
 void prepareSortieStandard() {}
-
-bool estUnLienVersUnDossier(const std::filesystem::path& chemin) {
-    std::error_code erreur;
-    return std::filesystem::is_symlink(std::filesystem::symlink_status(chemin, erreur)) &&
-           std::filesystem::is_directory(chemin, erreur);
-}
-
-bool sansCasse() {
-    return false;
-}
-
-std::FILE* ouvreLeReleve() {
-    const char* chemin = std::getenv(variableDuReleve);
-    return chemin == nullptr ? nullptr : std::fopen(chemin, "wb");
-}

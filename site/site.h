@@ -15,7 +15,8 @@
 // the pages' anchors), entrees.cpp (the entry pages and the report),
 // etat.cpp (what was written, for the next run), processus.h with
 // processus_posix.cpp, processus_windows.cpp and processus_web.cpp (what
-// differs between systems: starting a conversion), principal.cpp (the
+// differs between systems: starting a conversion; fichiers_posix.cpp for the
+// file systems of POSIX and the web page), principal.cpp (the
 // command line and the run).
 #pragma once
 
