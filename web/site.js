@@ -98,11 +98,15 @@ function withConsole(bytes, exited, environment = {}) {
 }
 
 // Makes the site of the guides ([{ path, bytes }], their paths relative to
-// the folder they came from) and gives its files ([{ path, bytes }],
-// relative to OUTPUT), the program's console and its exit status.
+// the folder they came from; the folder's other files may come too, for the
+// links that name them) and gives its files ([{ path, bytes }], relative to
+// OUTPUT), the program's console and its exit status, and each guide's
+// records once the program has written its links into them ([{ path,
+// bytes }], path the guide's).
 // `create` is creePagesmithSite; `wasm` the module's compiled code.
 function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const consoleBytes = [];
+  const recordsOf = new Map();
   const exited = {};
   const site = instantiate(create, wasm, withConsole(consoleBytes, exited));
   const FS = site.FS;
@@ -118,6 +122,7 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
   // converter's command line run there with the records' place in its
   // environment, and its pages, records and console copied back.
   site.lanceConversion = (guidePath, prefix, journal, records) => {
+    recordsOf.set(guidePath, records);
     try {
       const childConsole = [];
       const childExit = {};
@@ -154,7 +159,15 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const files = listFiles(FS, `${workFolder}/${output}`, "", []).filter(
     (f) => !f.path.startsWith(`${stateFolder}/`),
   );
-  return { files, console: new Uint8Array(consoleBytes), status };
+  const records = [];
+  for (const [guidePath, at] of recordsOf) {
+    try {
+      records.push({ path: guidePath.slice(source.length + 1), bytes: FS.readFile(absolute(at)) });
+    } catch {
+      // no page was begun
+    }
+  }
+  return { files, console: new Uint8Array(consoleBytes), status, records };
 }
 
 if (typeof module !== "undefined") module.exports = { makeSite };

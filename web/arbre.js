@@ -1,0 +1,130 @@
+// The site of the run: the guides handed to the command line's own
+// pagesmith-site, compiled to a module and run in a worker (batisseur.js),
+// which gives back the tree that `pagesmith-site FOLDER OUT` writes for
+// them. The page keeps its files: the preview shows its pages, the links
+// report comes from its links.tsv, and the zip holds it all.
+import { compileUneFois, etat, parTranches, pause } from "./commun.js";
+
+// The program compiled once, for each site's worker to instantiate.
+const programmeCompile = compileUneFois("pagesmith-site.wasm");
+
+// Where a page of the run stands in the site: in its guide's folder, under
+// its name without the run's prefix (the site has its own layout).
+export function cheminDansLeSite(guide, nom) {
+  const prefixe = prefixeNormal(etat.prefixeDuTour);
+  return `${guide.folder}/${nom.startsWith(prefixe) ? nom.slice(prefixe.length) : nom}`;
+}
+
+// A prefix as the pages' names begin with it: its . and .. taken away
+// (a/../b/ names b/).
+function prefixeNormal(prefixe) {
+  const parties = [];
+  const morceaux = prefixe.split("/");
+  for (const partie of morceaux.slice(0, -1)) {
+    if (partie === "..") parties.pop();
+    else if (partie !== "." && partie !== "") parties.push(partie);
+  }
+  return [...parties, morceaux[morceaux.length - 1]].join("/");
+}
+
+// The site's worker, made to run once; a newer run ends it.
+function dansTravailleur(message, transfert) {
+  return new Promise((ok) => {
+    const travailleur = new Worker("batisseur.js");
+    etat.travailleurCourant = travailleur;
+    travailleur.onmessage = (event) => {
+      travailleur.terminate();
+      ok(event.data);
+    };
+    travailleur.onerror = (event) => {
+      travailleur.terminate();
+      ok({ failure: event.message || "the site's worker did not start" });
+    };
+    travailleur.postMessage(message, transfert);
+  });
+}
+
+// Makes the site of the run's guides read (those with their bytes) and the
+// folder's other files, and keeps it in etat.site: { fichiers: Map(path,
+// bytes), noms: [path], pages: Map(path, { guide, nom }), liens: [{ guide,
+// count, to }], tsv: string, status, console } or { failure }. False when a
+// newer run began meanwhile.
+export async function faitLeSite(tour) {
+  etat.site = null;
+  const avecOctets = etat.guides.filter((g) => g.octets);
+  if (avecOctets.length === 0) {
+    etat.site = { failure: "no guide was read" };
+    return true;
+  }
+  // Timed for the benchmark (performance's "pagesmith-site" measure).
+  const debutDuSite = performance.now();
+  const wasm = await programmeCompile();
+  if (tour !== etat.tourCourant) return false;
+  const guides = avecOctets.map((g) => ({ path: g.folder, bytes: g.octets }));
+  const pris = new Set(guides.map((g) => g.path.toLowerCase()));
+  const others = etat.sautes.map((e) => e.chemin).filter((c) => c && !pris.has(c.toLowerCase()));
+  const reponse = await dansTravailleur({ guides, others, wasm });
+  if (tour !== etat.tourCourant) return false;
+  etat.travailleurCourant = null;
+  if (reponse.failure) {
+    etat.site = { failure: reponse.failure };
+    return true;
+  }
+  await pause();
+  if (tour !== etat.tourCourant) return false;
+  const noms = reponse.names === "" ? [] : reponse.names.split("\0");
+  const fichiers = new Map();
+  let debut = 0;
+  await parTranches(noms, (nom, i) => {
+    fichiers.set(nom, reponse.bytes.subarray(debut, debut + reponse.sizes[i]));
+    debut += reponse.sizes[i];
+  });
+  if (tour !== etat.tourCourant) return false;
+  // Each page of a guide of the run, by its path in the site.
+  const pages = new Map();
+  for (const g of avecOctets) {
+    await parTranches(g.pages, (p) => {
+      const chemin = cheminDansLeSite(g, p.name);
+      if (fichiers.has(chemin)) pages.set(chemin, { guide: g, nom: p.name });
+    });
+    if (tour !== etat.tourCourant) return false;
+  }
+  const tsv = fichiers.has("links.tsv") ? new TextDecoder().decode(fichiers.get("links.tsv")) : "";
+  etat.site = {
+    fichiers,
+    noms,
+    pages,
+    liens: reponse.links,
+    tsv,
+    status: reponse.status,
+    console: reponse.console,
+    octets: reponse.bytes,
+    tailles: reponse.sizes,
+  };
+  performance.measure("pagesmith-site", { start: debutDuSite });
+  return true;
+}
+
+// What a link's address, clicked in the site's page at `depuis`, opens: the
+// file of the site that a browser opening the site from disk would open,
+// as { guide, nom } for a page of a guide of the run, the guide's first page
+// for the entry page of its folder; null for anything else.
+const RACINE = "http://site.invalid/";
+export function ouvreDansLeSite(depuis, href) {
+  if (!etat.site || !etat.site.pages) return null;
+  let chemin;
+  try {
+    const url = new URL(href, RACINE + depuis.split("/").map(encodeURIComponent).join("/"));
+    if (url.origin !== new URL(RACINE).origin) return null;
+    chemin = url.pathname.slice(1).split("/").map(decodeURIComponent).join("/");
+  } catch {
+    return null; // another scheme, or a malformed escape: no file of the site
+  }
+  const page = etat.site.pages.get(chemin);
+  if (page) return page;
+  if (chemin.endsWith("/index.html")) {
+    const guide = etat.guides.find((g) => !g.echec && `${g.folder}/index.html` === chemin);
+    if (guide && guide.firstPage !== null) return { guide, nom: guide.firstPage };
+  }
+  return null;
+}
