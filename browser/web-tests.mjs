@@ -444,9 +444,12 @@ test("Cancel stops after the guide under way and keeps what was converted", asyn
   const result = await page.evaluate(() => ({
     guides: window.pagesmithResult.guides.map((g) => g.name),
     bilan: document.getElementById("bilan").textContent,
+    site: window.pagesmithResult.site.filter((p) => p.endsWith("/index.html")),
   }));
   expect(result.guides.join() === "big.guide", `the guide under way is kept, the others not converted (${result.guides})`);
   expect(result.bilan.includes("cancelled after 1 of 4 guides"), `the outcome says so (${result.bilan})`);
+  // The site, begun with every guide read, is made again of those kept.
+  expect(result.site.join() === "big.guide/index.html", `the site holds the guide converted alone (${result.site})`);
 });
 
 test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {

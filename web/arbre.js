@@ -28,10 +28,10 @@ function prefixeNormal(prefixe) {
 }
 
 // The site's worker, made to run once; a newer run ends it.
-function dansTravailleur(message, transfert) {
+function dansTravailleur(message) {
   return new Promise((ok) => {
     const travailleur = new Worker("batisseur.js");
-    etat.travailleurCourant = travailleur;
+    etat.travailleurDuSite = travailleur;
     travailleur.onmessage = (event) => {
       travailleur.terminate();
       ok(event.data);
@@ -40,8 +40,25 @@ function dansTravailleur(message, transfert) {
       travailleur.terminate();
       ok({ failure: event.message || "the site's worker did not start" });
     };
-    travailleur.postMessage(message, transfert);
+    // The guides' bytes are copied, not handed over: the page keeps them.
+    travailleur.postMessage(message);
   });
+}
+
+// The site of guides ([{ path, bytes }]) and of the folder's other files,
+// begun in its worker, its answer to come.
+async function demandeLeSite(guides) {
+  const wasm = await programmeCompile();
+  const pris = new Set(guides.map((g) => g.path.toLowerCase()));
+  const others = etat.sautes.map((e) => e.chemin).filter((c) => c && !pris.has(c.toLowerCase()));
+  return dansTravailleur({ guides, others, wasm });
+}
+
+// The site of the guides that run `tour` read, begun while they convert:
+// faitLeSite takes its answer when the run's guides are those.
+let anticipe = null;
+export function lanceLeSite(tour, guides) {
+  anticipe = { tour, guides, debut: performance.now(), reponse: demandeLeSite(guides) };
 }
 
 // Makes the site of the run's guides read (those with their bytes) and the
@@ -50,22 +67,30 @@ function dansTravailleur(message, transfert) {
 // count, to }], tsv: string, status, console } or { failure }. False when a
 // newer run began meanwhile.
 export async function faitLeSite(tour) {
+  if (tour !== etat.tourCourant) return false;
   etat.site = null;
   const avecOctets = etat.guides.filter((g) => g.octets);
   if (avecOctets.length === 0) {
     etat.site = { failure: "no guide was read" };
     return true;
   }
-  // Timed for the benchmark (performance's "pagesmith-site" measure).
-  const debutDuSite = performance.now();
-  const wasm = await programmeCompile();
-  if (tour !== etat.tourCourant) return false;
   const guides = avecOctets.map((g) => ({ path: g.folder, bytes: g.octets }));
-  const pris = new Set(guides.map((g) => g.path.toLowerCase()));
-  const others = etat.sautes.map((e) => e.chemin).filter((c) => c && !pris.has(c.toLowerCase()));
-  const reponse = await dansTravailleur({ guides, others, wasm });
+  // The site begun as the run read its guides, when they are the ones it
+  // kept (a guide that could not be read, or Cancel, makes them differ).
+  const memes =
+    anticipe !== null &&
+    anticipe.tour === tour &&
+    anticipe.guides.length === guides.length &&
+    anticipe.guides.every((g, i) => g.path === guides[i].path && g.bytes === guides[i].bytes);
+  // Timed for the benchmark (performance's "pagesmith-site" measure), from
+  // the site's start.
+  const debutDuSite = memes ? anticipe.debut : performance.now();
+  const attendue = memes ? anticipe.reponse : null;
+  if (anticipe !== null && anticipe.tour <= tour) anticipe = null;
+  if (!memes && etat.travailleurDuSite) etat.travailleurDuSite.terminate();
+  const reponse = await (attendue || demandeLeSite(guides));
   if (tour !== etat.tourCourant) return false;
-  etat.travailleurCourant = null;
+  etat.travailleurDuSite = null;
   if (reponse.failure) {
     etat.site = { failure: reponse.failure };
     return true;

@@ -67,10 +67,13 @@ function linksOf(recordsOfGuides) {
       if (kind !== "L" || words.length < 4) continue;
       count += 1;
       // The converter's address, or, when the program wrote another in
-      // the page, that one after it.
+      // the page, that one after it. An address without a slash names a
+      // file beside the page, in its own guide's folder.
+      const address = latin1.decode(words[words.length > 4 ? 4 : 3]);
+      if (!address.includes("/")) continue;
       let target;
       try {
-        const url = new URL(latin1.decode(words[words.length > 4 ? 4 : 3]), asAddress(page));
+        const url = new URL(address, asAddress(page));
         target = url.pathname.slice(1).split("/").map(decodeURIComponent).join("/");
       } catch {
         continue;

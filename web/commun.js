@@ -19,7 +19,7 @@ for (const id of [
 // and a way to read its bytes as they are now; the guides of the last run;
 // the one shown and the one the run opens on; the page in the preview;
 // whether the run shown is kept in the browser, and whether a run is under
-// way (a newer one stops it) and its worker; the prefix of the run; the
+// way (a newer one stops it) and its workers; the prefix of the run; the
 // site of the run (arbre.js); the files of a dropped folder that are not
 // guides.
 export const etat = {
@@ -32,6 +32,7 @@ export const etat = {
   enCours: false,
   tourCourant: 0,
   travailleurCourant: null,
+  travailleurDuSite: null,
   prefixeDuTour: "",
   site: null,
   sautes: [],

@@ -4,7 +4,7 @@
 import { annonce, compileUneFois, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
 import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
 import { suitLesLiens } from "./liens.js";
-import { faitLeSite } from "./arbre.js";
+import { faitLeSite, lanceLeSite } from "./arbre.js";
 import { effaceTour, enregistreTour, litTour } from "./reserve.js";
 import { afficheTour } from "./resultat.js";
 // The converter compiled once, for every worker to instantiate afresh:
@@ -64,6 +64,7 @@ export async function convertit({ ajout = false } = {}) {
   if (etat.sources.length === 0) return;
   const tour = ++etat.tourCourant;
   if (etat.travailleurCourant) etat.travailleurCourant.terminate();
+  if (etat.travailleurDuSite) etat.travailleurDuSite.terminate();
   const prefixe = elements.prefixe.value;
   const refus = refusDuPrefixe(prefixe);
   if (refus) {
@@ -87,7 +88,7 @@ export async function convertit({ ajout = false } = {}) {
   annonce(
     ajout
       ? neufs === 0
-        ? `Following the links of ${pluriel(nombre, "guide")}...`
+        ? `Making the site of ${pluriel(nombre, "guide")} again...`
         : `Adding ${pluriel(neufs, "guide")} to the set...`
       : nombre > 1
         ? `Converting ${nombre} guides...`
@@ -103,6 +104,28 @@ export async function convertit({ ajout = false } = {}) {
   // The last good result of each guide, kept on screen when the guide
   // cannot be read again.
   const precedents = new Map(etat.guides.filter((g) => !g.echec).map((g) => [g.folder, g]));
+  // Every guide is read at once, each kept as a copy (its bytes read go to
+  // its converter's worker), so that the site of them all is made in its
+  // own worker while they convert one by one.
+  const lectures = etat.sources.map((s) =>
+    ajout && s.guide
+      ? null
+      : s.lire().then(
+          (octets) => ({ octets, copie: new Uint8Array(octets.slice(0)) }),
+          (erreur) => ({ erreur }),
+        ),
+  );
+  Promise.all(lectures).then((lues) => {
+    if (tour !== etat.tourCourant) return;
+    const guides = lues
+      .map((l, i) => {
+        const deja = etat.sources[i].guide;
+        if (l === null) return deja && deja.octets ? { path: deja.folder, bytes: deja.octets } : null;
+        return l.copie ? { path: noms[i], bytes: l.copie } : null;
+      })
+      .filter(Boolean);
+    lanceLeSite(tour, guides);
+  });
   const faits = [];
   for (let i = 0; i < nombre; i++) {
     // Cancel stops the run after the guide under way, and keeps the others.
@@ -118,11 +141,10 @@ export async function convertit({ ajout = false } = {}) {
     const octetsLus = () => (total === null ? `${taille(lus)} read` : `${taille(lus)} of ${taille(total)} read`);
     const rang = nombre > 1 ? ` (guide ${i + 1} of ${nombre}; ${octetsLus()})` : "";
     occupe(`Reading ${source.name}${rang}...`, i, nombre);
-    let octets;
-    try {
-      octets = await source.lire();
-    } catch (e) {
-      if (tour !== etat.tourCourant) return;
+    const lu = await lectures[i];
+    if (tour !== etat.tourCourant) return;
+    if (lu.erreur) {
+      const e = lu.erreur;
       const relire = e && e.name === "NotReadableError";
       const mots = relire
         ? "could not be read again: the file changed or moved since it was picked, and the browser " +
@@ -136,12 +158,9 @@ export async function convertit({ ajout = false } = {}) {
       );
       continue;
     }
-    if (tour !== etat.tourCourant) return;
+    const { octets, copie: garde } = lu;
     occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`, i, nombre);
     lus += octets.byteLength;
-    // The guide's bytes stay with its result, for the site: the worker is
-    // handed the ones read.
-    const garde = new Uint8Array(octets.slice(0));
     const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < etat.sources.length);
     // Taking in the worker's answer and reading it are two tasks, each short.
     await pause();

@@ -24,9 +24,9 @@ export async function offreZip() {
       ? etat.site && etat.site.failure
         ? `The site of these guides could not be made (${etat.site.failure}): there is no zip.`
         : "The site of these guides is being made."
-      : `The site of ${pluriel(nombre, "guide")}, as pagesmith-site writes it: each guide's pages in a ` +
-        "folder of its own, their links opening from disk, with index.html, links.html and links.tsv. " +
-        "The output prefix names the pages listed here, not the site's.";
+      : `The site of ${pluriel(nombre, "guide")}, as pagesmith-site writes it: the pages, their links ` +
+        "opening from disk, index.html, links.html, links.tsv" +
+        (etat.prefixeDuTour === "" ? "." : `; the site's pages are named without the prefix "${etat.prefixeDuTour}".`);
   const interdits = [];
   if (site) {
     await parTranches(site.noms, (nom) => {
