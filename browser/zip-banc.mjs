@@ -49,8 +49,10 @@ try {
       await page.setInputFiles("#fichier", files);
       await page.waitForFunction(() => document.body.dataset.etat === "converti", null, { timeout: 600000 });
       figures.run.push((Date.now() - start) / 1000);
+      // A page without a site (an earlier version, to compare) has no such
+      // measure.
       figures.site.push(
-        await page.evaluate(() => performance.getEntriesByName("pagesmith-site").pop().duration / 1000),
+        await page.evaluate(() => (performance.getEntriesByName("pagesmith-site").pop()?.duration ?? NaN) / 1000),
       );
       const clicked = Date.now();
       const [download] = await Promise.all([
