@@ -1369,6 +1369,14 @@ try {
     const guides = readdirSync(guidesFolder).filter((n) => statSync(join(guidesFolder, n)).isFile()).sort();
     for (const name of guides) await convertAndCompare(resolve(guidesFolder, name), "", name);
     console.log(`ok: ${guides.length} guides of ${guidesFolder} convert as on the command line`);
+    // All of them picked together: the zip is the command line's site of
+    // the folder.
+    const paths = guides.map((name) => resolve(guidesFolder, name));
+    await runInPage(paths);
+    const [guidesZip] = await Promise.all([page.waitForEvent("download", { timeout: 120000 }), page.click("#telecharger")]);
+    const guidesDiffer = treeDifference(await zipFiles(JSZip, readFileSync(await guidesZip.path())), siteOf(paths));
+    expect(guidesDiffer === "", `the zip of the ${guides.length} guides together is their native site (${guidesDiffer})`);
+    console.log(`ok: the zip of the ${guides.length} guides picked together is the command line's site of them`);
   }
   expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
   expect(missing.length === 0, `the page asks for no missing file, its favicon included (${missing.join(", ")})`);
