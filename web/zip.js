@@ -62,7 +62,9 @@ elements.telecharger.addEventListener("click", () => {
   const { noms: names, octets, tailles } = etat.site;
   const sizes = tailles.slice();
   const bytes = octets.slice();
-  const nom = etat.guides.length === 1 ? `${etat.guides[0].folder.replace(/\.guide$/i, "") || "guide"}.zip` : "guides.zip";
+  // Named after the guide's file, for one guide.
+  const seul = etat.guides.length === 1 ? etat.guides[0].folder.split("/").pop().replace(/\.guide$/i, "") : "";
+  const nom = etat.guides.length === 1 ? `${seul || "guide"}.zip` : "guides.zip";
   const zippeur = new Worker("zippeur.js");
   let ditJusqua = 0;
   annonceDiscretement("Building the zip");
