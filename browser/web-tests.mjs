@@ -558,6 +558,24 @@ test("the zip of a folder picked is the command line's site of that folder, file
   }
 });
 
+test("without its site (its worker cannot load), the run is shown, its links within a guide open, and there is no zip", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.route("**/batisseur.js", (route) => route.fulfill({ status: 404, body: "" }));
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  const shown = await page.evaluate(() => ({
+    failure: window.pagesmithResult.siteFailure,
+    bilan: document.getElementById("bilan").textContent,
+    zip: document.getElementById("telecharger").disabled,
+    says: document.getElementById("zip-contenu").textContent,
+  }));
+  expect(shown.failure !== null && shown.bilan.includes("The site of these guides could not be made"), `the outcome says so (${shown.bilan})`);
+  expect(shown.zip && shown.says.includes("there is no zip"), `no zip is offered, and the page says why (${shown.says})`);
+  sameAsNative(await pagesOf(page), sample, "the run without its site");
+  await h.cadre.locator("text=The first chapter").click();
+  await h.waitShown("Chapter1.html");
+});
+
 test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({ page, origin }) => {
   const h = helpers(page);
   const [a, b, hub] = linkedSet();

@@ -5,7 +5,7 @@
 import { ETROIT, annonceDiscretement, elements, etat, pause, taille } from "./commun.js";
 import { depose, survole } from "./entree.js";
 import { lienMort } from "./liens.js";
-import { cheminDansLeSite, ouvreDansLeSite } from "./arbre.js";
+import { cheminDansLeSite, ouvreDansLeSite, ouvreDansLeTour } from "./arbre.js";
 import { marquePageCourante } from "./liste.js";
 import { marqueDansApercu } from "./recherche.js";
 import { noteEntree, profondeur, retrace } from "./historique.js";
@@ -118,7 +118,8 @@ elements.contenu.addEventListener("click", () => {
 function motsDuLienMort(mort, href) {
   if (!etat.site || !etat.site.pages) {
     return etat.site && etat.site.failure
-      ? `The site of these guides could not be made (${etat.site.failure}), so links cannot be followed.`
+      ? `This link points at "${href}", which is no page of this guide; links to other guides open ` +
+          `only in their site, which could not be made (${etat.site.failure}).`
       : "The site of these guides is still being made: links open once it is ready.";
   }
   if (!mort) return `This link points at "${href}", which is no page of the site.`;
@@ -144,7 +145,8 @@ function suitLien(event) {
   const href = lien.getAttribute("href");
   const { guide, nom } = etat.pageMontree;
   const depuis = cheminDansLeSite(guide, nom);
-  const cible = ouvreDansLeSite(depuis, href);
+  const sansSite = etat.site && etat.site.failure ? ouvreDansLeTour(guide, nom, href) : null;
+  const cible = sansSite !== null ? { guide, nom: sansSite } : ouvreDansLeSite(depuis, href);
   if (cible === null) {
     elements.avis.textContent = motsDuLienMort(lienMort(guide, depuis, lien.textContent), href);
     elements.avis.hidden = false;

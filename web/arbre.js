@@ -130,6 +130,26 @@ export async function faitLeSite(tour) {
   return true;
 }
 
+// The path that an address opens from the file at `depuis`, as a browser
+// resolves it; null for another scheme or a malformed escape.
+function cheminOuvert(depuis, href) {
+  try {
+    const url = new URL(href, RACINE + depuis.split("/").map(encodeURIComponent).join("/"));
+    if (url.origin !== new URL(RACINE).origin) return null;
+    return url.pathname.slice(1).split("/").map(decodeURIComponent).join("/");
+  } catch {
+    return null;
+  }
+}
+
+// Without a site (its program could not run), what a link of the run's page
+// `nom` opens among that guide's pages, as a browser beside the page files
+// would: the page's name, or null.
+export function ouvreDansLeTour(guide, nom, href) {
+  const chemin = cheminOuvert(nom, href);
+  return chemin !== null && guide.parNom.has(chemin) ? chemin : null;
+}
+
 // What a link's address, clicked in the site's page at `depuis`, opens: the
 // file of the site that a browser opening the site from disk would open,
 // as { guide, nom } for a page of a guide of the run, the guide's first page
@@ -137,14 +157,8 @@ export async function faitLeSite(tour) {
 const RACINE = "http://site.invalid/";
 export function ouvreDansLeSite(depuis, href) {
   if (!etat.site || !etat.site.pages) return null;
-  let chemin;
-  try {
-    const url = new URL(href, RACINE + depuis.split("/").map(encodeURIComponent).join("/"));
-    if (url.origin !== new URL(RACINE).origin) return null;
-    chemin = url.pathname.slice(1).split("/").map(decodeURIComponent).join("/");
-  } catch {
-    return null; // another scheme, or a malformed escape: no file of the site
-  }
+  const chemin = cheminOuvert(depuis, href);
+  if (chemin === null) return null;
   const page = etat.site.pages.get(chemin);
   if (page) return page;
   if (chemin.endsWith("/index.html")) {
