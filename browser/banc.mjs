@@ -1,7 +1,8 @@
-// What the checks of the web page share: the native binary's run of a guide,
-// to compare the page's with, and the static server of the built page.
+// What the checks of the web page share: the native binary's run of a guide
+// and the native site of a folder, to compare the page's with, the tree of
+// a zip, and the static server of the built page.
 import { spawnSync } from "node:child_process";
-import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { basename, extname, join, resolve } from "node:path";
@@ -17,19 +18,65 @@ export function nativeRun(pagesmith, guidePath, prefix) {
     maxBuffer: 64 * 1024 * 1024,
   });
   if (run.error) throw new Error(`web check: the native binary did not run on ${guidePath}: ${run.error.message}`);
-  const pages = new Map();
+  const pages = filesUnder(folder);
+  rmSync(folder, { recursive: true, force: true });
+  return { console: run.stdout, status: run.status, pages };
+}
+
+// Every file under a folder, by its path relative to it (UTF-8, as the
+// programs name files), as bytes.
+export function filesUnder(folder) {
+  const files = new Map();
   // Names are read as bytes, and the paths to them kept as bytes.
   const walk = (dir, rel) => {
     for (const entry of readdirSync(dir, { encoding: "buffer" })) {
       const full = Buffer.concat([dir, Buffer.from("/"), entry]);
       const name = rel ? `${rel}/${entry.toString("utf8")}` : entry.toString("utf8");
       if (statSync(full).isDirectory()) walk(full, name);
-      else pages.set(name, readFileSync(full));
+      else files.set(name, readFileSync(full));
     }
   };
   walk(Buffer.from(folder), "");
-  rmSync(folder, { recursive: true, force: true });
-  return { console: run.stdout, status: run.status, pages };
+  return files;
+}
+
+// What the native PAGESMITH-SITE writes for a SOURCE folder, or for guide
+// files put side by side in one: its files by path, without the program's
+// own state (which names the dates of the run).
+export function nativeSite(pagesmithSite, sources) {
+  const work = mkdtempSync(join(tmpdir(), "pagesmith-site-"));
+  const source = join(work, "guides");
+  mkdirSync(source);
+  if (typeof sources === "string") cpSync(sources, source, { recursive: true });
+  else for (const path of sources) cpSync(path, join(source, basename(path)));
+  const run = spawnSync(resolve(pagesmithSite), ["-j", "2", "guides", "site"], { cwd: work });
+  if (run.error) throw new Error(`the native pagesmith-site did not run: ${run.error.message}`);
+  const files = filesUnder(join(work, "site"));
+  for (const name of [...files.keys()]) if (name.startsWith(".pagesmith-site/")) files.delete(name);
+  rmSync(work, { recursive: true, force: true });
+  return files;
+}
+
+// The files of a zip by path, as bytes (JSZip, given by the caller).
+export async function zipFiles(JSZip, bytes) {
+  const zip = await JSZip.loadAsync(bytes);
+  const files = new Map();
+  for (const name of Object.keys(zip.files).sort()) {
+    if (!zip.files[name].dir) files.set(name, Buffer.from(await zip.files[name].async("uint8array")));
+  }
+  return files;
+}
+
+// How two trees of files differ, in a few words: "" when they hold the same
+// paths with the same bytes.
+export function treeDifference(got, want) {
+  const problems = [];
+  for (const [name, bytes] of want) {
+    if (!got.has(name)) problems.push(`missing ${name}`);
+    else if (!got.get(name).equals(bytes)) problems.push(`${name} differs`);
+  }
+  for (const name of got.keys()) if (!want.has(name)) problems.push(`extra ${name}`);
+  return problems.slice(0, 5).join(", ");
 }
 
 const types = {

@@ -26,12 +26,11 @@
 // Chromium is found on PATH (chromium, chromium-browser) or in $CHROMIUM.
 import { spawnSync } from "node:child_process";
 import { mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
-import { createServer } from "node:http";
 import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
-import { basename, join, resolve } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { nativeRun, serveWebPage } from "./banc.mjs";
+import { filesUnder, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
@@ -84,6 +83,8 @@ async function until(page, what, condition, arg = null, timeout = 15000) {
 
 // What the native binary leaves for a guide.
 const native = (guidePath, prefix) => nativeRun(pagesmith, guidePath, prefix);
+// What the native pagesmith-site, beside it, writes for guides side by side.
+const siteOf = (guidePaths) => nativeSite(join(dirname(pagesmith), "pagesmith-site"), guidePaths);
 
 // The console's bytes as text: UTF-8, or ISO-8859-1 where they are not.
 function consoleText(bytes) {
@@ -288,8 +289,8 @@ try {
   await cadre.locator("text=another guide").click();
   await page.waitForSelector("#avis:not([hidden])");
   expect(
-    (await page.textContent("#avis")).includes('"other.guide", which is not among the pages'),
-    "a link to a missing page says so",
+    (await page.textContent("#avis")).includes('"Other.guide/Main", is in a guide that is not in the set'),
+    `a link to a guide not in the set says so (${await page.textContent("#avis")})`,
   );
   // A middle click and a ctrl click open the page in a tab of its own.
   for (const [how, options] of [
@@ -332,25 +333,25 @@ try {
   }
   await page.setViewportSize({ width: 1280, height: 860 });
 
-  // The zip holds exactly the native pages.
+  // The zip holds the site that the command line's pagesmith-site writes
+  // for the guide, file for file; its pages are the converter's but for the
+  // addresses of links.
   const [download] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
-  const zip = await JSZip.loadAsync(readFileSync(await download.path()));
-  const want = native(sample, "");
-  const entries = Object.keys(zip.files).filter((n) => !zip.files[n].dir).sort();
+  const zipped1 = await zipFiles(JSZip, readFileSync(await download.path()));
+  const sampleSite = siteOf([sample]);
+  const zipDiffers = treeDifference(zipped1, sampleSite);
+  expect(zipDiffers === "", `the zip is the native site of the guide (${zipDiffers})`);
   expect(
-    entries.every((n) => n.startsWith("sample.guide/")),
-    `a one-guide zip holds one top folder named after the guide (${entries})`,
+    ["index.html", "links.html", "links.tsv", "sample.guide/index.html"].every((n) => zipped1.has(n)) &&
+      zipped1.get("sample.guide/Chapter1.html").equals(native(sample, "").pages.get("Chapter1.html")),
+    "the zip holds the entry pages and the report, and a page without links to other guides as the converter wrote it",
   );
-  expect(
-    JSON.stringify(entries.map((n) => n.slice("sample.guide/".length))) === JSON.stringify([...want.pages.keys()].sort()),
-    "the zip holds the same names",
-  );
-  for (const name of entries.map((n) => n.slice("sample.guide/".length))) {
-    const bytes = Buffer.from(await zip.files[`sample.guide/${name}`].async("uint8array"));
-    expect(bytes.equals(want.pages.get(name)), `the zip's ${name} is byte for byte the native page`);
-  }
   expect(download.suggestedFilename() === "sample.zip", "the zip is named after the guide");
-  console.log("ok: the zip holds the native pages");
+  expect(
+    (await page.textContent("#zip-contenu")).includes("as pagesmith-site writes it"),
+    "the page says what the zip holds",
+  );
+  console.log("ok: the zip holds the native site of the guide");
 
   // A prefix, guides that fail, bad input; each run from a clean state, and
   // what the page says of each.
@@ -432,7 +433,7 @@ try {
   await waitShown("Main.html");
   await cadre.locator('a:text-is("m")').click();
   await page.waitForSelector("#avis:not([hidden])");
-  expect((await page.textContent("#avis")).includes('"gone.html", which is not among the pages'), "a real miss says so");
+  expect((await page.textContent("#avis")).includes(`"gone", is a node that its guide does not have`), "a real miss says so");
   const windows = await page.textContent("#windows");
   expect(
     windows.includes("2 page names") && windows.includes("a?b.html") && windows.includes("x\\y.html"),
@@ -489,18 +490,8 @@ try {
   await until(page, "a link to the other guide's main node leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
   expect((await shown()) === "Start.html", "a link to the other guide's main node shows its first page");
   const [bothZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
-  const zipped = await JSZip.loadAsync(readFileSync(await bothZip.path()));
-  const zipNames = Object.keys(zipped.files).filter((n) => !zipped.files[n].dir).sort();
-  expect(
-    JSON.stringify(zipNames.filter((n) => n.split("/").length === 2)) ===
-      JSON.stringify(["Second.guide/Other.html", "Second.guide/Start.html", "first.guide/Main.html"]),
-    `the zip holds each guide's pages in its folder (${zipNames})`,
-  );
-  for (const name of zipNames.filter((n) => n.split("/").length === 2)) {
-    const [folder, file] = name.split("/");
-    const bytes = Buffer.from(await zipped.files[name].async("uint8array"));
-    expect(bytes.equals(native(folder === "first.guide" ? first : second, "").pages.get(file)), `the zip's ${name} is native`);
-  }
+  const bothDiffers = treeDifference(await zipFiles(JSZip, readFileSync(await bothZip.path())), siteOf([first, second]));
+  expect(bothZip.suggestedFilename() === "guides.zip" && bothDiffers === "", `the zip of two guides is their native site (${bothDiffers})`);
   console.log("ok: two guides that link to each other convert together, and the preview follows their links");
 
   // What the announcement counts of several guides: every guide whose run
@@ -529,38 +520,31 @@ try {
   );
   console.log("ok: the announcement of several guides counts each guide that converted as converted");
 
-  // A prefix without a trailing slash renames the pages and not the links'
-  // targets: their links are said to be dead for that reason, not because
-  // the other guide was not converted.
+  // A prefix without a trailing slash renames the pages of the run and not
+  // the links' targets; the site has its own layout, in which those links
+  // open: the preview follows them, the report has none, and the zip is the
+  // site made without the prefix.
   const renamed = await runInPage([first, second], "pre_");
   compare(renamed.guides[0], first, "pre_", "first.guide with the prefix pre_");
   compare(renamed.guides[1], second, "pre_", "Second.guide with the prefix pre_");
-  const renamedDead = renamed.guides.flatMap((g) => g.deadLinks.map((l) => `${l.group} ${l.target}`)).sort();
-  expect(
-    renamedDead.length > 0 && renamedDead.every((l) => l.startsWith("prefixe ")) && renamedDead.includes("prefixe second.guide/Other"),
-    `with the prefix pre_, the dead links are said to be the prefix's doing (${renamedDead})`,
-  );
+  const renamedDead = renamed.guides.flatMap((g) => g.deadLinks);
+  expect(renamedDead.length === 0, `with the prefix pre_, no link of the site is dead (${JSON.stringify(renamedDead)})`);
+  await waitShown("pre_Start.html");
+  await page.selectOption("#guides", "0");
   await waitShown("pre_Main.html");
   await cadre.locator("text=the second").click();
-  await page.waitForSelector("#avis:not([hidden])");
-  const renamedNotice = await page.textContent("#avis");
-  expect(
-    renamedNotice.includes("renamed the pages (pre_Other.html) but not the links' targets") &&
-      !renamedNotice.includes("convert it together"),
-    `the preview says the prefix broke the link, not that the guide is missing (${renamedNotice})`,
-  );
-  expect(
-    (await page.textContent("#liens")).includes("a prefix without a trailing slash renames the pages, not the links' targets"),
-    "the links report says the prefix broke those links",
-  );
-  console.log("ok: a prefix without a trailing slash is said to break the links, in the preview and the report");
+  await until(page, "with a prefix, a link into the other guide leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
+  expect((await shown()) === "pre_Other.html" && (await page.locator("#avis").isHidden()), "with a prefix, the preview shows the linked page of the run");
+  const [renamedZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  const renamedDiffers = treeDifference(await zipFiles(JSZip, readFileSync(await renamedZip.path())), siteOf([first, second]));
+  expect(renamedDiffers === "", `with a prefix, the zip is still the native site (${renamedDiffers})`);
+  console.log("ok: with a prefix without a trailing slash, the site's links still open, in the preview and the zip");
 
   // Guides that link to each other, converted together, the zip unpacked and
-  // its pages opened from disk: each link to another guide's node opens that
-  // page, whatever the letter case the link gives the guide's name; the
-  // main-node form leads there through the folder's index.html, which a
-  // server serving the unpacked zip opens. The links that lead to no page
-  // are reported, in their groups.
+  // its pages opened from disk: each link to another guide's node, or to its
+  // main node, opens that page, whatever the letter case the link gives the
+  // guide's name. The links that lead to no page are reported, in their
+  // groups, as the site's links.tsv has them.
   const environ = guideFile(
     "Environ.guide",
     '@database Environ.guide\n@node Main "Environ"\n@{"Accessories" link Acc}\n@endnode\n' +
@@ -576,14 +560,14 @@ try {
   const linked = await runInPage([environ, hardware]);
   compare(linked.guides[0], environ, "", "Environ.guide, converted with Hardware.guide");
   compare(linked.guides[1], hardware, "", "Hardware.guide, converted with Environ.guide");
-  const dead = linked.guides[0].deadLinks.map((l) => `${l.group} ${l.page} ${l.target}`).sort();
+  const dead = linked.guides[0].deadLinks.map((l) => `${l.group} ${l.page} ${l.command} ${l.target}`).sort();
   expect(
     JSON.stringify(dead) ===
       JSON.stringify([
-        "commande Acc.html system ls -l",
-        "guide Acc.html Software.guide/Intro",
-        "noeud Acc.html Gone",
-        "noeud Acc.html Hardware.guide/Nope",
+        'commande Environ.guide/Acc.html system "ls -l"',
+        'guide Environ.guide/Acc.html link "Software.guide/Intro"',
+        'noeud Environ.guide/Acc.html link "Hardware.guide/Nope"',
+        "noeud Environ.guide/Acc.html link Gone 3",
       ]) && linked.guides[1].deadLinks.length === 0,
     `the links that lead to no page are found, each in its group (${dead})`,
   );
@@ -593,10 +577,10 @@ try {
     Object.fromEntries([...document.querySelectorAll("#liens ul")].map((u) => [u.dataset.groupe, u.innerText])),
   );
   expect(
-    report.commande === 'Environ.guide/Acc.html: "list files" to system ls -l' &&
-      report.guide === 'Environ.guide/Acc.html: "another manual" to Software.guide/Intro' &&
-      report.noeud.includes('Environ.guide/Acc.html: "nothing" to Gone') &&
-      (await page.textContent("#liens summary")).includes("4 links lead to no page"),
+    report.commande === 'Environ.guide/Acc.html: "list files" to system "ls -l"' &&
+      report.guide === 'Environ.guide/Acc.html: "another manual" to "Software.guide/Intro"' &&
+      report.noeud.includes('Environ.guide/Acc.html: "nothing" to Gone 3') &&
+      (await page.textContent("#liens summary")).includes("4 links lead nowhere in the site"),
     `the links report names each dead link's page, label and target (${JSON.stringify(report)})`,
   );
   // The set opens on Hardware.guide, to which Environ.guide links twice.
@@ -608,26 +592,22 @@ try {
   await cadre.locator('a:text-is("list files")').click();
   await page.waitForSelector("#avis:not([hidden])");
   expect(
-    (await page.textContent("#avis")).includes('the guide\'s command "system ls -l", which a page cannot run'),
+    (await page.textContent("#avis")).includes('the guide\'s command "system "ls -l"", which a page cannot run'),
     `the preview says a command's link is a command (${await page.textContent("#avis")})`,
   );
   const [linkedZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
   const unpacked = mkdtempSync(join(tmpdir(), "pagesmith-unpacked-"));
   const unzip = spawnSync("unzip", ["-q", await linkedZip.path(), "-d", unpacked]);
   expect(unzip.status === 0, `the zip unpacks with unzip (${unzip.stderr})`);
-  for (const [guide, path] of [
-    ["Environ.guide", environ],
-    ["Hardware.guide", hardware],
-  ]) {
-    for (const [name, bytes] of native(path, "").pages) {
-      expect(readFileSync(join(unpacked, guide, name)).equals(bytes), `the unpacked ${guide}/${name} is the native page`);
-    }
-  }
+  const unpackedDiffers = treeDifference(filesUnder(unpacked), siteOf([environ, hardware]));
+  expect(unpackedDiffers === "", `the unpacked zip is the native site (${unpackedDiffers})`);
   const fromDisk = await context.newPage();
   const atDisk = (rel) => pathToFileURL(join(unpacked, rel)).href;
   for (const [start, label, end, text] of [
     ["Environ.guide/Acc.html", "the card", "Hardware.guide/Info2000.html", "Back to"],
+    ["Environ.guide/Acc.html", "hardware contents", "Hardware.guide/Start.html", "Info 2000"],
     ["Hardware.guide/Info2000.html", "accessories", "Environ.guide/Acc.html", "See"],
+    ["index.html", "Environ.guide", "Environ.guide/Main.html", "Accessories"],
   ]) {
     await fromDisk.goto(atDisk(start));
     await fromDisk.click(`a:text-is("${label}")`);
@@ -637,38 +617,6 @@ try {
       `from disk, ${start}'s link "${label}" opens ${end} (${fromDisk.url()})`,
     );
   }
-  await fromDisk.goto(atDisk("Environ.guide/hardware.guide/index.html"));
-  await fromDisk.waitForURL(atDisk("Hardware.guide/Start.html"), { timeout: 5000 }).catch(() => null);
-  expect(fromDisk.url() === atDisk("Hardware.guide/Start.html"), `the main-node form's index.html opens the first page (${fromDisk.url()})`);
-  // Served by a web server, the main-node form's address itself leads
-  // there: the server adds the slash and gives the folder's index.html.
-  const unpackedServer = createServer((request, response) => {
-    const path = join(unpacked, decodeURIComponent(new URL(request.url, "http://x").pathname));
-    try {
-      if (statSync(path).isDirectory()) {
-        if (!request.url.endsWith("/")) {
-          response.writeHead(301, { Location: `${request.url}/` });
-          response.end();
-          return;
-        }
-        response.writeHead(200, { "Content-Type": "text/html" });
-        response.end(readFileSync(join(path, "index.html")));
-        return;
-      }
-      response.writeHead(200, { "Content-Type": "text/html" });
-      response.end(readFileSync(path));
-    } catch {
-      response.writeHead(404);
-      response.end();
-    }
-  });
-  await new Promise((ok) => unpackedServer.listen(0, "127.0.0.1", ok));
-  const served = `http://127.0.0.1:${unpackedServer.address().port}`;
-  await fromDisk.goto(`${served}/Environ.guide/Acc.html`);
-  await fromDisk.click('a:text-is("hardware contents")');
-  await fromDisk.waitForURL(`${served}/Hardware.guide/Start.html`, { timeout: 5000 }).catch(() => null);
-  expect(fromDisk.url() === `${served}/Hardware.guide/Start.html`, `served, the main-node link opens the first page (${fromDisk.url()})`);
-  unpackedServer.close();
   await fromDisk.close();
   rmSync(unpacked, { recursive: true, force: true });
   console.log("ok: links between guides work from the unpacked zip; the links that lead nowhere are reported");
@@ -1084,11 +1032,8 @@ try {
           `offline ${round}, the page converts as the command line does (${offlineRun.statut})`,
         );
         const [offlineZip] = await Promise.all([tab.waitForEvent("download"), tab.click("#telecharger")]);
-        const offlineZipped = await JSZip.loadAsync(readFileSync(await offlineZip.path()));
-        expect(
-          Object.keys(offlineZipped.files).filter((n) => !offlineZipped.files[n].dir).length === 4,
-          `offline ${round}, the page zips the pages`,
-        );
+        const offlineDiffers = treeDifference(await zipFiles(JSZip, readFileSync(await offlineZip.path())), sampleSite);
+        expect(offlineDiffers === "", `offline ${round}, the page zips the site (${offlineDiffers})`);
       }
     } finally {
       await offline.close();
@@ -1107,11 +1052,11 @@ try {
   writeFileSync(join(dropped, "Amiga"), "@database Amiga\n@node Main\nA\n@endnode\n");
   writeFileSync(join(dropped, "deeper", "nintendo"), "@DATABASE nintendo\n@node Main\nN\n@endnode\n");
   writeFileSync(join(dropped, "readme"), "Read me first\n");
-  const drop = async () => {
+  const drop = async (folder = dropped) => {
     await page.locator("#depot").scrollIntoViewIfNeeded();
     const box = await page.locator("#depot").boundingBox();
     const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-    const data = { items: [], files: [dropped], dragOperationsMask: 1 };
+    const data = { items: [], files: [folder], dragOperationsMask: 1 };
     const cdp = await context.newCDPSession(page);
     for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
     await cdp.detach();
@@ -1142,6 +1087,29 @@ try {
     `Convert again reads a dropped folder's guide as it is now (${refolded.bilan})`,
   );
   console.log("ok: a dropped folder gives its guides, read again at each run");
+
+  // A dropped collection: the zip, downloaded and unpacked, is the tree that
+  // the command line's pagesmith-site writes for the folder, file for file
+  // and byte for byte (its subfolders kept, the links to its picture among
+  // the files that are not guides).
+  const collection = resolve(webFolder, "../../examples/collection");
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await drop(collection);
+  await until(page, "a dropped collection converts", () => document.body.dataset.etat === "converti");
+  const [collectionZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  const collectionUnpacked = mkdtempSync(join(tmpdir(), "pagesmith-collection-"));
+  const unzipped = spawnSync("unzip", ["-q", await collectionZip.path(), "-d", collectionUnpacked]);
+  expect(unzipped.status === 0, `the collection's zip unpacks with unzip (${unzipped.stderr})`);
+  const collectionSite = nativeSite(join(dirname(pagesmith), "pagesmith-site"), collection);
+  const collectionDiffers = treeDifference(filesUnder(collectionUnpacked), collectionSite);
+  expect(
+    collectionDiffers === "" && collectionSite.has("lessons/Lesson_1.guide/Main.html"),
+    `the dropped collection's zip is the command line's site of the folder (${collectionDiffers})`,
+  );
+  rmSync(collectionUnpacked, { recursive: true, force: true });
+  console.log(`ok: a dropped collection's zip is the command line's site, file for file (${collectionSite.size} files)`);
 
   // "Convert again" reads the file again; picking the same file converts it
   // again, as it is now.
@@ -1305,9 +1273,11 @@ try {
   );
   expect(downloadsSeen.length === 3, `two clicks on the button give one zip, and each later click one (${downloadsSeen.length})`);
   const manyZipped = await JSZip.loadAsync(readFileSync(await manyZip.path()));
+  const manyNames = Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir);
   expect(
-    Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir).length === 20000,
-    "the zip holds the 20,000 pages",
+    manyNames.filter((n) => /^many\.guide\/[^/]+\.html$/.test(n) && n !== "many.guide/index.html").length === 20000 &&
+      manyNames.length === 20005,
+    `the zip holds the 20,000 pages in the guide's folder, its entry page and log, and the site's three files (${manyNames.length})`,
   );
   console.log(
     `ok: a guide of 20,000 nodes shows the page busy, lists in the guide's order and zips once (longest task ${longest.toFixed(0)} ms)`,
@@ -1399,6 +1369,14 @@ try {
     const guides = readdirSync(guidesFolder).filter((n) => statSync(join(guidesFolder, n)).isFile()).sort();
     for (const name of guides) await convertAndCompare(resolve(guidesFolder, name), "", name);
     console.log(`ok: ${guides.length} guides of ${guidesFolder} convert as on the command line`);
+    // All of them picked together: the zip is the command line's site of
+    // the folder.
+    const paths = guides.map((name) => resolve(guidesFolder, name));
+    await runInPage(paths);
+    const [guidesZip] = await Promise.all([page.waitForEvent("download", { timeout: 120000 }), page.click("#telecharger")]);
+    const guidesDiffer = treeDifference(await zipFiles(JSZip, readFileSync(await guidesZip.path())), siteOf(paths));
+    expect(guidesDiffer === "", `the zip of the ${guides.length} guides together is their native site (${guidesDiffer})`);
+    console.log(`ok: the zip of the ${guides.length} guides picked together is the command line's site of them`);
   }
   expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);
   expect(missing.length === 0, `the page asks for no missing file, its favicon included (${missing.join(", ")})`);

@@ -10,12 +10,13 @@
 // OUT_FOLDER receives a screenshot of each failed test; NAME_PART runs only
 // the tests whose name holds it. A test may return figures (its longest
 // task), printed beside its name. Closes with "N passed, N failed".
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { spawnSync } from "node:child_process";
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { nativeRun, serveWebPage } from "./banc.mjs";
+import { filesUnder, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
 import { startBrowser } from "./chromium.mjs";
 
 const [webFolder, pagesmith, outFolder, only] = process.argv.slice(2);
@@ -27,6 +28,12 @@ mkdirSync(outFolder, { recursive: true });
 const here = new URL(".", import.meta.url).pathname;
 const sample = resolve(here, "../examples/sample.guide");
 const axeScript = createRequire(import.meta.url).resolve("axe-core/axe.min.js");
+const JSZip = createRequire(import.meta.url)(resolve(webFolder, "../../web/node_modules/jszip"));
+// The zip that the page gives on a click of its button, as files by path.
+async function zipOfPage(page) {
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  return zipFiles(JSZip, readFileSync(await download.path()));
+}
 const work = mkdtempSync(join(tmpdir(), "pagesmith-tests-"));
 let fixtures = 0;
 // A guide given as text, written to a file of that name.
@@ -157,6 +164,7 @@ test("a reload shows the last run again, on the page shown, its pages byte for b
   await h.cadre.locator("text=notes on the text").click();
   await h.waitShown("Notes.html");
   await h.waitKept();
+  const zipBefore = await zipOfPage(page);
   const before = await page.evaluate(() => ({
     bilan: document.getElementById("bilan").textContent,
     console: document.getElementById("console").textContent,
@@ -174,6 +182,9 @@ test("a reload shows the last run again, on the page shown, its pages byte for b
   expect(after.bilan === before.bilan, `the outcome comes back as it was (${after.bilan})`);
   expect(after.liens === before.liens, "the links report comes back as it was");
   sameAsNative(await pagesOf(page), sample, "the run brought back");
+  // The site is made again from the guide kept with the run.
+  const zipDiffers = treeDifference(await zipOfPage(page), zipBefore);
+  expect(zipBefore.size > 0 && zipDiffers === "", `the zip after the reload is the zip before it (${zipDiffers})`);
   expect(
     (await page.textContent("#garde")).startsWith("Brought back from this browser"),
     "the page says the run was brought back",
@@ -433,9 +444,12 @@ test("Cancel stops after the guide under way and keeps what was converted", asyn
   const result = await page.evaluate(() => ({
     guides: window.pagesmithResult.guides.map((g) => g.name),
     bilan: document.getElementById("bilan").textContent,
+    site: window.pagesmithResult.site.filter((p) => p.endsWith("/index.html")),
   }));
   expect(result.guides.join() === "big.guide", `the guide under way is kept, the others not converted (${result.guides})`);
   expect(result.bilan.includes("cancelled after 1 of 4 guides"), `the outcome says so (${result.bilan})`);
+  // The site, begun with every guide read, is made again of those kept.
+  expect(result.site.join() === "big.guide/index.html", `the site holds the guide converted alone (${result.site})`);
 });
 
 test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {
@@ -461,7 +475,7 @@ test("a screen reader hears the title of each page opened, and the zip's progres
   await page.waitForTimeout(200);
   const heard = await page.evaluate(() => window.heard);
   expect(heard[0] === "Chapter one" && heard[1] === "Pagesmith sample guide", `each page's title is said (${heard})`);
-  expect(heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 4 files", `the zip is told (${heard})`);
+  expect(heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 9 files", `the zip is told (${heard})`);
   expect((await page.getAttribute("#discret", "role")) === "status", "the words go to a status region");
 });
 
@@ -522,6 +536,44 @@ test("a folder is picked as a set, beside the file picker; its other files are s
   }));
   expect(result.names === "Two,one.guide", `the folder's guides, at any depth (${result.names})`);
   expect(result.bilan.includes("1 other file skipped, not guides (notes.txt)"), `the other files are said to be skipped (${result.bilan})`);
+});
+
+test("the zip of a folder picked is the command line's site of that folder, file for file, byte for byte", async ({ page, origin }) => {
+  const h = helpers(page);
+  const collection = resolve(here, "../examples/collection");
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#dossier", collection);
+  await h.until("the folder converts", () => document.body.dataset.etat === "converti");
+  const [download] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
+  const unpacked = mkdtempSync(join(tmpdir(), "pagesmith-picked-site-"));
+  try {
+    const unzip = spawnSync("unzip", ["-q", await download.path(), "-d", unpacked]);
+    expect(unzip.status === 0, `the zip unpacks (${unzip.stderr})`);
+    const want = nativeSite(join(dirname(pagesmith), "pagesmith-site"), collection);
+    const differs = treeDifference(filesUnder(unpacked), want);
+    expect(differs === "", `the unpacked zip is pagesmith-site's tree of the folder (${differs})`);
+    expect(want.has("links.tsv") && want.has("lessons/lesson_2.guide/index.html"), "the site compared has its report and subfolders");
+  } finally {
+    rmSync(unpacked, { recursive: true, force: true });
+  }
+});
+
+test("without its site (its worker cannot load), the run is shown, its links within a guide open, and there is no zip", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.route("**/batisseur.js", (route) => route.fulfill({ status: 404, body: "" }));
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  const shown = await page.evaluate(() => ({
+    failure: window.pagesmithResult.siteFailure,
+    bilan: document.getElementById("bilan").textContent,
+    zip: document.getElementById("telecharger").disabled,
+    says: document.getElementById("zip-contenu").textContent,
+  }));
+  expect(shown.failure !== null && shown.bilan.includes("The site of these guides could not be made"), `the outcome says so (${shown.bilan})`);
+  expect(shown.zip && shown.says.includes("there is no zip"), `no zip is offered, and the page says why (${shown.says})`);
+  sameAsNative(await pagesOf(page), sample, "the run without its site");
+  await h.cadre.locator("text=The first chapter").click();
+  await h.waitShown("Chapter1.html");
 });
 
 test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({ page, origin }) => {

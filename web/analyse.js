@@ -74,8 +74,7 @@ export function guideEnEchec(nom, dossier, words) {
     parNom: new Map(),
     firstPage: null,
     lignes: [],
-    liensEcrits: [],
-    commandes: new Map(),
+    nombreDeLiens: 0,
     absent: [],
     deadLinks: [],
     commandesLues: new Map(),
@@ -122,14 +121,6 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
     pages.push({ name: nom, bytes: reponse.bytes.subarray(debut, debut + reponse.sizes[i]) });
     debut += reponse.sizes[i];
   });
-  const labels = liste(reponse.linkLabels);
-  guide.liensEcrits = liste(reponse.linkHrefs).map((href, i) => ({
-    page: noms[reponse.linkPages[i]],
-    href,
-    label: labels[i],
-  }));
-  await pause();
-  guide.commandes = new Map(reponse.commands);
   const texte = texteDeConsole(reponse.console);
   const ordre = new Map();
   const ecritures = new Map();
@@ -285,15 +276,19 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
   return guide;
 }
 
-// Folder names in the zip, one per guide: the guide's file name, as links
-// from other guides name it (other.guide/Node), so that they find it from
-// disk; a second guide of the same name gets a number.
-export function dossiers(noms) {
+// Each guide's path in the site, which names its folder there: its path in
+// the folder it came from (its file name for a file picked alone), as links
+// from other guides name it (other.guide/Node). A second guide of the same
+// path, whatever its letter case, gets a number before its extension, which
+// keeps it a guide.
+export function dossiers(chemins) {
   const pris = new Set();
-  return noms.map((nom) => {
-    const base = nom.replace(/[/\\]/g, "_") || "guide";
+  return chemins.map((chemin) => {
+    const base = chemin.replace(/\\/g, "_") || "guide";
+    const point = base.lastIndexOf(".");
+    const coupe = point > base.lastIndexOf("/") + 1 ? point : base.length;
     let dossier = base;
-    for (let n = 2; pris.has(dossier.toLowerCase()); n++) dossier = `${base} (${n})`;
+    for (let n = 2; pris.has(dossier.toLowerCase()); n++) dossier = `${base.slice(0, coupe)} (${n})${base.slice(coupe)}`;
     pris.add(dossier.toLowerCase());
     return dossier;
   });

@@ -1,15 +1,26 @@
-// The preview: one page of the run at a time, its links followed between
-// the pages and the guides of the run, Retrace and Contents, and a large
-// page shown in part until the whole is asked for.
+// The preview: one page of the run at a time, as the site has it (its links
+// written to the pages they mean), its links followed as a browser follows
+// them in the site, Retrace and Contents, and a large page shown in part
+// until the whole is asked for.
 import { ETROIT, annonceDiscretement, elements, etat, pause, taille } from "./commun.js";
 import { depose, survole } from "./entree.js";
-import { finDuPrefixe, lienMort } from "./liens.js";
+import { lienMort } from "./liens.js";
+import { cheminDansLeSite, ouvreDansLeSite, ouvreDansLeTour } from "./arbre.js";
 import { marquePageCourante } from "./liste.js";
 import { marqueDansApercu } from "./recherche.js";
 import { noteEntree, profondeur, retrace } from "./historique.js";
 import { choisitGuide } from "./resultat.js";
 
 let urlApercu = null;
+
+// A page of the run as the preview shows it: the site's, once the site is
+// made, else the run's own (the same page, its links as the converter wrote
+// them).
+function pageMontree(guide, nom) {
+  const page = guide.parNom.get(nom);
+  const duSite = etat.site && etat.site.fichiers && etat.site.fichiers.get(cheminDansLeSite(guide, nom));
+  return duSite ? { ...page, bytes: duSite } : page;
+}
 
 // A page file holds the guide's bytes, which are ISO-8859-1: shown as a
 // browser shows such a file.
@@ -76,7 +87,7 @@ export function montrePage(guide, nom, { entiere = false, comment = "suite" } = 
   etat.pageMontree = { guide, nom };
   marquePageCourante();
   if (urlApercu) URL.revokeObjectURL(urlApercu);
-  const page = guide.parNom.get(nom);
+  const page = pageMontree(guide, nom);
   const partie = partieMontree(page);
   suite = entiere && partie !== page ? { page, debut: partie.bytes.length } : null;
   elements.partiel.hidden = partie === page || entiere;
@@ -102,37 +113,26 @@ elements.contenu.addEventListener("click", () => {
   if (etat.pageMontree && etat.pageMontree.guide.firstPage !== null) montrePage(etat.pageMontree.guide, etat.pageMontree.guide.firstPage);
 });
 
-// A link's address resolved as a browser resolves it beside the page file
-// that holds it, then found among the pages: those of the same guide, or of
-// another guide converted with it (other.guide/Node, or other.guide alone
-// for its first page). Null when the address leads to no page of the run.
-const RACINE = "http://pages.invalid/";
-export function resoudLien(guide, depuis, href) {
-  let url;
-  try {
-    url = new URL(href, RACINE + depuis.split("/").map(encodeURIComponent).join("/"));
-  } catch {
-    return null;
+// What the preview says of a link that opens no page, by what the site's
+// report says of it.
+function motsDuLienMort(mort, href) {
+  if (!etat.site || !etat.site.pages) {
+    return etat.site && etat.site.failure
+      ? `This link points at "${href}", which is no page of this guide; links to other guides open ` +
+          `only in their site, which could not be made (${etat.site.failure}).`
+      : "The site of these guides is still being made: links open once it is ready.";
   }
-  if (url.origin !== new URL(RACINE).origin) return null;
-  let parties;
-  try {
-    parties = url.pathname.slice(1).split("/").map(decodeURIComponent);
-  } catch {
-    return null; // a malformed escape names no file
+  if (!mort) return `This link points at "${href}", which is no page of the site.`;
+  switch (mort.group) {
+    case "commande":
+      return `This link is the guide's command "${mort.command} ${mort.target}", which a page cannot run.`;
+    case "guide":
+      return `This link's target, ${mort.target}, is in a guide that is not in the set: add that guide and the link opens.`;
+    case "fichier":
+      return `This link's target, ${mort.target}, is a file that is not a guide: the site has no page of it.`;
+    default:
+      return `This link's target, ${mort.target}, is a node that its guide does not have.`;
   }
-  const chemin = parties.join("/");
-  if (guide.parNom.has(chemin)) return { guide, nom: chemin };
-  const dossier = depuis.includes("/") ? depuis.slice(0, depuis.lastIndexOf("/") + 1) : "";
-  const reste = (chemin.startsWith(dossier) ? chemin.slice(dossier.length) : chemin).split("/");
-  for (let k = 0; k < reste.length; k++) {
-    const autre = etat.guides.find((g) => !g.echec && g.name.toLowerCase() === reste[k].toLowerCase());
-    if (!autre) continue;
-    const suite = reste.slice(k + 1).join("/");
-    if (suite === "") return autre.firstPage === null ? null : { guide: autre, nom: autre.firstPage };
-    for (const nom of [dossier + suite, suite]) if (autre.parNom.has(nom)) return { guide: autre, nom };
-  }
-  return null;
 }
 
 // A link followed in the preview: a plain click shows its page in place; a
@@ -143,26 +143,18 @@ function suitLien(event) {
   if (!lien || !etat.pageMontree) return;
   event.preventDefault();
   const href = lien.getAttribute("href");
-  const cible = resoudLien(etat.pageMontree.guide, etat.pageMontree.nom, href);
+  const { guide, nom } = etat.pageMontree;
+  const depuis = cheminDansLeSite(guide, nom);
+  const sansSite = etat.site && etat.site.failure ? ouvreDansLeTour(guide, nom, href) : null;
+  const cible = sansSite !== null ? { guide, nom: sansSite } : ouvreDansLeSite(depuis, href);
   if (cible === null) {
-    const mort = lienMort(etat.pageMontree.guide, { page: etat.pageMontree.nom, href, label: lien.textContent });
-    const fin = finDuPrefixe();
-    elements.avis.textContent =
-      mort.group === "commande"
-        ? `This link is the guide's command "${mort.target}", which a page cannot run: it points at "${href}", ` +
-          "which is no page."
-        : mort.group === "prefixe"
-        ? `This link points at "${href}", which is no page: the prefix "${etat.prefixeDuTour}" has no trailing slash, ` +
-          `so it renamed the pages (${fin}${href.slice(href.lastIndexOf("/") + 1)}) but not the links' targets, ` +
-          `which lead nowhere. A prefix that ends with a slash ("${etat.prefixeDuTour}/") keeps the links working.`
-        : `This link points at "${href}", which is not among the pages converted here` +
-          (/\.guide\b/i.test(href) ? " (it belongs to another guide: convert it together with this one)." : ".");
+    elements.avis.textContent = motsDuLienMort(lienMort(guide, depuis, lien.textContent), href);
     elements.avis.hidden = false;
     return;
   }
   const ailleurs = event.button === 1 || event.ctrlKey || event.metaKey || event.shiftKey;
   if (ailleurs) {
-    const url = urlDePage(cible.guide.parNom.get(cible.nom));
+    const url = urlDePage(pageMontree(cible.guide, cible.nom));
     const onglet = window.open(url, "_blank");
     setTimeout(() => URL.revokeObjectURL(url), 60000);
     if (onglet) return;

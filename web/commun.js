@@ -5,7 +5,7 @@ export const elements = {};
 for (const id of [
   "fichier", "depot", "prefixe", "convertir", "bilan", "progres", "bilan-texte", "resultat", "choix-guide",
   "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
-  "partiel-texte", "partiel-tout", "progres-zip", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
+  "partiel-texte", "partiel-tout", "progres-zip", "zip-contenu", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
   "absentes-titre", "absentes-liste", "liens", "liens-titre", "liens-groupes", "console-repliee", "lignes", "retrace",
   "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "avertissements-titre",
   "avertissements-texte", "cherche", "avance", "avance-texte", "annuler", "discret",
@@ -19,8 +19,8 @@ for (const id of [
 // and a way to read its bytes as they are now; the guides of the last run;
 // the one shown and the one the run opens on; the page in the preview;
 // whether the run shown is kept in the browser, and whether a run is under
-// way (a newer one stops it) and its worker; the prefix of the run; the
-// redirect pages of its zip; the files of a dropped folder that are not
+// way (a newer one stops it) and its workers; the prefix of the run; the
+// site of the run (arbre.js); the files of a dropped folder that are not
 // guides.
 export const etat = {
   sources: [],
@@ -32,8 +32,9 @@ export const etat = {
   enCours: false,
   tourCourant: 0,
   travailleurCourant: null,
+  travailleurDuSite: null,
   prefixeDuTour: "",
-  renvois: [],
+  site: null,
   sautes: [],
   dossierDuSet: "",
   annule: 0,
@@ -82,6 +83,23 @@ export function annonce(texte, classe = "") {
 export function annonceDiscretement(texte) {
   // The same words twice in a row are said again.
   elements.discret.textContent = elements.discret.textContent === texte ? `${texte}\u00a0` : texte;
+}
+
+// A module's code compiled once, at the first call of the function given
+// back, for workers to instantiate afresh; undefined when it cannot be had
+// (the worker then loads it itself, and says so if it cannot). A failure is
+// tried again at the next call.
+export function compileUneFois(fichier) {
+  let compile = null;
+  return () => {
+    if (!compile) {
+      compile = WebAssembly.compileStreaming(fetch(fichier)).catch(() => {
+        compile = null;
+        return undefined;
+      });
+    }
+    return compile;
+  };
 }
 
 // Lets the page answer (input, drawing) before the work goes on.

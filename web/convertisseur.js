@@ -8,20 +8,15 @@
 //              compiled once by the page, instantiated afresh here (without
 //              it, the worker fetches and compiles it itself).
 // Message out: { console: Uint8Array, status: number, names: string,
-//                sizes: Int32Array, bytes: Uint8Array, linkPages: Int32Array,
-//                linkHrefs: string, linkLabels: string,
-//                commands: [[target, word]], mnemonics: [[line, word]] }
+//                sizes: Int32Array, bytes: Uint8Array,
+//                mnemonics: [[line, word]] }
 //              or { failure: string } when the converter itself cannot run.
 // The pages are names[i], their bytes one after the other in bytes, sizes[i]
 // each: a guide of 200,000 nodes gives as many small pages, and a message of
 // that many objects, or strings, takes the page one long task to take in;
-// so the names, the links' addresses and their labels are each one string,
-// NUL between two (no name or label holds one). The links are
-// the anchors of the pages as written (the index of the page that holds
-// each, its address and its label), for the page to find those that lead
-// nowhere; commands are the guide's brace commands that are not links
-// (system, rx...), which the converter writes as links all the same;
-// mnemonics the command word of each line that a warning names.
+// so the names are one string, NUL between two (no name holds one).
+// mnemonics are the command word of each line that a warning names. Where
+// links lead is the site's to say (batisseur.js), not this worker's.
 /* global creePagesmith */
 importScripts("pagesmith.js");
 
@@ -106,7 +101,6 @@ async function convert({ guide, name, prefix, wasm }) {
     status = e.status;
   }
   const pages = listFiles(FS, workFolder, "", []);
-  const links = anchors(pages);
   const sizes = new Int32Array(pages.length);
   const bytes = new Uint8Array(pages.reduce((n, p) => n + p.bytes.length, 0));
   let at = 0;
@@ -121,41 +115,11 @@ async function convert({ guide, name, prefix, wasm }) {
     names: pages.map((p) => p.name).join("\0"),
     sizes,
     bytes,
-    linkPages: Int32Array.from(links, (l) => l.page),
-    linkHrefs: links.map((l) => l.href).join("\0"),
-    linkLabels: links.map((l) => l.label).join("\0"),
-    commands: commands(guide),
     mnemonics: mnemonics(guide, consoleBytes),
   };
 }
 
-// The anchors of the pages: the converter writes each one as
-// ' <A HREF="address">label</A>', the label with its & < > as entities.
 const latin1 = new TextDecoder("iso-8859-1");
-function anchors(pages) {
-  const out = [];
-  const anchor = / <A HREF="([^"]*)">([\s\S]*?)<\/A>/g;
-  pages.forEach((page, i) => {
-    const text = latin1.decode(page.bytes);
-    for (const m of text.matchAll(anchor)) {
-      const label = m[2].replace(/<[^>]*>/g, "").replace(/&lt;/g, "<").replace(/&gt;/g, ">").replace(/&amp;/g, "&");
-      out.push({ page: i, href: m[1], label });
-    }
-  });
-  return out;
-}
-
-// The guide's brace commands other than link and alink, each its target
-// without double quotes and its command word: their anchors lead to no page.
-function commands(guide) {
-  const text = latin1.decode(new Uint8Array(guide));
-  const out = [];
-  for (const m of text.matchAll(/@\{"[^"]*"[ \t]*([^\s}]+)[ \t]+([^}]*)\}/g)) {
-    if (/^a?link$/i.test(m[1])) continue;
-    out.push([m[2].replace(/"/g, "").trim(), m[1]]);
-  }
-  return out;
-}
 
 // The command word of each line that a warning names ("unknown mnemonic on
 // line N"), lower case, as [line, word]: the word after the @ that starts
@@ -174,7 +138,7 @@ function mnemonics(guide, consoleBytes) {
 self.onmessage = async (event) => {
   try {
     const result = await convert(event.data);
-    self.postMessage(result, [result.console.buffer, result.bytes.buffer, result.sizes.buffer, result.linkPages.buffer]);
+    self.postMessage(result, [result.console.buffer, result.bytes.buffer, result.sizes.buffer]);
   } catch (e) {
     self.postMessage({ failure: String(e && e.message ? e.message : e) });
   }

@@ -10,7 +10,7 @@ elements.fichier.addEventListener("change", () => {
   elements.fichier.value = "";
   etat.sautes = [];
   etat.dossierDuSet = "";
-  prendSources(fichiers.map(sourceDe));
+  prendSources(fichiers.map((f) => sourceDe(f)));
 });
 elements.convertir.addEventListener("click", () => convertit());
 elements.prefixe.addEventListener("change", () => convertit());
@@ -50,8 +50,16 @@ async function commenceCommeUnGuide(fichier) {
   return new TextDecoder("iso-8859-1").decode(debut).toLowerCase() === "@database";
 }
 
-// A picked file as a source of the set: read again at each run.
-const sourceDe = (f) => ({ name: f.name, taille: f.size, lire: () => f.arrayBuffer() });
+// A picked file as a source of the set: read again at each run. Its path is
+// where the site puts it: relative to the folder it was picked in, or its
+// name alone for a file picked by itself.
+const sourceDe = (f, chemin = f.name) => ({ name: f.name, chemin, taille: f.size, lire: () => f.arrayBuffer() });
+
+// A file's path in a folder picked or dropped: without the folder's own name
+// when that folder alone was given, so that the site of the folder is the
+// one the command line makes of it.
+const sansLePremier = (chemin) => chemin.slice(chemin.indexOf("/") + 1);
+const autreDuDossier = (e, chemin) => ({ name: e.name, chemin });
 
 // The guides among the files of a picked folder, in the order of their
 // paths, and the folder's name; the other files are skipped.
@@ -64,7 +72,11 @@ async function guidesDuDossierChoisi(liste) {
     else autres.push(f);
   }
   const dossier = fichiers.length > 0 ? fichiers[0].webkitRelativePath.split("/")[0] : "";
-  return { guides, autres, dossier };
+  return {
+    guides: guides.map((f) => sourceDe(f, sansLePremier(f.webkitRelativePath))),
+    autres: autres.map((f) => autreDuDossier(f, sansLePremier(f.webkitRelativePath))),
+    dossier,
+  };
 }
 
 function rienDansLeDossier(autres) {
@@ -85,7 +97,7 @@ elements.dossier.addEventListener("change", async () => {
   }
   etat.sautes = autres;
   etat.dossierDuSet = dossier;
-  prendSources(guides.map(sourceDe));
+  prendSources(guides);
 });
 
 // Guides, or a folder of them, added to the set shown: only they are
@@ -93,7 +105,7 @@ elements.dossier.addEventListener("change", async () => {
 elements.ajout.addEventListener("change", () => {
   const fichiers = Array.from(elements.ajout.files);
   elements.ajout.value = "";
-  ajouteSources(fichiers.map(sourceDe));
+  ajouteSources(fichiers.map((f) => sourceDe(f)));
 });
 elements["ajout-dossier"].addEventListener("change", async () => {
   const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
@@ -103,7 +115,7 @@ elements["ajout-dossier"].addEventListener("change", async () => {
     return;
   }
   etat.sautes = [...etat.sautes, ...autres];
-  ajouteSources(guides.map(sourceDe));
+  ajouteSources(guides);
 });
 
 // The guides of a dropped folder, at any depth, and the other files, which
@@ -142,7 +154,7 @@ export async function depose(event) {
   if (!entrees.some((e) => e.isDirectory)) {
     etat.sautes = [];
     etat.dossierDuSet = "";
-    prendSources(fichiers.map(sourceDe));
+    prendSources(fichiers.map((f) => sourceDe(f)));
     return;
   }
   const trouvees = [];
@@ -161,12 +173,16 @@ export async function depose(event) {
     return;
   }
   trouvees.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
-  etat.sautes = autres;
   const dossiers = entrees.filter((e) => e.isDirectory);
   etat.dossierDuSet = dossiers.length === 1 ? dossiers[0].name : "";
+  // A folder dropped alone is the site's source; with other things, each
+  // sits at the top under its own name.
+  const chemin = (e) => (entrees.length === 1 ? sansLePremier(e.fullPath.slice(1)) : e.fullPath.slice(1));
+  etat.sautes = autres.map((e) => autreDuDossier(e, chemin(e)));
   prendSources(
     trouvees.map((entree) => ({
       name: entree.name,
+      chemin: chemin(entree),
       lire: () => new Promise((ok, ko) => entree.file(ok, ko)).then((f) => f.arrayBuffer()),
     })),
   );

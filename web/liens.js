@@ -1,27 +1,52 @@
-// The links of the run's pages that lead nowhere, each with why, and their
-// report.
+// The links of the run's pages as the site's program followed them: those
+// that lead nowhere, from its links.tsv, each with its guide for the links
+// report, and for each guide how many links its pages hold and how many
+// links of the other guides open one of its pages.
 import { elements, etat, parTranches, pluriel } from "./commun.js";
-import { resoudLien } from "./apercu.js";
-import { creeRenvois } from "./zip.js";
 
-// Every link of the run's pages, followed: those that lead to no page of the
-// guides converted are kept with their guide for the links report, the
-// others told to the zip, which adds what they need to work from disk.
+// links.tsv's kinds, each the group the page shows it in.
+const GROUPE_DE_SORTE = {
+  "missing-node": "noeud",
+  "missing-guide": "guide",
+  "not-a-guide": "fichier",
+  command: "commande",
+};
+
+// A field of links.tsv: backslash, tab and line ends written as escapes.
+const CHAMP = { "\\\\": "\\", "\\t": "\t", "\\n": "\n", "\\r": "\r" };
+const champ = (texte) => texte.replace(/\\[\\tnr]/g, (e) => CHAMP[e]);
+
 export async function suitLesLiens() {
-  const renvois = await creeRenvois(etat.guides);
-  for (const g of etat.guides) g.liensVenus = 0;
+  const parDossier = new Map(etat.guides.map((g) => [g.folder, g]));
   for (const g of etat.guides) {
     g.deadLinks = [];
-    await parTranches(g.liensEcrits || [], (lien) => {
-      const cible = resoudLien(g, lien.page, lien.href);
-      if (cible === null) g.deadLinks.push(lienMort(g, lien));
-      else {
-        if (cible.guide !== g) cible.guide.liensVenus += 1;
-        renvois.note(g, lien, cible);
-      }
-    });
+    g.liensVenus = 0;
+    g.nombreDeLiens = 0;
   }
-  return renvois.liste();
+  const site = etat.site;
+  if (!site || site.failure) return;
+  for (const l of site.liens) {
+    const g = parDossier.get(l.guide);
+    if (g) g.nombreDeLiens = l.count;
+    for (const [vers, n] of l.to) {
+      const autre = parDossier.get(vers);
+      if (autre) autre.liensVenus += n;
+    }
+  }
+  const lignes = site.tsv.split("\n").slice(1);
+  await parTranches(lignes, (ligne) => {
+    if (ligne === "") return;
+    const [sorte, guide, page, commande, label, target] = ligne.split("\t").map(champ);
+    const g = parDossier.get(guide);
+    if (!g) return;
+    g.deadLinks.push({ page, label, command: commande, target, group: GROUPE_DE_SORTE[sorte] || "noeud" });
+  });
+}
+
+// The dead link of the page shown in the site at `page` whose label is
+// `label`, or undefined.
+export function lienMort(guide, page, label) {
+  return (guide.deadLinks || []).find((l) => l.page === page && l.label === label);
 }
 
 // The guide a set of guides opens on, by its index: the one the others link
@@ -38,53 +63,13 @@ export function guidePrincipal(dossier) {
   return bons.length > 0 ? bons[0][1] : 0;
 }
 
-// The part of the run's prefix after its last slash, which the converter
-// puts before each page's file name and not before the links' targets.
-export function finDuPrefixe() {
-  return etat.prefixeDuTour.slice(etat.prefixeDuTour.lastIndexOf("/") + 1);
-}
-
-// Whether a dead link would lead to a page of the run if its target were
-// renamed as the prefix renamed the pages (X.html written pre_X.html).
-function renommeParLePrefixe(guide, lien) {
-  const fin = finDuPrefixe();
-  if (fin === "" || !/\.html(#.*)?$/i.test(lien.href)) return false;
-  const coupe = lien.href.lastIndexOf("/") + 1;
-  const renomme = lien.href.slice(0, coupe) + encodeURIComponent(fin) + lien.href.slice(coupe);
-  return resoudLien(guide, lien.page, renomme) !== null;
-}
-
-// A link that leads to no page, with its group: a command that the converter
-// writes as a link (system, rx...), a guide that was not converted, or a
-// node missing from its guide.
+// The groups of the links that lead nowhere, as the site's report has them.
 const GROUPES = {
-  prefixe: "Links that the prefix broke: a prefix without a trailing slash renames the pages, not the links' targets",
-  commande: "Commands, which the pages cannot run (system, rx...)",
-  guide: "Links to guides that were not converted with this one",
   noeud: "Links to nodes missing from their guide",
+  guide: "Links to guides that are not in the set",
+  fichier: "Links to files that are not guides (pictures...)",
+  commande: "Commands, which the pages cannot run (system, rx...)",
 };
-export function lienMort(guide, lien) {
-  let cible = lien.href.replace(/^\.\//, "");
-  try {
-    cible = decodeURIComponent(cible);
-  } catch {
-    // shown as written
-  }
-  const nom = cible.replace(/\.html$/, "");
-  let groupe = "noeud";
-  let texte = nom;
-  if (cible !== nom && guide.commandes.has(nom)) {
-    groupe = "commande";
-    texte = `${guide.commandes.get(nom)} ${nom}`;
-  } else if (renommeParLePrefixe(guide, lien)) {
-    groupe = "prefixe";
-  } else {
-    const parties = nom.split("/");
-    const dans = parties.find((p) => /\.guide$/i.test(p));
-    if (dans && !etat.guides.some((g) => !g.echec && g.name.toLowerCase() === dans.toLowerCase())) groupe = "guide";
-  }
-  return { page: lien.page, label: lien.label, target: texte, group: groupe };
-}
 
 // The links report of the run: every link that leads to no page, by group,
 // each with its guide and page, its label and its target.
@@ -93,7 +78,7 @@ export function afficheLiens() {
   elements["liens-titre"].textContent =
     morts.length === 0
       ? "Links: every link leads to a page of the guides converted"
-      : `Links report: ${pluriel(morts.length, "link")} ${morts.length === 1 ? "leads" : "lead"} to no page of the guides converted`;
+      : `Links report: ${pluriel(morts.length, "link")} ${morts.length === 1 ? "leads" : "lead"} nowhere in the site`;
   const blocs = [];
   for (const [groupe, titre] of Object.entries(GROUPES)) {
     const ceux = morts.filter((l) => l.group === groupe);
@@ -107,9 +92,9 @@ export function afficheLiens() {
     for (const l of ceux.slice(0, 2000)) {
       const item = document.createElement("li");
       const page = document.createElement("code");
-      page.textContent = etat.guides.length > 1 ? `${l.guide.folder}/${l.page}` : l.page;
+      page.textContent = l.page;
       const cible = document.createElement("code");
-      cible.textContent = l.target;
+      cible.textContent = l.group === "commande" ? `${l.command} ${l.target}` : l.target;
       item.append(page, `: "${l.label}" to `, cible);
       liste.append(item);
     }
@@ -123,6 +108,6 @@ export function afficheLiens() {
   elements["liens-groupes"].replaceChildren(...blocs);
   elements.liens.open = false;
   // Pages without a link have nothing to report.
-  elements.liens.hidden = etat.guides.every((g) => g.liensEcrits.length === 0);
+  elements.liens.hidden = etat.guides.every((g) => !g.nombreDeLiens);
   return morts.length;
 }

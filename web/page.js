@@ -5,8 +5,8 @@
 // converted together) work, and a zip of them all. Each concern is a module
 // of its own: the run and its worker (tour.js, analyse.js), what the user
 // gives (entree.js), the result on screen (resultat.js), the list
-// (liste.js), the preview (apercu.js), the links (liens.js), the zip
-// (zip.js); fichier.js, a classic script, speaks for a page opened from a
+// (liste.js), the preview (apercu.js), the site of the run (arbre.js), the
+// links (liens.js), the zip (zip.js); fichier.js, a classic script, speaks for a page opened from a
 // file.
 //
 // For checks and other tools, the page states what it is doing on <body>:
@@ -25,10 +25,12 @@
 // and, after each run, window.pagesmithResult: { guides: [{ name, folder,
 // status, console (Uint8Array), pages: [{ name, bytes }] in the guide's order,
 // firstPage, words, absent: [{ name, why }], deadLinks: [{ page, label,
-// target, group }] }], redirects: [{ name, to }] }, where words is what the
-// page says of the result, absent the pages that are not in it, deadLinks the
-// links that lead to no page of the guides converted, and redirects the small
-// pages that the zip adds so that links between guides work from disk.
+// command, target, group }] }], site: [path], siteFailure }, where words is
+// what the page says of the result, absent the pages that are not in it,
+// deadLinks the links that lead nowhere in the site (its links.tsv: page
+// the path in the site of the page that holds it), site the paths of the
+// site's files, which the zip holds, and siteFailure why the site could not
+// be made, or null.
 import "./entree.js";
 import "./resultat.js";
 import "./apercu.js";

@@ -1,7 +1,8 @@
 // The last run kept in the browser (IndexedDB), so that a reload or a new
 // visit shows it again as it was: each guide's answer from the converter as
-// it came (its console, status and pages), the prefix, the names of the
-// files skipped, and the page shown. One run at a time: a new run replaces
+// it came (its console, status and pages) and its own bytes, from which the
+// site is made again, the prefix, the paths of the files skipped, and the
+// page shown. One run at a time: a new run replaces
 // it, and "Forget this run" clears it.
 //
 // The store holds a record per guide, each written in a transaction of its
@@ -59,6 +60,7 @@ function enregistrementDe(guide) {
     classe: guide.classe,
     taille: guide.taille,
     ancien: Boolean(guide.ancien),
+    morceauxDuGuide: guide.octets ? Math.ceil(guide.octets.length / MORCEAU) : null,
   };
 }
 
@@ -77,13 +79,18 @@ export async function enregistreTour(tour) {
         await dansLeMagasin("readwrite", (magasin) => magasin.put(morceau, `octets-${i}-${k}`));
         if (tour !== etat.tourCourant) return false;
       }
+      for (let k = 0; k < (enregistrement.morceauxDuGuide || 0); k++) {
+        const morceau = guide.octets.slice(k * MORCEAU, (k + 1) * MORCEAU);
+        await dansLeMagasin("readwrite", (magasin) => magasin.put(morceau, `guide-${i}-${k}`));
+        if (tour !== etat.tourCourant) return false;
+      }
       await dansLeMagasin("readwrite", (magasin) => magasin.put(enregistrement, `guide-${i}`));
     }
     if (tour !== etat.tourCourant) return false;
     const tete = {
       nombre: etat.guides.length,
       prefixe: etat.prefixeDuTour,
-      sautes: etat.sautes.map((e) => ({ name: e.name })),
+      sautes: etat.sautes.map((e) => ({ name: e.name, chemin: e.chemin })),
       dossier: etat.dossierDuSet,
       quand: Date.now(),
     };
@@ -103,6 +110,20 @@ export function notePageMontree(dossier, nom) {
   });
 }
 
+// The bytes kept in `nombre` records named `cle-0`, `cle-1`..., as one
+// array; null when one is missing.
+async function litMorceaux(cle, nombre) {
+  const morceaux = [];
+  for (let k = 0; k < nombre; k++) {
+    const morceau = await dansLeMagasin("readonly", (magasin) => magasin.get(`${cle}-${k}`));
+    if (!morceau) return null;
+    morceaux.push(morceau);
+  }
+  const octets = new Uint8Array(morceaux.reduce((n, m) => n + m.length, 0));
+  for (let k = 0, at = 0; k < morceaux.length; at += morceaux[k].length, k++) octets.set(morceaux[k], at);
+  return octets;
+}
+
 // The run kept: { prefixe, sautes, quand, page, guides: [record] }, or null
 // when none is kept (or the store cannot be read).
 export async function litTour() {
@@ -114,15 +135,12 @@ export async function litTour() {
       const enregistrement = await dansLeMagasin("readonly", (magasin) => magasin.get(`guide-${i}`));
       if (!enregistrement) return null;
       if (enregistrement.reponse) {
-        const morceaux = [];
-        for (let k = 0; k < enregistrement.reponse.morceaux; k++) {
-          const morceau = await dansLeMagasin("readonly", (magasin) => magasin.get(`octets-${i}-${k}`));
-          if (!morceau) return null;
-          morceaux.push(morceau);
-        }
-        const octets = new Uint8Array(morceaux.reduce((n, m) => n + m.length, 0));
-        for (let k = 0, at = 0; k < morceaux.length; at += morceaux[k].length, k++) octets.set(morceaux[k], at);
-        enregistrement.reponse.bytes = octets;
+        enregistrement.reponse.bytes = await litMorceaux(`octets-${i}`, enregistrement.reponse.morceaux);
+        if (!enregistrement.reponse.bytes) return null;
+      }
+      if (enregistrement.morceauxDuGuide !== null && enregistrement.morceauxDuGuide !== undefined) {
+        enregistrement.octets = await litMorceaux(`guide-${i}`, enregistrement.morceauxDuGuide);
+        if (!enregistrement.octets) return null;
       }
       guides.push(enregistrement);
     }

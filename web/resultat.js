@@ -249,6 +249,7 @@ elements.guides.addEventListener("change", () => choisitGuide(Number(elements.gu
 function bilanDuTour(morts) {
   const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
   const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
+  const sansSite = etat.site && etat.site.failure ? ` The site of these guides could not be made: ${etat.site.failure}.` : "";
   const omis = etat.sautes.length > 0 ? ` ${motsDesSautes(etat.sautes, "other file")}.` : "";
   const coupe = etat.coupe
     ? `; cancelled after ${etat.coupe.faits} of ${etat.coupe.sur} guides, the others not converted`
@@ -256,8 +257,8 @@ function bilanDuTour(morts) {
   if (etat.guides.length === 1) {
     const g = etat.guides[0];
     return [
-      `${g.name}: ${g.words}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}`,
-      omis || coupe ? "attention" : g.classe,
+      `${g.name}: ${g.words}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}${sansSite}`,
+      omis || coupe || sansSite ? "attention" : g.classe,
     ];
   }
   // A guide whose run ended with status 0 is converted, pages not in the
@@ -278,8 +279,9 @@ function bilanDuTour(morts) {
     coupe +
     (autres.length > 0 ? `; ${autres.join("; ")}.` : ".") +
     liens +
-    omis;
-  return [texte, autres.length === 0 && !omis && !coupe ? "reussi" : "attention"];
+    omis +
+    sansSite;
+  return [texte, autres.length === 0 && !omis && !coupe && !sansSite ? "reussi" : "attention"];
 }
 
 // Shows the run just made, on its main guide's first page, or, for a run
@@ -322,7 +324,8 @@ export async function afficheTour(tour, entree = null) {
       absent: g.absent || [],
       deadLinks: g.deadLinks || [],
     })),
-    redirects: etat.renvois,
+    site: etat.site && etat.site.noms ? etat.site.noms : [],
+    siteFailure: etat.site && etat.site.failure ? etat.site.failure : null,
   };
   document.body.dataset.etat = etat.guides.every((g) => g.echec) ? "echec" : "converti";
   // The focus goes to the result, from which the skip link leads on; on a

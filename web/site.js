@@ -32,15 +32,56 @@ function absolute(path) {
   return path.startsWith("/") ? path : `${workFolder}/${path}`;
 }
 
+// The files are read and made through the nodes of the module's in-memory
+// file system (its MEMFS) rather than by path: the file system finds a path
+// through a table of a few thousand entries, so that each look-up in a
+// folder of 200,000 pages walks a long chain, and copying a guide's pages
+// by path took most of a large guide's site.
+
+// A file node's bytes, without a copy.
+function bytesOf(node) {
+  if (!node.contents) return new Uint8Array(0);
+  const bytes = node.contents instanceof Uint8Array ? node.contents : Uint8Array.from(node.contents);
+  return bytes.subarray(0, node.usedBytes);
+}
+
+// Every file under a folder, by path relative to it, in the order of their
+// names.
 function listFiles(FS, folder, relative, out) {
-  for (const entry of FS.readdir(folder).sort()) {
-    if (entry === "." || entry === "..") continue;
-    const path = `${folder}/${entry}`;
-    const name = relative ? `${relative}/${entry}` : entry;
-    if (FS.isDir(FS.stat(path).mode)) listFiles(FS, path, name, out);
-    else out.push({ path: name, bytes: FS.readFile(path) });
-  }
+  const walk = (dir, at) => {
+    for (const entry of Object.keys(dir.contents).sort()) {
+      const node = dir.contents[entry];
+      const name = at ? `${at}/${entry}` : entry;
+      if (FS.isDir(node.mode)) walk(node, name);
+      else out.push({ path: name, bytes: bytesOf(node) });
+    }
+  };
+  walk(FS.lookupPath(folder).node, relative);
   return out;
+}
+
+// The files under a folder of one instance copied under a folder of
+// another, which is there: each made in its folder's node, or written by
+// path where a file of that name is there already.
+function copyFiles(fromFS, from, toFS, to) {
+  const copy = (fromDir, toPath) => {
+    const toDir = toFS.lookupPath(toPath).node;
+    for (const entry of Object.keys(fromDir.contents)) {
+      const node = fromDir.contents[entry];
+      const path = `${toPath}/${entry}`;
+      if (fromFS.isDir(node.mode)) {
+        if (!toDir.contents[entry]) toFS.mkdir(path);
+        copy(node, path);
+      } else if (toDir.contents[entry]) {
+        toFS.writeFile(path, bytesOf(node));
+      } else {
+        const made = toDir.node_ops.mknod(toDir, entry, 0o100644, 0);
+        made.contents = bytesOf(node);
+        made.usedBytes = made.contents.length;
+      }
+    }
+  };
+  copy(fromFS.lookupPath(from).node, to);
 }
 
 // A module instance, ready at once: its code compiled before, instantiated
@@ -98,11 +139,15 @@ function withConsole(bytes, exited, environment = {}) {
 }
 
 // Makes the site of the guides ([{ path, bytes }], their paths relative to
-// the folder they came from) and gives its files ([{ path, bytes }],
-// relative to OUTPUT), the program's console and its exit status.
+// the folder they came from; the folder's other files may come too, for the
+// links that name them) and gives its files ([{ path, bytes }], relative to
+// OUTPUT), the program's console and its exit status, and each guide's
+// records once the program has written its links into them ([{ path,
+// bytes }], path the guide's).
 // `create` is creePagesmithSite; `wasm` the module's compiled code.
 function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const consoleBytes = [];
+  const recordsOf = new Map();
   const exited = {};
   const site = instantiate(create, wasm, withConsole(consoleBytes, exited));
   const FS = site.FS;
@@ -118,6 +163,7 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
   // converter's command line run there with the records' place in its
   // environment, and its pages, records and console copied back.
   site.lanceConversion = (guidePath, prefix, journal, records) => {
+    recordsOf.set(guidePath, records);
     try {
       const childConsole = [];
       const childExit = {};
@@ -136,9 +182,7 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
       CFS.chdir(workFolder);
       const status = run(child, [guidePath, prefix], childExit);
       const pagesFolder = prefixAt.replace(/\/$/, "");
-      for (const file of listFiles(CFS, pagesFolder, "", [])) {
-        FS.writeFile(`${pagesFolder}/${file.path}`, file.bytes);
-      }
+      copyFiles(CFS, pagesFolder, FS, pagesFolder);
       try {
         FS.writeFile(absolute(records), CFS.readFile(absolute(records)));
       } catch {
@@ -154,7 +198,15 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const files = listFiles(FS, `${workFolder}/${output}`, "", []).filter(
     (f) => !f.path.startsWith(`${stateFolder}/`),
   );
-  return { files, console: new Uint8Array(consoleBytes), status };
+  const records = [];
+  for (const [guidePath, at] of recordsOf) {
+    try {
+      records.push({ path: guidePath.slice(source.length + 1), bytes: FS.readFile(absolute(at)) });
+    } catch {
+      // no page was begun
+    }
+  }
+  return { files, console: new Uint8Array(consoleBytes), status, records };
 }
 
 if (typeof module !== "undefined") module.exports = { makeSite };

@@ -3,7 +3,7 @@
 // and zips once the network is gone. Each file comes from the network while
 // there is one, so that a new version is seen at once, and from what was
 // kept when there is none.
-const reserve = "pagesmith-2";
+const reserve = "pagesmith-3";
 const fichiers = [
   "./",
   "index.html",
@@ -24,8 +24,13 @@ const fichiers = [
   "fichier.js",
   "convertisseur.js",
   "zippeur.js",
+  "arbre.js",
+  "batisseur.js",
+  "site.js",
   "pagesmith.js",
   "pagesmith.wasm",
+  "pagesmith-site.js",
+  "pagesmith-site.wasm",
   "jszip.min.js",
   "favicon.svg",
 ];

@@ -1,25 +1,17 @@
 // A run: every guide given read as it is now and converted in a worker of
-// its own, a fresh instance of the converter each, then read, its links
-// followed and the whole shown.
-import { annonce, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
+// its own, a fresh instance of the converter each, then read, the site of
+// them all made (arbre.js), its links report read and the whole shown.
+import { annonce, compileUneFois, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
 import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
 import { suitLesLiens } from "./liens.js";
+import { faitLeSite, lanceLeSite } from "./arbre.js";
 import { effaceTour, enregistreTour, litTour } from "./reserve.js";
 import { afficheTour } from "./resultat.js";
 // The converter compiled once, for every worker to instantiate afresh:
 // compiling it for each guide took most of a small guide's time. Undefined
 // when it cannot be had; the worker then loads it itself, and says so if it
 // cannot.
-let compile = null;
-function convertisseurCompile() {
-  if (!compile) {
-    compile = WebAssembly.compileStreaming(fetch("pagesmith.wasm")).catch(() => {
-      compile = null;
-      return undefined;
-    });
-  }
-  return compile;
-}
+const convertisseurCompile = compileUneFois("pagesmith.wasm");
 
 // A worker started, its script loading; an error that comes before it is
 // given a guide is kept for then.
@@ -72,6 +64,7 @@ export async function convertit({ ajout = false } = {}) {
   if (etat.sources.length === 0) return;
   const tour = ++etat.tourCourant;
   if (etat.travailleurCourant) etat.travailleurCourant.terminate();
+  if (etat.travailleurDuSite) etat.travailleurDuSite.terminate();
   const prefixe = elements.prefixe.value;
   const refus = refusDuPrefixe(prefixe);
   if (refus) {
@@ -81,7 +74,7 @@ export async function convertit({ ajout = false } = {}) {
         'Give a prefix that stays inside, such as "out/" or "html/".',
       "echoue",
     );
-    window.pagesmithResult = { guides: [], redirects: [] };
+    window.pagesmithResult = { guides: [], site: [] };
     document.body.dataset.etat = "refuse";
     etat.enCours = false;
     return;
@@ -95,7 +88,7 @@ export async function convertit({ ajout = false } = {}) {
   annonce(
     ajout
       ? neufs === 0
-        ? `Following the links of ${pluriel(nombre, "guide")}...`
+        ? `Making the site of ${pluriel(nombre, "guide")} again...`
         : `Adding ${pluriel(neufs, "guide")} to the set...`
       : nombre > 1
         ? `Converting ${nombre} guides...`
@@ -107,10 +100,32 @@ export async function convertit({ ajout = false } = {}) {
   const tailles = etat.sources.map((s) => s.taille);
   const total = tailles.every((t) => typeof t === "number") ? tailles.reduce((a, b) => a + b, 0) : null;
   let lus = 0;
-  const noms = dossiers(etat.sources.map((s) => s.name));
+  const noms = dossiers(etat.sources.map((s) => s.chemin || s.name));
   // The last good result of each guide, kept on screen when the guide
   // cannot be read again.
   const precedents = new Map(etat.guides.filter((g) => !g.echec).map((g) => [g.folder, g]));
+  // Every guide is read at once, each kept as a copy (its bytes read go to
+  // its converter's worker), so that the site of them all is made in its
+  // own worker while they convert one by one.
+  const lectures = etat.sources.map((s) =>
+    ajout && s.guide
+      ? null
+      : s.lire().then(
+          (octets) => ({ octets, copie: new Uint8Array(octets.slice(0)) }),
+          (erreur) => ({ erreur }),
+        ),
+  );
+  Promise.all(lectures).then((lues) => {
+    if (tour !== etat.tourCourant) return;
+    const guides = lues
+      .map((l, i) => {
+        const deja = etat.sources[i].guide;
+        if (l === null) return deja && deja.octets ? { path: deja.folder, bytes: deja.octets } : null;
+        return l.copie ? { path: noms[i], bytes: l.copie } : null;
+      })
+      .filter(Boolean);
+    lanceLeSite(tour, guides);
+  });
   const faits = [];
   for (let i = 0; i < nombre; i++) {
     // Cancel stops the run after the guide under way, and keeps the others.
@@ -126,11 +141,10 @@ export async function convertit({ ajout = false } = {}) {
     const octetsLus = () => (total === null ? `${taille(lus)} read` : `${taille(lus)} of ${taille(total)} read`);
     const rang = nombre > 1 ? ` (guide ${i + 1} of ${nombre}; ${octetsLus()})` : "";
     occupe(`Reading ${source.name}${rang}...`, i, nombre);
-    let octets;
-    try {
-      octets = await source.lire();
-    } catch (e) {
-      if (tour !== etat.tourCourant) return;
+    const lu = await lectures[i];
+    if (tour !== etat.tourCourant) return;
+    if (lu.erreur) {
+      const e = lu.erreur;
       const relire = e && e.name === "NotReadableError";
       const mots = relire
         ? "could not be read again: the file changed or moved since it was picked, and the browser " +
@@ -144,7 +158,7 @@ export async function convertit({ ajout = false } = {}) {
       );
       continue;
     }
-    if (tour !== etat.tourCourant) return;
+    const { octets, copie: garde } = lu;
     occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`, i, nombre);
     lus += octets.byteLength;
     const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < etat.sources.length);
@@ -152,7 +166,8 @@ export async function convertit({ ajout = false } = {}) {
     await pause();
     if (tour !== etat.tourCourant) return;
     const guide = await analyse(source.name, noms[i], reponse, prefixe);
-    guide.taille = octets.byteLength;
+    guide.taille = garde.byteLength;
+    guide.octets = garde;
     source.guide = guide;
     faits.push(guide);
     await pause();
@@ -166,10 +181,10 @@ export async function convertit({ ajout = false } = {}) {
 async function montreLeTour(tour, faits, prefixe, entree = null) {
   etat.guides = faits;
   etat.prefixeDuTour = prefixe;
-  occupe("Following the links...");
-  const suivis = await suitLesLiens();
+  occupe(`Making the site of ${pluriel(faits.filter((g) => g.octets).length, "guide")}...`);
+  if (!(await faitLeSite(tour))) return false;
+  await suitLesLiens();
   if (tour !== etat.tourCourant) return false;
-  etat.renvois = suivis;
   occupe(`Showing ${pluriel(etat.guides.reduce((n, g) => n + g.pages.length, 0), "page")}...`);
   // Lets the busy line be drawn before the result replaces it.
   await pause();
@@ -214,6 +229,7 @@ async function restaure() {
     }
     const guide = await analyse(g.name, g.folder, g.reponse, garde.prefixe);
     guide.taille = g.taille;
+    if (g.octets) guide.octets = g.octets;
     if (g.words !== null) Object.assign(guide, { words: g.words, classe: g.classe, ancien: g.ancien });
     faits.push(guide);
     await pause();
@@ -223,6 +239,7 @@ async function restaure() {
   // are no longer at hand, and are picked again to convert them anew.
   etat.sources = faits.map((guide) => ({
     name: guide.name,
+    chemin: guide.folder,
     taille: guide.taille,
     guide,
     lire: () => Promise.reject(new Error("the file is not at hand since the page was reloaded: pick it again")),
@@ -255,7 +272,8 @@ elements.oublier.addEventListener("click", async () => {
   elements.resultat.hidden = true;
   annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
     efface ? "" : "echoue");
-  window.pagesmithResult = { guides: [], redirects: [] };
+  etat.site = null;
+  window.pagesmithResult = { guides: [], site: [] };
   document.body.dataset.reserve = efface ? "efface" : "refuse";
   elements.fichier.focus();
 });

@@ -1,0 +1,169 @@
+// The site of the run: the guides handed to the command line's own
+// pagesmith-site, compiled to a module and run in a worker (batisseur.js),
+// which gives back the tree that `pagesmith-site FOLDER OUT` writes for
+// them. The page keeps its files: the preview shows its pages, the links
+// report comes from its links.tsv, and the zip holds it all.
+import { compileUneFois, etat, parTranches, pause } from "./commun.js";
+
+// The program compiled once, for each site's worker to instantiate.
+const programmeCompile = compileUneFois("pagesmith-site.wasm");
+
+// Where a page of the run stands in the site: in its guide's folder, under
+// its name without the run's prefix (the site has its own layout).
+export function cheminDansLeSite(guide, nom) {
+  const prefixe = prefixeNormal(etat.prefixeDuTour);
+  return `${guide.folder}/${nom.startsWith(prefixe) ? nom.slice(prefixe.length) : nom}`;
+}
+
+// A prefix as the pages' names begin with it: its . and .. taken away
+// (a/../b/ names b/).
+function prefixeNormal(prefixe) {
+  const parties = [];
+  const morceaux = prefixe.split("/");
+  for (const partie of morceaux.slice(0, -1)) {
+    if (partie === "..") parties.pop();
+    else if (partie !== "." && partie !== "") parties.push(partie);
+  }
+  return [...parties, morceaux[morceaux.length - 1]].join("/");
+}
+
+// The site's worker, made to run once; a newer run ends it.
+function dansTravailleur(message) {
+  return new Promise((ok) => {
+    const travailleur = new Worker("batisseur.js");
+    etat.travailleurDuSite = travailleur;
+    travailleur.onmessage = (event) => {
+      travailleur.terminate();
+      ok(event.data);
+    };
+    travailleur.onerror = (event) => {
+      travailleur.terminate();
+      ok({ failure: event.message || "the site's worker did not start" });
+    };
+    // The guides' bytes are copied, not handed over: the page keeps them.
+    travailleur.postMessage(message);
+  });
+}
+
+// The site of guides ([{ path, bytes }]) and of the folder's other files,
+// begun in its worker, its answer to come.
+async function demandeLeSite(guides) {
+  const wasm = await programmeCompile();
+  const pris = new Set(guides.map((g) => g.path.toLowerCase()));
+  const others = etat.sautes.map((e) => e.chemin).filter((c) => c && !pris.has(c.toLowerCase()));
+  return dansTravailleur({ guides, others, wasm });
+}
+
+// The site of the guides that run `tour` read, begun while they convert:
+// faitLeSite takes its answer when the run's guides are those.
+let anticipe = null;
+export function lanceLeSite(tour, guides) {
+  anticipe = { tour, guides, debut: performance.now(), reponse: demandeLeSite(guides) };
+}
+
+// Makes the site of the run's guides read (those with their bytes) and the
+// folder's other files, and keeps it in etat.site: { fichiers: Map(path,
+// bytes), noms: [path], pages: Map(path, { guide, nom }), liens: [{ guide,
+// count, to }], tsv: string, status, console } or { failure }. False when a
+// newer run began meanwhile.
+export async function faitLeSite(tour) {
+  if (tour !== etat.tourCourant) return false;
+  etat.site = null;
+  const avecOctets = etat.guides.filter((g) => g.octets);
+  if (avecOctets.length === 0) {
+    etat.site = { failure: "no guide was read" };
+    return true;
+  }
+  const guides = avecOctets.map((g) => ({ path: g.folder, bytes: g.octets }));
+  // The site begun as the run read its guides, when they are the ones it
+  // kept (a guide that could not be read, or Cancel, makes them differ).
+  const memes =
+    anticipe !== null &&
+    anticipe.tour === tour &&
+    anticipe.guides.length === guides.length &&
+    anticipe.guides.every((g, i) => g.path === guides[i].path && g.bytes === guides[i].bytes);
+  // Timed for the benchmark (performance's "pagesmith-site" measure), from
+  // the site's start.
+  const debutDuSite = memes ? anticipe.debut : performance.now();
+  const attendue = memes ? anticipe.reponse : null;
+  if (anticipe !== null && anticipe.tour <= tour) anticipe = null;
+  if (!memes && etat.travailleurDuSite) etat.travailleurDuSite.terminate();
+  const reponse = await (attendue || demandeLeSite(guides));
+  if (tour !== etat.tourCourant) return false;
+  etat.travailleurDuSite = null;
+  if (reponse.failure) {
+    etat.site = { failure: reponse.failure };
+    return true;
+  }
+  await pause();
+  if (tour !== etat.tourCourant) return false;
+  const noms = reponse.names === "" ? [] : reponse.names.split("\0");
+  const fichiers = new Map();
+  let debut = 0;
+  await parTranches(noms, (nom, i) => {
+    fichiers.set(nom, reponse.bytes.subarray(debut, debut + reponse.sizes[i]));
+    debut += reponse.sizes[i];
+  });
+  if (tour !== etat.tourCourant) return false;
+  // Each page of a guide of the run, by its path in the site.
+  const pages = new Map();
+  for (const g of avecOctets) {
+    await parTranches(g.pages, (p) => {
+      const chemin = cheminDansLeSite(g, p.name);
+      if (fichiers.has(chemin)) pages.set(chemin, { guide: g, nom: p.name });
+    });
+    if (tour !== etat.tourCourant) return false;
+  }
+  const tsv = fichiers.has("links.tsv") ? new TextDecoder().decode(fichiers.get("links.tsv")) : "";
+  etat.site = {
+    fichiers,
+    noms,
+    pages,
+    liens: reponse.links,
+    tsv,
+    status: reponse.status,
+    console: reponse.console,
+    octets: reponse.bytes,
+    tailles: reponse.sizes,
+  };
+  performance.measure("pagesmith-site", { start: debutDuSite });
+  return true;
+}
+
+// The path that an address opens from the file at `depuis`, as a browser
+// resolves it; null for another scheme or a malformed escape.
+function cheminOuvert(depuis, href) {
+  try {
+    const url = new URL(href, RACINE + depuis.split("/").map(encodeURIComponent).join("/"));
+    if (url.origin !== new URL(RACINE).origin) return null;
+    return url.pathname.slice(1).split("/").map(decodeURIComponent).join("/");
+  } catch {
+    return null;
+  }
+}
+
+// Without a site (its program could not run), what a link of the run's page
+// `nom` opens among that guide's pages, as a browser beside the page files
+// would: the page's name, or null.
+export function ouvreDansLeTour(guide, nom, href) {
+  const chemin = cheminOuvert(nom, href);
+  return chemin !== null && guide.parNom.has(chemin) ? chemin : null;
+}
+
+// What a link's address, clicked in the site's page at `depuis`, opens: the
+// file of the site that a browser opening the site from disk would open,
+// as { guide, nom } for a page of a guide of the run, the guide's first page
+// for the entry page of its folder; null for anything else.
+const RACINE = "http://site.invalid/";
+export function ouvreDansLeSite(depuis, href) {
+  if (!etat.site || !etat.site.pages) return null;
+  const chemin = cheminOuvert(depuis, href);
+  if (chemin === null) return null;
+  const page = etat.site.pages.get(chemin);
+  if (page) return page;
+  if (chemin.endsWith("/index.html")) {
+    const guide = etat.guides.find((g) => !g.echec && `${g.folder}/index.html` === chemin);
+    if (guide && guide.firstPage !== null) return { guide, nom: guide.firstPage };
+  }
+  return null;
+}
