@@ -30,7 +30,10 @@ function* records(bytes) {
     const words = [];
     while (at < bytes.length && bytes[at] !== 0x0a) {
       let length = 0;
-      while (bytes[at] !== 0x3a) length = length * 10 + (bytes[at++] - 0x30);
+      while (at < bytes.length && bytes[at] >= 0x30 && bytes[at] <= 0x39) length = length * 10 + (bytes[at++] - 0x30);
+      // A record cut short (a conversion ended while writing it) ends the
+      // list there.
+      if (bytes[at] !== 0x3a || at + 1 + length > bytes.length) return;
       at += 1;
       words.push(bytes.subarray(at, at + length));
       at += length;
