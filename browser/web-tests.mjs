@@ -558,6 +558,30 @@ test("the zip of a folder picked is the command line's site of that folder, file
   }
 });
 
+test("a link that leads nowhere says what the report says of it, and nothing untrue when two share a label", async ({ page, origin }) => {
+  const h = helpers(page);
+  const guide = guideFile(
+    "dead.guide",
+    '@node Main\n@{"gone" link Nowhere} @{"run" rx "go.rexx"} @{"more" link Other.guide/Main} @{"more" system "c:dir"}\n@endnode\n',
+  );
+  await page.goto(`${origin}/index.html`);
+  await h.convert(guide);
+  // [the link, by its label and rank among those of that label; what the
+  // preview must say; what it must not]
+  const cases = [
+    ["gone", 0, "Nowhere, is a node that its guide does not have", null],
+    ["run", 0, 'the guide\'s command "rx "go.rexx""', null],
+    ["more", 0, 'points at "other.guide", which is no page of the site', "command"],
+    ["more", 1, "which is no page of the site", "not in the set"],
+  ];
+  for (const [label, rank, says, never] of cases) {
+    await h.cadre.locator(`a:text-is("${label}")`).nth(rank).click();
+    await page.waitForSelector("#avis:not([hidden])");
+    const avis = await page.textContent("#avis");
+    expect(avis.includes(says) && (never === null || !avis.includes(never)), `link ${label} ${rank}: ${avis}`);
+  }
+});
+
 test("without its site (its worker cannot load), the run is shown, its links within a guide open, and there is no zip", async ({ page, origin }) => {
   const h = helpers(page);
   await page.route("**/batisseur.js", (route) => route.fulfill({ status: 404, body: "" }));
