@@ -598,6 +598,10 @@ test("without its site (its worker cannot load), the run is shown, its links wit
   sameAsNative(await pagesOf(page), sample, "the run without its site");
   await h.cadre.locator("text=The first chapter").click();
   await h.waitShown("Chapter1.html");
+  // A set's table does not count as none the links that were not followed.
+  await h.convert(linkedSet());
+  const counts = await page.$$eval("#tableau-corps tr", (rows) => rows.map((r) => r.cells[4].textContent));
+  expect(counts.length === 3 && counts.every((c) => c === "not known"), `the links that lead nowhere are not known (${counts})`);
 });
 
 test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({ page, origin }) => {

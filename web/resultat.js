@@ -206,7 +206,8 @@ function afficheTableau() {
         cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
         cellule(String(g.pages.length), "nombre"),
         cellule(String(g.avertissements || 0), "nombre"),
-        cellule(String((g.deadLinks || []).length), "nombre"),
+        // Without the site, where links lead is not known.
+        cellule(etat.site && etat.site.failure ? "not known" : String((g.deadLinks || []).length), "nombre"),
       );
       const retrait = document.createElement("td");
       const retire = document.createElement("button");
