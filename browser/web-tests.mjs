@@ -452,6 +452,39 @@ test("Cancel stops after the guide under way and keeps what was converted", asyn
   expect(result.site.join() === "big.guide/index.html", `the site holds the guide converted alone (${result.site})`);
 });
 
+test("Cancel while guides are still being read starts no site of them when their reading ends", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  // b.guide takes 3 s to read; each site's worker started is counted.
+  await context.addInitScript(() => {
+    const lit = File.prototype.arrayBuffer;
+    File.prototype.arrayBuffer = function () {
+      if (this.name !== "b.guide") return lit.call(this);
+      return new Promise((ok) => setTimeout(ok, 3000)).then(() => {
+        window.lenteLue = true;
+        return lit.call(this);
+      });
+    };
+    const Travailleur = window.Worker;
+    window.sites = 0;
+    window.Worker = function (url, options) {
+      if (String(url).includes("batisseur")) window.sites += 1;
+      return new Travailleur(url, options);
+    };
+  });
+  let text = "@database big.guide\n";
+  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  const [a, b] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b]);
+  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
+  await page.click("#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
+  await h.until("the slow guide is read", () => window.lenteLue === true);
+  await page.waitForTimeout(300);
+  const sites = await page.evaluate(() => window.sites);
+  expect(sites === 1, `one site made, of the guide kept (${sites} started)`);
+});
+
 test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);
@@ -511,9 +544,18 @@ test("a set grows by guides added, each converted once, their links followed afr
   );
   await page.evaluate(() => {
     document.body.dataset.etat = "";
+    // Each site's worker started from now on is counted.
+    const Travailleur = window.Worker;
+    window.sites = 0;
+    window.Worker = function (url, options) {
+      if (String(url).includes("batisseur")) window.sites += 1;
+      return new Travailleur(url, options);
+    };
   });
   await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
   await h.until("the guide is removed", () => document.body.dataset.etat === "converti");
+  await page.waitForTimeout(300);
+  expect((await page.evaluate(() => window.sites)) === 1, `the smaller set's site is made once (${await page.evaluate(() => window.sites)})`);
   const left = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.name).join());
   expect(left === "a.guide,hub.guide", `the guide removed is no longer in the set (${left})`);
   expect((await page.$$("#tableau-corps tr")).length === 2, "nor in the table");

@@ -55,9 +55,13 @@ async function demandeLeSite(guides) {
 }
 
 // The site of the guides that run `tour` read, begun while they convert:
-// faitLeSite takes its answer when the run's guides are those.
+// faitLeSite takes its answer when the run's guides are those. Once
+// faitLeSite has begun the run's site (Cancel before every guide was read),
+// guides read later start none.
 let anticipe = null;
+let tourDuSite = 0;
 export function lanceLeSite(tour, guides) {
+  if (tour <= tourDuSite) return;
   anticipe = { tour, guides, debut: performance.now(), reponse: demandeLeSite(guides) };
 }
 
@@ -68,6 +72,7 @@ export function lanceLeSite(tour, guides) {
 // newer run began meanwhile.
 export async function faitLeSite(tour) {
   if (tour !== etat.tourCourant) return false;
+  tourDuSite = tour;
   etat.site = null;
   const avecOctets = etat.guides.filter((g) => g.octets);
   if (avecOctets.length === 0) {
