@@ -194,6 +194,39 @@ test("a reload shows the last run again, on the page shown, its pages byte for b
   await h.waitShown("Main.html");
 });
 
+test("a run kept without its guides' bytes, as the page kept runs before making their site, says to pick them again", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  await h.waitKept();
+  // The record of the guide as it was kept then: no bytes of the guide.
+  await page.evaluate(
+    () =>
+      new Promise((ok, ko) => {
+        const demande = indexedDB.open("pagesmith", 1);
+        demande.onerror = () => ko(demande.error);
+        demande.onsuccess = () => {
+          const magasin = demande.result.transaction("dernier-tour", "readwrite").objectStore("dernier-tour");
+          const lu = magasin.get("guide-0");
+          lu.onsuccess = () => {
+            delete lu.result.morceauxDuGuide;
+            magasin.put(lu.result, "guide-0");
+            magasin.delete("guide-0-0");
+            magasin.transaction.oncomplete = () => ok();
+          };
+        };
+      }),
+  );
+  await page.reload();
+  await h.until("the run comes back", () => document.body.dataset.reserve === "restaure");
+  const says = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    zip: document.getElementById("zip-contenu").textContent,
+  }));
+  expect(says.bilan.includes("pick them again") && says.zip.includes("pick them again"), `the page says what to do (${says.bilan})`);
+  sameAsNative(await pagesOf(page), sample, "the run brought back without its site");
+});
+
 test("a new visit shows the last run on the page last shown; Forget clears it", async ({ page, context, origin }) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);

@@ -76,7 +76,13 @@ export async function faitLeSite(tour) {
   etat.site = null;
   const avecOctets = etat.guides.filter((g) => g.octets);
   if (avecOctets.length === 0) {
-    etat.site = { failure: "no guide was read" };
+    // Guides converted but without their bytes were kept by an earlier
+    // version of the page, which did not keep them.
+    etat.site = {
+      failure: etat.guides.some((g) => !g.echec)
+        ? "this run was kept without the guides themselves; pick them again to make it"
+        : "no guide was read",
+    };
     return true;
   }
   const guides = avecOctets.map((g) => ({ path: g.folder, bytes: g.octets }));
