@@ -657,6 +657,26 @@ test("a link that leads nowhere says what the report says of it, and nothing unt
   }
 });
 
+test("guides that the site refuses are named, with why, and the zip is said to hold the others alone", async ({ page, origin }) => {
+  const h = helpers(page);
+  const guide = "@node Main\nhi\n@endnode\n";
+  await page.goto(`${origin}/index.html`);
+  await h.convert([guideFile("aux.guide", guide), guideFile("what?.guide", guide), sample]);
+  const shown = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    says: document.getElementById("zip-contenu").textContent,
+    site: window.pagesmithResult.site.filter((p) => p.endsWith("/index.html")),
+  }));
+  expect(shown.site.join() === "sample.guide/index.html", `the site holds the guide it converts (${shown.site})`);
+  expect(shown.bilan.includes("2 guides cannot go in the site or its zip (aux.guide, what?.guide)"), `the outcome names them (${shown.bilan})`);
+  expect(
+    shown.says.startsWith("The site of 1 guide,") &&
+      shown.says.includes("aux.guide (its name is one that Windows keeps for a device)") &&
+      shown.says.includes("what?.guide (its name holds a character"),
+    `beside the zip, each with why (${shown.says})`,
+  );
+});
+
 test("without its site (its worker cannot load), the run is shown, its links within a guide open, and there is no zip", async ({ page, origin }) => {
   const h = helpers(page);
   await page.route("**/batisseur.js", (route) => route.fulfill({ status: 404, body: "" }));

@@ -68,7 +68,8 @@ export function lanceLeSite(tour, guides) {
 // Makes the site of the run's guides read (those with their bytes) and the
 // folder's other files, and keeps it in etat.site: { fichiers: Map(path,
 // bytes), noms: [path], pages: Map(path, { guide, nom }), liens: [{ guide,
-// count, to }], tsv: string, status, console } or { failure }. False when a
+// count, to }], tsv: string, status, console, refus: [{ chemin, raison }] }
+// or { failure }. False when a
 // newer run began meanwhile.
 export async function faitLeSite(tour) {
   if (tour !== etat.tourCourant) return false;
@@ -127,6 +128,7 @@ export async function faitLeSite(tour) {
   }
   const tsv = fichiers.has("links.tsv") ? new TextDecoder().decode(fichiers.get("links.tsv")) : "";
   etat.site = {
+    refus: refusDuSite(reponse.console, avecOctets),
     fichiers,
     noms,
     pages,
@@ -139,6 +141,22 @@ export async function faitLeSite(tour) {
   };
   performance.measure("pagesmith-site", { start: debutDuSite });
   return true;
+}
+
+// The guides of the run that the site's program would not convert (a name
+// that Windows cannot hold, two folders whose names differ by letter case
+// alone...), which the site and its zip do not hold: [{ chemin, raison }],
+// from its console, which names each as "pagesmith-site: PATH is not
+// converted: WHY".
+function refusDuSite(octets, guides) {
+  const lignes = new TextDecoder().decode(octets).split("\n");
+  const refus = [];
+  for (const g of guides) {
+    const debut = `pagesmith-site: ${g.folder} is not converted: `;
+    const ligne = lignes.find((l) => l.startsWith(debut));
+    if (ligne) refus.push({ chemin: g.folder, raison: ligne.slice(debut.length) });
+  }
+  return refus;
 }
 
 // The path that an address opens from the file at `depuis`, as a browser

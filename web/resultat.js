@@ -250,7 +250,14 @@ elements.guides.addEventListener("change", () => choisitGuide(Number(elements.gu
 function bilanDuTour(morts) {
   const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
   const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
-  const sansSite = etat.site && etat.site.failure ? ` The site of these guides could not be made: ${etat.site.failure}.` : "";
+  const refus = etat.site && etat.site.refus ? etat.site.refus : [];
+  const sansSite =
+    etat.site && etat.site.failure
+      ? ` The site of these guides could not be made: ${etat.site.failure}.`
+      : refus.length > 0
+        ? ` ${pluriel(refus.length, "guide")} cannot go in the site or its zip (${refus.map((r) => r.chemin).join(", ")}): ` +
+          "why is said beside the zip's button."
+        : "";
   const omis = etat.sautes.length > 0 ? ` ${motsDesSautes(etat.sautes, "other file")}.` : "";
   const coupe = etat.coupe
     ? `; cancelled after ${etat.coupe.faits} of ${etat.coupe.sur} guides, the others not converted`

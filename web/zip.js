@@ -18,7 +18,8 @@ function interditSousWindows(nom) {
 export async function offreZip() {
   const site = etat.site && etat.site.fichiers ? etat.site : null;
   elements.telecharger.disabled = site === null;
-  const nombre = etat.guides.filter((g) => g.octets).length;
+  const refus = site === null ? [] : site.refus;
+  const nombre = etat.guides.filter((g) => g.octets).length - refus.length;
   elements["zip-contenu"].textContent =
     site === null
       ? etat.site && etat.site.failure
@@ -26,7 +27,8 @@ export async function offreZip() {
         : "The site of these guides is being made."
       : `The site of ${pluriel(nombre, "guide")}, as pagesmith-site writes it: the pages, their links ` +
         "opening from disk, index.html, links.html, links.tsv" +
-        (etat.prefixeDuTour === "" ? "." : `; the site's pages are named without the prefix "${etat.prefixeDuTour}".`);
+        (etat.prefixeDuTour === "" ? "." : `; the site's pages are named without the prefix "${etat.prefixeDuTour}".`) +
+        (refus.length === 0 ? "" : ` Not in it: ${refus.map((r) => `${r.chemin} (${r.raison})`).join("; ")}.`);
   const interdits = [];
   if (site) {
     await parTranches(site.noms, (nom) => {
