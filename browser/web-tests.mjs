@@ -126,6 +126,31 @@ const pagesOf = (page, index = 0) =>
     index,
   );
 
+// Makes reading the file of that name take 3 s in the context's pages;
+// window.lenteLue is true once it is read.
+function slowRead(context, name) {
+  return context.addInitScript((lent) => {
+    const lit = File.prototype.arrayBuffer;
+    File.prototype.arrayBuffer = function () {
+      if (this.name !== lent) return lit.call(this);
+      return new Promise((ok) => setTimeout(ok, 3000)).then(() => {
+        window.lenteLue = true;
+        return lit.call(this);
+      });
+    };
+  }, name);
+}
+
+// Counts in window.sites the site's workers that the page starts.
+function countSiteWorkers() {
+  const Travailleur = window.Worker;
+  window.sites = 0;
+  window.Worker = function (url, options) {
+    if (String(url).includes("batisseur")) window.sites += 1;
+    return new Travailleur(url, options);
+  };
+}
+
 // --- Nothing lost: history, the store, leaving.
 
 test("Back and Forward walk the pages of the preview and never leave the tool while a run is shown", async ({ page, origin }) => {
@@ -488,22 +513,8 @@ test("Cancel stops after the guide under way and keeps what was converted", asyn
 test("Cancel while guides are still being read starts no site of them when their reading ends", async ({ page, context, origin }) => {
   const h = helpers(page);
   // b.guide takes 3 s to read; each site's worker started is counted.
-  await context.addInitScript(() => {
-    const lit = File.prototype.arrayBuffer;
-    File.prototype.arrayBuffer = function () {
-      if (this.name !== "b.guide") return lit.call(this);
-      return new Promise((ok) => setTimeout(ok, 3000)).then(() => {
-        window.lenteLue = true;
-        return lit.call(this);
-      });
-    };
-    const Travailleur = window.Worker;
-    window.sites = 0;
-    window.Worker = function (url, options) {
-      if (String(url).includes("batisseur")) window.sites += 1;
-      return new Travailleur(url, options);
-    };
-  });
+  await slowRead(context, "b.guide");
+  await context.addInitScript(countSiteWorkers);
   let text = "@database big.guide\n";
   for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
   const [a, b] = linkedSet();
@@ -516,6 +527,30 @@ test("Cancel while guides are still being read starts no site of them when their
   await page.waitForTimeout(300);
   const sites = await page.evaluate(() => window.sites);
   expect(sites === 1, `one site made, of the guide kept (${sites} started)`);
+});
+
+test("a zip built while a newer run is under way offers no zip of the old site once done", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  // The guide added takes 3 s to read, and so the run that adds it.
+  await slowRead(context, "slow.guide");
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  // The page as the zip is done.
+  await page.evaluate(() => {
+    new MutationObserver((changes, observer) => {
+      if (document.body.dataset.zip !== "pret") return;
+      window.zipFait = { etat: document.body.dataset.etat, disabled: document.getElementById("telecharger").disabled };
+      observer.disconnect();
+    }).observe(document.body, { attributes: true, attributeFilter: ["data-zip"] });
+  });
+  await page.click("#telecharger");
+  await page.setInputFiles("#ajout", guideFile("slow.guide", "@node Main\nslow\n@endnode\n"));
+  await h.until("the zip is done", () => window.zipFait !== undefined);
+  const during = await page.evaluate(() => window.zipFait);
+  expect(during.etat === "en-cours", `the check needs the new run under way when the zip is done (${during.etat})`);
+  expect(during.disabled, "the button offers no zip while the new run is under way");
+  await h.until("the set grows", () => document.body.dataset.etat === "converti", null, 60000);
+  expect(!(await page.isDisabled("#telecharger")), "the new run's zip is offered once it is made");
 });
 
 test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {
@@ -577,14 +612,9 @@ test("a set grows by guides added, each converted once, their links followed afr
   );
   await page.evaluate(() => {
     document.body.dataset.etat = "";
-    // Each site's worker started from now on is counted.
-    const Travailleur = window.Worker;
-    window.sites = 0;
-    window.Worker = function (url, options) {
-      if (String(url).includes("batisseur")) window.sites += 1;
-      return new Travailleur(url, options);
-    };
   });
+  // Each site's worker started from now on is counted.
+  await page.evaluate(countSiteWorkers);
   await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
   await h.until("the guide is removed", () => document.body.dataset.etat === "converti");
   await page.waitForTimeout(300);
