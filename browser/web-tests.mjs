@@ -126,6 +126,31 @@ const pagesOf = (page, index = 0) =>
     index,
   );
 
+// Makes reading the file of that name take 3 s in the context's pages;
+// window.lenteLue is true once it is read.
+function slowRead(context, name) {
+  return context.addInitScript((lent) => {
+    const lit = File.prototype.arrayBuffer;
+    File.prototype.arrayBuffer = function () {
+      if (this.name !== lent) return lit.call(this);
+      return new Promise((ok) => setTimeout(ok, 3000)).then(() => {
+        window.lenteLue = true;
+        return lit.call(this);
+      });
+    };
+  }, name);
+}
+
+// Counts in window.sites the site's workers that the page starts.
+function countSiteWorkers() {
+  const Travailleur = window.Worker;
+  window.sites = 0;
+  window.Worker = function (url, options) {
+    if (String(url).includes("batisseur")) window.sites += 1;
+    return new Travailleur(url, options);
+  };
+}
+
 // --- Nothing lost: history, the store, leaving.
 
 test("Back and Forward walk the pages of the preview and never leave the tool while a run is shown", async ({ page, origin }) => {
@@ -192,6 +217,39 @@ test("a reload shows the last run again, on the page shown, its pages byte for b
   // Back still walks the pages of the run brought back.
   await page.goBack();
   await h.waitShown("Main.html");
+});
+
+test("a run kept without its guides' bytes, as the page kept runs before making their site, says to pick them again", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  await h.waitKept();
+  // The record of the guide as it was kept then: no bytes of the guide.
+  await page.evaluate(
+    () =>
+      new Promise((ok, ko) => {
+        const demande = indexedDB.open("pagesmith", 1);
+        demande.onerror = () => ko(demande.error);
+        demande.onsuccess = () => {
+          const magasin = demande.result.transaction("dernier-tour", "readwrite").objectStore("dernier-tour");
+          const lu = magasin.get("guide-0");
+          lu.onsuccess = () => {
+            delete lu.result.morceauxDuGuide;
+            magasin.put(lu.result, "guide-0");
+            magasin.delete("guide-0-0");
+            magasin.transaction.oncomplete = () => ok();
+          };
+        };
+      }),
+  );
+  await page.reload();
+  await h.until("the run comes back", () => document.body.dataset.reserve === "restaure");
+  const says = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    zip: document.getElementById("zip-contenu").textContent,
+  }));
+  expect(says.bilan.includes("pick them again") && says.zip.includes("pick them again"), `the page says what to do (${says.bilan})`);
+  sameAsNative(await pagesOf(page), sample, "the run brought back without its site");
 });
 
 test("a new visit shows the last run on the page last shown; Forget clears it", async ({ page, context, origin }) => {
@@ -452,6 +510,49 @@ test("Cancel stops after the guide under way and keeps what was converted", asyn
   expect(result.site.join() === "big.guide/index.html", `the site holds the guide converted alone (${result.site})`);
 });
 
+test("Cancel while guides are still being read starts no site of them when their reading ends", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  // b.guide takes 3 s to read; each site's worker started is counted.
+  await slowRead(context, "b.guide");
+  await context.addInitScript(countSiteWorkers);
+  let text = "@database big.guide\n";
+  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  const [a, b] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b]);
+  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
+  await page.click("#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
+  await h.until("the slow guide is read", () => window.lenteLue === true);
+  await page.waitForTimeout(300);
+  const sites = await page.evaluate(() => window.sites);
+  expect(sites === 1, `one site made, of the guide kept (${sites} started)`);
+});
+
+test("a zip built while a newer run is under way offers no zip of the old site once done", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  // The guide added takes 3 s to read, and so the run that adds it.
+  await slowRead(context, "slow.guide");
+  await page.goto(`${origin}/index.html`);
+  await h.convert(sample);
+  // The page as the zip is done.
+  await page.evaluate(() => {
+    new MutationObserver((changes, observer) => {
+      if (document.body.dataset.zip !== "pret") return;
+      window.zipFait = { etat: document.body.dataset.etat, disabled: document.getElementById("telecharger").disabled };
+      observer.disconnect();
+    }).observe(document.body, { attributes: true, attributeFilter: ["data-zip"] });
+  });
+  await page.click("#telecharger");
+  await page.setInputFiles("#ajout", guideFile("slow.guide", "@node Main\nslow\n@endnode\n"));
+  await h.until("the zip is done", () => window.zipFait !== undefined);
+  const during = await page.evaluate(() => window.zipFait);
+  expect(during.etat === "en-cours", `the check needs the new run under way when the zip is done (${during.etat})`);
+  expect(during.disabled, "the button offers no zip while the new run is under way");
+  await h.until("the set grows", () => document.body.dataset.etat === "converti", null, 60000);
+  expect(!(await page.isDisabled("#telecharger")), "the new run's zip is offered once it is made");
+});
+
 test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);
@@ -512,8 +613,12 @@ test("a set grows by guides added, each converted once, their links followed afr
   await page.evaluate(() => {
     document.body.dataset.etat = "";
   });
+  // Each site's worker started from now on is counted.
+  await page.evaluate(countSiteWorkers);
   await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
   await h.until("the guide is removed", () => document.body.dataset.etat === "converti");
+  await page.waitForTimeout(300);
+  expect((await page.evaluate(() => window.sites)) === 1, `the smaller set's site is made once (${await page.evaluate(() => window.sites)})`);
   const left = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.name).join());
   expect(left === "a.guide,hub.guide", `the guide removed is no longer in the set (${left})`);
   expect((await page.$$("#tableau-corps tr")).length === 2, "nor in the table");
@@ -558,6 +663,50 @@ test("the zip of a folder picked is the command line's site of that folder, file
   }
 });
 
+test("a link that leads nowhere says what the report says of it, and nothing untrue when two share a label", async ({ page, origin }) => {
+  const h = helpers(page);
+  const guide = guideFile(
+    "dead.guide",
+    '@node Main\n@{"gone" link Nowhere} @{"run" rx "go.rexx"} @{"more" link Other.guide/Main} @{"more" system "c:dir"}\n@endnode\n',
+  );
+  await page.goto(`${origin}/index.html`);
+  await h.convert(guide);
+  // [the link, by its label and rank among those of that label; what the
+  // preview must say; what it must not]
+  const cases = [
+    ["gone", 0, "Nowhere, is a node that its guide does not have", null],
+    ["run", 0, 'the guide\'s command "rx "go.rexx""', null],
+    ["more", 0, 'points at "other.guide", which is no page of the site', "command"],
+    ["more", 1, "which is no page of the site", "not in the set"],
+  ];
+  for (const [label, rank, says, never] of cases) {
+    await h.cadre.locator(`a:text-is("${label}")`).nth(rank).click();
+    await page.waitForSelector("#avis:not([hidden])");
+    const avis = await page.textContent("#avis");
+    expect(avis.includes(says) && (never === null || !avis.includes(never)), `link ${label} ${rank}: ${avis}`);
+  }
+});
+
+test("guides that the site refuses are named, with why, and the zip is said to hold the others alone", async ({ page, origin }) => {
+  const h = helpers(page);
+  const guide = "@node Main\nhi\n@endnode\n";
+  await page.goto(`${origin}/index.html`);
+  await h.convert([guideFile("aux.guide", guide), guideFile("what?.guide", guide), sample]);
+  const shown = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    says: document.getElementById("zip-contenu").textContent,
+    site: window.pagesmithResult.site.filter((p) => p.endsWith("/index.html")),
+  }));
+  expect(shown.site.join() === "sample.guide/index.html", `the site holds the guide it converts (${shown.site})`);
+  expect(shown.bilan.includes("2 guides cannot go in the site or its zip (aux.guide, what?.guide)"), `the outcome names them (${shown.bilan})`);
+  expect(
+    shown.says.startsWith("The site of 1 guide,") &&
+      shown.says.includes("aux.guide (its name is one that Windows keeps for a device)") &&
+      shown.says.includes("what?.guide (its name holds a character"),
+    `beside the zip, each with why (${shown.says})`,
+  );
+});
+
 test("without its site (its worker cannot load), the run is shown, its links within a guide open, and there is no zip", async ({ page, origin }) => {
   const h = helpers(page);
   await page.route("**/batisseur.js", (route) => route.fulfill({ status: 404, body: "" }));
@@ -574,6 +723,10 @@ test("without its site (its worker cannot load), the run is shown, its links wit
   sameAsNative(await pagesOf(page), sample, "the run without its site");
   await h.cadre.locator("text=The first chapter").click();
   await h.waitShown("Chapter1.html");
+  // A set's table does not count as none the links that were not followed.
+  await h.convert(linkedSet());
+  const counts = await page.$$eval("#tableau-corps tr", (rows) => rows.map((r) => r.cells[4].textContent));
+  expect(counts.length === 3 && counts.every((c) => c === "not known"), `the links that lead nowhere are not known (${counts})`);
 });
 
 test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({ page, origin }) => {

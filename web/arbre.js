@@ -55,23 +55,35 @@ async function demandeLeSite(guides) {
 }
 
 // The site of the guides that run `tour` read, begun while they convert:
-// faitLeSite takes its answer when the run's guides are those.
+// faitLeSite takes its answer when the run's guides are those. Once
+// faitLeSite has begun the run's site (Cancel before every guide was read),
+// guides read later start none.
 let anticipe = null;
+let tourDuSite = 0;
 export function lanceLeSite(tour, guides) {
+  if (tour <= tourDuSite) return;
   anticipe = { tour, guides, debut: performance.now(), reponse: demandeLeSite(guides) };
 }
 
 // Makes the site of the run's guides read (those with their bytes) and the
 // folder's other files, and keeps it in etat.site: { fichiers: Map(path,
 // bytes), noms: [path], pages: Map(path, { guide, nom }), liens: [{ guide,
-// count, to }], tsv: string, status, console } or { failure }. False when a
+// count, to }], tsv: string, status, console, refus: [{ chemin, raison }] }
+// or { failure }. False when a
 // newer run began meanwhile.
 export async function faitLeSite(tour) {
   if (tour !== etat.tourCourant) return false;
+  tourDuSite = tour;
   etat.site = null;
   const avecOctets = etat.guides.filter((g) => g.octets);
   if (avecOctets.length === 0) {
-    etat.site = { failure: "no guide was read" };
+    // Guides converted but without their bytes were kept by an earlier
+    // version of the page, which did not keep them.
+    etat.site = {
+      failure: etat.guides.some((g) => !g.echec)
+        ? "this run was kept without the guides themselves; pick them again to make it"
+        : "no guide was read",
+    };
     return true;
   }
   const guides = avecOctets.map((g) => ({ path: g.folder, bytes: g.octets }));
@@ -116,6 +128,7 @@ export async function faitLeSite(tour) {
   }
   const tsv = fichiers.has("links.tsv") ? new TextDecoder().decode(fichiers.get("links.tsv")) : "";
   etat.site = {
+    refus: refusDuSite(reponse.console, avecOctets),
     fichiers,
     noms,
     pages,
@@ -128,6 +141,22 @@ export async function faitLeSite(tour) {
   };
   performance.measure("pagesmith-site", { start: debutDuSite });
   return true;
+}
+
+// The guides of the run that the site's program would not convert (a name
+// that Windows cannot hold, two folders whose names differ by letter case
+// alone...), which the site and its zip do not hold: [{ chemin, raison }],
+// from its console, which names each as "pagesmith-site: PATH is not
+// converted: WHY".
+function refusDuSite(octets, guides) {
+  const lignes = new TextDecoder().decode(octets).split("\n");
+  const refus = [];
+  for (const g of guides) {
+    const debut = `pagesmith-site: ${g.folder} is not converted: `;
+    const ligne = lignes.find((l) => l.startsWith(debut));
+    if (ligne) refus.push({ chemin: g.folder, raison: ligne.slice(debut.length) });
+  }
+  return refus;
 }
 
 // The path that an address opens from the file at `depuis`, as a browser

@@ -44,9 +44,16 @@ export async function suitLesLiens() {
 }
 
 // The dead link of the page shown in the site at `page` whose label is
-// `label`, or undefined.
+// `label`, or undefined. A page may hold several dead links of one label (a
+// missing guide and a command both labelled "more"); which of them was
+// clicked is then not known, and none is given rather than the wrong one.
 export function lienMort(guide, page, label) {
-  return (guide.deadLinks || []).find((l) => l.page === page && l.label === label);
+  const ceux = (guide.deadLinks || []).filter((l) => l.page === page && l.label === label);
+  const premier = ceux[0];
+  const memes = ceux.every(
+    (l) => l.group === premier.group && l.command === premier.command && l.target === premier.target,
+  );
+  return memes ? premier : undefined;
 }
 
 // The guide a set of guides opens on, by its index: the one the others link

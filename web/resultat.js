@@ -206,7 +206,8 @@ function afficheTableau() {
         cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
         cellule(String(g.pages.length), "nombre"),
         cellule(String(g.avertissements || 0), "nombre"),
-        cellule(String((g.deadLinks || []).length), "nombre"),
+        // Without the site, where links lead is not known.
+        cellule(etat.site && etat.site.failure ? "not known" : String((g.deadLinks || []).length), "nombre"),
       );
       const retrait = document.createElement("td");
       const retire = document.createElement("button");
@@ -249,7 +250,14 @@ elements.guides.addEventListener("change", () => choisitGuide(Number(elements.gu
 function bilanDuTour(morts) {
   const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
   const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
-  const sansSite = etat.site && etat.site.failure ? ` The site of these guides could not be made: ${etat.site.failure}.` : "";
+  const refus = etat.site && etat.site.refus ? etat.site.refus : [];
+  const sansSite =
+    etat.site && etat.site.failure
+      ? ` The site of these guides could not be made: ${etat.site.failure}.`
+      : refus.length > 0
+        ? ` ${pluriel(refus.length, "guide")} cannot go in the site or its zip (${refus.map((r) => r.chemin).join(", ")}): ` +
+          "why is said beside the zip's button."
+        : "";
   const omis = etat.sautes.length > 0 ? ` ${motsDesSautes(etat.sautes, "other file")}.` : "";
   const coupe = etat.coupe
     ? `; cancelled after ${etat.coupe.faits} of ${etat.coupe.sur} guides, the others not converted`

@@ -7,6 +7,7 @@ import { suitLesLiens } from "./liens.js";
 import { faitLeSite, lanceLeSite } from "./arbre.js";
 import { effaceTour, enregistreTour, litTour } from "./reserve.js";
 import { afficheTour } from "./resultat.js";
+import { retireZip } from "./zip.js";
 // The converter compiled once, for every worker to instantiate afresh:
 // compiling it for each guide took most of a small guide's time. Undefined
 // when it cannot be had; the worker then loads it itself, and says so if it
@@ -82,7 +83,7 @@ export async function convertit({ ajout = false } = {}) {
   document.body.dataset.etat = "en-cours";
   etat.enCours = true;
   etat.enregistre = false;
-  elements.telecharger.disabled = true;
+  retireZip();
   const nombre = etat.sources.length;
   const neufs = ajout ? etat.sources.filter((s) => !s.guide).length : nombre;
   annonce(
@@ -273,6 +274,7 @@ elements.oublier.addEventListener("click", async () => {
   annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
     efface ? "" : "echoue");
   etat.site = null;
+  retireZip();
   window.pagesmithResult = { guides: [], site: [] };
   document.body.dataset.reserve = efface ? "efface" : "refuse";
   elements.fichier.focus();

@@ -13,12 +13,24 @@ function interditSousWindows(nom) {
       /^(con|conin\$|conout\$|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(partie),
   );
 }
+// The site whose zip the button offers, or null while none is (a run under
+// way, a site that could not be made).
+let offert = null;
+
+// The zip no longer offered, as a run begins.
+export function retireZip() {
+  offert = null;
+  elements.telecharger.disabled = true;
+}
+
 // The zip offered for the run shown, with a word on the names in it that
 // Windows cannot extract.
 export async function offreZip() {
   const site = etat.site && etat.site.fichiers ? etat.site : null;
+  offert = site;
   elements.telecharger.disabled = site === null;
-  const nombre = etat.guides.filter((g) => g.octets).length;
+  const refus = site === null ? [] : site.refus;
+  const nombre = etat.guides.filter((g) => g.octets).length - refus.length;
   elements["zip-contenu"].textContent =
     site === null
       ? etat.site && etat.site.failure
@@ -26,7 +38,8 @@ export async function offreZip() {
         : "The site of these guides is being made."
       : `The site of ${pluriel(nombre, "guide")}, as pagesmith-site writes it: the pages, their links ` +
         "opening from disk, index.html, links.html, links.tsv" +
-        (etat.prefixeDuTour === "" ? "." : `; the site's pages are named without the prefix "${etat.prefixeDuTour}".`);
+        (etat.prefixeDuTour === "" ? "." : `; the site's pages are named without the prefix "${etat.prefixeDuTour}".`) +
+        (refus.length === 0 ? "" : ` Not in it: ${refus.map((r) => `${r.chemin} (${r.raison})`).join("; ")}.`);
   const interdits = [];
   if (site) {
     await parTranches(site.noms, (nom) => {
@@ -45,9 +58,11 @@ export async function offreZip() {
 }
 
 // The zip is built in a worker, with its progress on the button, which stays
-// disabled until the zip is offered. It holds the site's files.
+// disabled until the zip is offered. It holds the site's files. Once built,
+// the button offers again what is offered then: nothing while a newer run
+// is under way.
 elements.telecharger.addEventListener("click", () => {
-  if (elements.telecharger.disabled) return;
+  if (elements.telecharger.disabled || offert === null) return;
   const bouton = elements.telecharger;
   const libelle = bouton.textContent;
   bouton.disabled = true;
@@ -59,7 +74,7 @@ elements.telecharger.addEventListener("click", () => {
   // The site's files go to the worker packed in one buffer, a copy of the
   // one the site came in (the page keeps its own), with their names and
   // sizes as two arrays: a message of 20,000 buffers would hold the page up.
-  const { noms: names, octets, tailles } = etat.site;
+  const { noms: names, octets, tailles } = offert;
   const sizes = tailles.slice();
   const bytes = octets.slice();
   // Named after the guide's file, for one guide.
@@ -72,7 +87,7 @@ elements.telecharger.addEventListener("click", () => {
     zippeur.terminate();
     progres.hidden = true;
     bouton.textContent = libelle;
-    bouton.disabled = false;
+    bouton.disabled = offert === null;
     document.body.dataset.zip = "pret";
   };
   zippeur.onmessage = (event) => {
