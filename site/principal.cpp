@@ -534,9 +534,16 @@ int main(int argc, char** argv) {
         Guide& g = guides[place->second];
         enCours.erase(place);
         ++finis;
-        const bool releveLu = litReleve(cheminDuReleve(r.sortie, g.sortie), g);
+        const fs::path releve = cheminDuReleve(r.sortie, g.sortie);
+        const bool releveLu = litReleve(releve, g);
         const std::size_t ecrites = litJournal(sous(r.sortie, g.sortie) / "pagesmith.log", g);
-        if (code == 0 && (!releveLu || ecrites != g.noeuds.size())) {
+        // A guide without a node begins no page, and so its conversion
+        // leaves no records: they are written empty here, so that the next
+        // run finds it converted.
+        std::string pourquoi;
+        const bool sansPage = code == 0 && !releveLu && ecrites == 0 &&
+                              ecritFichierEntier(releve, std::string(), pourquoi);
+        if (code == 0 && !sansPage && (!releveLu || ecrites != g.noeuds.size())) {
             code = 1;
             g.raison = "its records of pages and links could not be written";
         }

@@ -306,6 +306,15 @@ TEST_F(Site, BadInputCostsOnlyItselfAndIsNamed) {
                      "that open a page, 0 that lead nowhere") +
              closing("out"),
          1},
+        // A guide without a node writes no page and no records, and is
+        // converted all the same, as pagesmith converts it.
+        {"a guide without a node",
+         {{"src/a.guide", "@node Main\n@endnode\n"}, {"src/empty.guide", "@database e\ntext\n"}},
+         {"src", "out"},
+         summary("2 guides converted (2 in this run), 0 failed, 1 page, 1 warning, 0 links that "
+                 "open a page, 0 that lead nowhere") +
+             closing("out"),
+         0},
         // Before anything is written or removed: a mistyped name must not
         // empty a site.
         {"a SOURCE that does not exist",
@@ -321,6 +330,13 @@ TEST_F(Site, BadInputCostsOnlyItselfAndIsNamed) {
         EXPECT_EQ(o.status, c.status) << c.name;
         if (std::string(c.name) == "a folder in OUTPUT that the program did not make") {
             EXPECT_EQ(fileIn(o, "out/a.guide/keep.txt"), "mine\n");
+        }
+        if (std::string(c.name) == "a guide without a node") {
+            EXPECT_EQ(console(runIn(root, c.args, site())),
+                      summary("2 guides converted (0 in this run), 0 failed, 1 page, 1 warning, 0 "
+                              "links that open a page, 0 that lead nowhere") +
+                          closing("out"))
+                << "a second run converts it again";
         }
         if (std::string(c.name) == "a guide that ends inside a command") {
             EXPECT_EQ(fileIn(o, "out/a.guide/Main.html"), page("Main", "A\n"));
