@@ -623,6 +623,17 @@ test("a set grows by guides added, each converted once, their links followed afr
   expect(left === "a.guide,hub.guide", `the guide removed is no longer in the set (${left})`);
   expect((await page.$$("#tableau-corps tr")).length === 2, "nor in the table");
   expect((await page.evaluate(() => window.converted)).length === 3, "removing converts nothing");
+  // A guide of the same name and size in another folder is another guide.
+  const other = join(work, String(fixtures++));
+  mkdirSync(join(other, "copy"), { recursive: true });
+  writeFileSync(join(other, "copy", "a.guide"), readFileSync(a));
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.setInputFiles("#ajout-dossier", other);
+  await h.until("the folder's guide is added", () => document.body.dataset.etat === "converti");
+  const grown = await page.evaluate(() => window.pagesmithResult.guides.length);
+  expect(grown === 3, `a guide named as one of the set, in another folder, is added (${grown} guides)`);
 });
 
 test("a folder is picked as a set, beside the file picker; its other files are skipped", async ({ page, origin }) => {

@@ -292,10 +292,11 @@ window.addEventListener("beforeunload", (event) => {
 restaure();
 
 // Guides added to the set shown, each converted once: a file of the same
-// name and size as one of the set is not added again.
+// path and size as one of the set is not added again (a guide of the same
+// name in another folder of the set is another guide).
 export function ajouteSources(nouvelles) {
-  const deja = new Set(etat.sources.map((s) => `${s.name}\n${s.taille}`));
-  const neuves = nouvelles.filter((s) => !deja.has(`${s.name}\n${s.taille}`));
+  const deja = new Set(etat.sources.map((s) => `${s.chemin}\n${s.taille}`));
+  const neuves = nouvelles.filter((s) => !deja.has(`${s.chemin}\n${s.taille}`));
   if (neuves.length === 0) {
     if (nouvelles.length > 0) annonce("Those guides are in the set already.", "attention");
     return;
