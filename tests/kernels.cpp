@@ -54,12 +54,20 @@ template <std::size_t... i> constexpr Ensembles ensemblesNumerotes(std::index_se
 constexpr Ensembles ensemblesAleatoires =
     ensemblesNumerotes(std::make_index_sequence<nombreDEnsembles>());
 
-// The sets that the converter itself scans for, besides the random ones.
+// The sets that the converter itself scans for, besides the random ones;
+// and sets of every byte up to a bound, alone and joined to members below,
+// at and above it (the lowest and highest bounds, one at a signed byte's
+// turn).
 constexpr EnsembleDOctets ensemblesDuConvertisseur[] = {
     EnsembleDOctets("@\\&<>"),
     EnsembleDOctets(std::string_view(" \t\n\r\"\0", 6)),
     EnsembleDOctets(std::string_view("}\0", 2)),
     EnsembleDOctets("&<>"),
+    EnsembleDOctets::jusqua('"'),
+    EnsembleDOctets::jusqua(0),
+    EnsembleDOctets::jusqua(0x7F) | EnsembleDOctets("\x80"),
+    EnsembleDOctets::jusqua(0xFE),
+    EnsembleDOctets("<>\n\"}") | EnsembleDOctets::jusqua('\n'),
 };
 
 std::vector<const EnsembleDOctets*> tousLesEnsembles() {
