@@ -83,20 +83,9 @@ static void avertitMnemonique(int c) {
 // Called right after an "@": reads the byte that follows and passes the
 // command it starts to that command's reader.
 static void litMotClef() {
-    // The "{" of a brace command and the byte after it, where both lie in
-    // the buffer, as they nearly always do, are taken from there at once.
-    const std::string_view tampon = dansLeTampon().texte();
-    const bool accoladeDansLeTampon = tampon.size() >= 2 && tampon[0] == '{';
-    const int c = accoladeDansLeTampon ? '{' : litChar();
+    const int c = litChar();
     if (c == '{') {
-        int d;
-        if (accoladeDansLeTampon) {
-            d = static_cast<unsigned char>(tampon[1]);
-            avance(2);
-        } else {
-            d = litChar();
-        }
-        litAccolade(d);
+        litAccolade(litChar());
     } else if (c == 'E' || c == 'e') {
         litFinDeNoeud();
     } else if (c == 'N' || c == 'n') {

@@ -24,14 +24,27 @@ constexpr std::uint64_t cleDesFormes(std::string_view mot) {
     return mot.size() > 7 ? 0 : valeur;
 }
 static_assert(lisiblesDUnMot >= sizeof(std::uint64_t), "a word's key is read in one move");
+// For each length up to seven, the mask of a word's bytes, and its length in
+// the highest byte.
+struct MasquesDesCles {
+    std::uint64_t masque[8];
+    std::uint64_t longueur[8];
+};
+constexpr MasquesDesCles masquesDesCles = [] {
+    MasquesDesCles masques{};
+    for (std::size_t n = 0; n < 8; ++n) {
+        masques.masque[n] = (std::uint64_t{1} << (8 * n)) - 1;
+        masques.longueur[n] = static_cast<std::uint64_t>(n) << 56;
+    }
+    return masques;
+}();
 inline std::uint64_t cleDuMot(MotLisible mot) {
     if (mot.size() > 7) {
         return 0;
     }
     std::uint64_t octets = 0;
     std::memcpy(&octets, mot.data(), sizeof octets);
-    const std::uint64_t masque = (std::uint64_t{1} << (8 * mot.size())) - 1;
-    return (octets & masque) | static_cast<std::uint64_t>(mot.size()) << 56;
+    return (octets & masquesDesCles.masque[mot.size()]) | masquesDesCles.longueur[mot.size()];
 }
 
 // The forms of a command word and what each means, as rows; searched with

@@ -2,8 +2,9 @@
 // blocks, keeps the line count, and hands out words. A word is a view into
 // the buffer when it lies there whole as read, and a copy (in motClef, or
 // chaine for a label) when it runs across a refill or drops a byte (a node
-// name's double quotes always); either way it holds until the next reading,
-// and a word that must outlive that is copied (CopieDeMot).
+// name's double quotes always); either way it holds until the next reading.
+// A word that must outlive the readings of the rest of its command is held
+// (retiens), one that must outlive more is copied (CopieDeMot).
 #pragma once
 
 #include "balayage.h"
@@ -22,7 +23,7 @@ constexpr int limiteAtteinte = -2;
 // The reader's alone: makes the words and runs of text that it hands out,
 // which lie in its buffer or in its copies.
 struct FabriqueDeMots {
-    static MotLisible fait(const char* debut, std::size_t longueur) {
+    static constexpr MotLisible fait(const char* debut, std::size_t longueur) {
         return MotLisible({debut, longueur});
     }
 };
@@ -42,34 +43,79 @@ bool ouvreLeGuide(const char* chemin);
 // Closes the guide, if it is open.
 void fermeLeGuide();
 
-// The reader's buffer and position. Read and moved through the routines
-// below, the inline ones among them.
-namespace tamponDuGuide {
-constexpr std::size_t taille = std::size_t{64} * 1024;
-// Bytes after the buffer's end that may be read and are never used: a word
-// or a run of text in the buffer may be read as MotLisible says.
-constexpr std::size_t marge = lisiblesDUnMot;
-extern unsigned char octets[taille + marge];
-extern std::size_t position;
-extern std::size_t fin;
-// Refills the buffer and returns its first byte, or finDuGuide at the end of
-// the guide. A failed read is the read error.
-int remplit();
-} // namespace tamponDuGuide
+// Reads the plain text from the current position up to the first byte of
+// fins or the end of the buffer and hands it to ecrit: a run of the buffer,
+// empty when such a byte comes first, as a MotLisible. Then returns the next
+// byte, read as litOctet reads it: the byte of fins that ended the run, or
+// at the buffer's end the first byte of the next one, or finDuGuide. The set
+// is known where this is compiled, so that its tests are unrolled. Defined
+// below.
+template <const EnsembleDOctets& fins, typename Ecriture>
+int litOctetApresLeTexte(const Ecriture& ecrit);
+template <const EnsembleDOctets& fins, typename Ecriture>
+[[gnu::noinline]] int litOctetApresUnLongTexte(const Ecriture& ecrit);
+
+// The reader's buffer and position, its own: read and moved by the routines
+// below and those of lecteur.cpp alone.
+class TamponDuGuide {
+    static constexpr std::size_t taille = std::size_t{64} * 1024;
+    // Bytes after the buffer's end that may be read and are never used: a
+    // word or a run of text in the buffer may be read as MotLisible says.
+    static constexpr std::size_t marge = lisiblesDUnMot;
+    static unsigned char octets[taille + marge];
+    static std::size_t position;
+    static std::size_t fin;
+    // The words held while the rest of their command is read (retiens):
+    // each as handed out, until a reading that would overwrite where it lies
+    // copies it into its room.
+    struct Retenu {
+        MotLisible mot;
+        char octets[tailleMot + lisiblesDUnMot];
+    };
+    static Retenu retenus[2];
+    // Refills the buffer and returns its first byte, or finDuGuide at the end
+    // of the guide. A failed read is the read error.
+    static int remplit();
+    // Moves p past one blank, if one stands there, where what follows lies
+    // in the buffer and is no blank, tab or line feed: nearly always, after
+    // a word. False, with p as it was, otherwise.
+    static bool passeUnBlancAuPlus(std::size_t& p) {
+        if (__builtin_expect(fin - p < 2, 0)) {
+            return false;
+        }
+        const std::size_t apres = octets[p] == ' ' ? p + 1 : p;
+        if (__builtin_expect(blancsTabulationsEtSautsDeLigne.contient(octets[apres]), 0)) {
+            return false;
+        }
+        p = apres;
+        return true;
+    }
+
+    friend int litOctet();
+    friend void repousseOctet();
+    friend void sauteEspace();
+    template <const EnsembleDOctets& fins, typename Ecriture>
+    friend int litOctetApresLeTexte(const Ecriture& ecrit);
+    template <const EnsembleDOctets& fins, typename Ecriture>
+    friend int litOctetApresUnLongTexte(const Ecriture& ecrit);
+    template <std::size_t place> friend const MotLisible& retiens(MotLisible mot);
+    // lecteur.cpp's, which names the members for the rest of that file.
+    friend struct Lecteur;
+};
 
 // The next byte of the guide, or finDuGuide; counts nothing.
 inline int litOctet() {
-    using namespace tamponDuGuide;
-    if (position < fin) {
-        return octets[position++];
+    using T = TamponDuGuide;
+    if (T::position < T::fin) {
+        return T::octets[T::position++];
     }
-    return remplit();
+    return T::remplit();
 }
 
 // Gives back the byte that litOctet or litChar has just returned (never
 // finDuGuide), so that the next reading starts with it.
 inline void repousseOctet() {
-    --tamponDuGuide::position;
+    --TamponDuGuide::position;
 }
 
 // Ends the run with the read error.
@@ -90,7 +136,12 @@ inline int litChar() {
 std::int64_t compteLignes();
 
 // Skips blanks, tabs and line feeds, then gives back the next byte.
-void sauteEspace();
+void sauteEspaceAuLong();
+inline void sauteEspace() {
+    if (!TamponDuGuide::passeUnBlancAuPlus(TamponDuGuide::position)) {
+        sauteEspaceAuLong();
+    }
+}
 // Skips blanks and tabs, then gives back the next byte (a line feed too).
 void sauteEspaceTabulations();
 // Skips blanks, tabs and line feeds as far as the buffer goes: true when
@@ -99,26 +150,17 @@ void sauteEspaceTabulations();
 // on.
 bool sauteEspaceDansLeTampon();
 
-// Reads the plain text from the current position up to the first byte of
-// fins or the end of the buffer and hands it to ecrit: a run of the buffer,
-// empty when such a byte comes first, as a MotLisible. Then returns the next
-// byte, read as
-// litOctet reads it: the byte of fins that ended the run, or at the buffer's
-// end the first byte of the next one, or finDuGuide. The set is known where
-// this is compiled, so that its tests are unrolled.
-template <const EnsembleDOctets& fins, typename Ecriture>
-[[gnu::noinline]] int litOctetApresUnLongTexte(const Ecriture& ecrit);
-
+// The plain text's run (declared above).
 template <const EnsembleDOctets& fins, typename Ecriture>
 [[gnu::always_inline]] inline int litOctetApresLeTexte(const Ecriture& ecrit) {
-    using namespace tamponDuGuide;
-    const unsigned char* debut = octets + position;
+    using T = TamponDuGuide;
+    const unsigned char* debut = T::octets + T::position;
     // A run is often short: it ends in its first block, searched at once.
-    if (__builtin_expect(fin - position >= sizeof(Bloc), 1)) {
+    if (__builtin_expect(T::fin - T::position >= sizeof(Bloc), 1)) {
         const std::size_t i = balayage::premierOctetDuBloc(fins, debut);
         if (__builtin_expect(i != sizeof(Bloc), 1)) {
             ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut), i));
-            position += i + 1;
+            T::position += i + 1;
             return debut[i];
         }
     }
@@ -129,9 +171,9 @@ template <const EnsembleDOctets& fins, typename Ecriture>
 // end.
 template <const EnsembleDOctets& fins, typename Ecriture>
 int litOctetApresUnLongTexte(const Ecriture& ecrit) {
-    using namespace tamponDuGuide;
-    const unsigned char* debut = octets + position;
-    const unsigned char* bout = octets + fin;
+    using T = TamponDuGuide;
+    const unsigned char* debut = T::octets + T::position;
+    const unsigned char* bout = T::octets + T::fin;
     // Where a whole block lies in the buffer, litOctetApresLeTexte has
     // searched it already.
     const unsigned char* p = debut;
@@ -142,29 +184,11 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
     ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut),
                                static_cast<std::size_t>(p - debut)));
     if (p < bout) {
-        position = static_cast<std::size_t>(p + 1 - octets);
+        T::position = static_cast<std::size_t>(p + 1 - T::octets);
         return *p;
     }
-    position = static_cast<std::size_t>(p - octets);
+    T::position = static_cast<std::size_t>(p - T::octets);
     return litOctet();
-}
-
-// The unread bytes that lie in the buffer, from the position on; and from
-// the byte that litOctet or litChar has just returned on (which stands right
-// before the position). Nothing is consumed: a command that finds what it
-// reads whole there takes it with avance.
-inline MotLisible dansLeTampon() {
-    using namespace tamponDuGuide;
-    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position), fin - position);
-}
-inline MotLisible dansLeTamponDepuisLOctetLu() {
-    using namespace tamponDuGuide;
-    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position - 1),
-                                fin - position + 1);
-}
-// Consumes n bytes of those that dansLeTampon gave.
-inline void avance(std::size_t n) {
-    tamponDuGuide::position += n;
 }
 
 // The word readers. Each reads from the current position and stops at its
@@ -173,9 +197,11 @@ inline void avance(std::size_t n) {
 
 // Where a word begins.
 enum class Depart {
-    position, // at the current position
-    octetLu,  // with the byte that the caller has just read, whatever it is
-              // (a stop byte included)
+    position,   // at the current position
+    octetLu,    // with the byte that the caller has just read, whatever it is
+                // (a stop byte included)
+    apresEspace // after the blanks, tabs and line feeds that follow the
+                // position, as sauteEspace skips them
 };
 // What the end of the guide is to a word read up to a blank.
 enum class AuBout {
@@ -195,3 +221,15 @@ MotLisible litMotClefJusquaUneAccolade(Depart depart = Depart::position);
 // quotes: a label. A label holds 255 bytes at most; past that its rest and
 // closing quote stay in the guide.
 MotLisible litChaineOuverte();
+
+// Holds a word that the reader has handed out while the rest of its command
+// is read: the word stays readable, as it is, until the next word held in
+// the same place (0 or 1), through the readings between, refills included.
+// It is not copied unless a reading would overwrite where it lies.
+template <std::size_t place> inline const MotLisible& retiens(MotLisible mot) {
+    static_assert(place < sizeof TamponDuGuide::retenus / sizeof TamponDuGuide::retenus[0],
+                  "two words are held at most");
+    MotLisible& retenu = TamponDuGuide::retenus[place].mot;
+    retenu = mot;
+    return retenu;
+}
