@@ -26,6 +26,9 @@
 constexpr EnsembleDOctets debutsDeCommande("@\\");
 // The bytes that end a run of plain text: those, and those that the
 // renderer writes otherwise than as they are.
+static_assert(debutsDeCommande.nombre() + octetsSpeciaux.nombre() <= EnsembleDOctets::capacite,
+              "the renderer names more special bytes (rendu.h) than the text loop can stop at: "
+              "with the two that start a command they must fit in one set of bytes");
 constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | octetsSpeciaux;
 
 // The warning of an unknown mnemonic: its first words, then the line number

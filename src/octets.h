@@ -46,6 +46,11 @@ class EnsembleDOctets {
         return somme;
     }
 
+    // The most members that a set is given one by one, and how many this one
+    // was given (those up to a bound not counted).
+    static constexpr std::size_t capacite = 8;
+    constexpr std::size_t nombre() const { return nombre_; }
+
     constexpr bool contient(unsigned char c) const { return dedans_[c]; }
     constexpr bool contient(char c) const { return dedans_[static_cast<unsigned char>(c)]; }
 
@@ -62,7 +67,7 @@ class EnsembleDOctets {
     }
 
   private:
-    static constexpr std::size_t nombreMaximal = 8;
+    static constexpr std::size_t nombreMaximal = capacite;
 
     constexpr void ajoute(char c) {
         const auto octet = static_cast<unsigned char>(c);
