@@ -46,12 +46,19 @@ static void ditLeStyle(MotLisible texte) {
     }
 }
 
+// The command word that a link nearly always has, in lower case or in
+// capitals: the reader finds it where it lies. Any other word is read all the
+// same, and makes the same link.
+constexpr Forme<bool> formesDeCommandeDeLien[] = {{"link", true}, {"LINK", true}};
+constexpr TableDeFormes<bool> commandesDeLien(formesDeCommandeDeLien);
+
 // "@{" then a double quote, just read: the label, the command word and the
 // target up to the closing brace. Whatever the command word is, the link is
 // the same; the renderer tells it to what records the run.
 static void litLien() {
     const MotLisible& libelle = retiens<0>(litChaineOuverte());
-    const MotLisible& commande = retiens<1>(litMotClefJusquaUnEspace(Depart::apresEspace));
+    const MotLisible& commande =
+        retiens<1>(litFormeJusquaUnEspace<commandesDeLien, Depart::apresEspace>().mot);
     const MotLisible cible = litMotClefJusquaUneAccolade(Depart::apresEspace);
     ecritLien(libelle, commande.texte(), cible);
 }
@@ -60,7 +67,7 @@ static void litLien() {
 // up to the closing brace; after any other word, nothing, and what follows
 // the word stays in the guide.
 static void litCouleur() {
-    if (premierPlan.sensDe(litMotClefJusquaUnEspace(Depart::octetLu)) != nullptr) {
+    if (litFormeJusquaUnEspace<premierPlan, Depart::octetLu>().sens != nullptr) {
         ditLaCouleur(litMotClefJusquaUneAccolade());
     }
 }

@@ -8,12 +8,14 @@
 #pragma once
 
 #include "balayage.h"
+#include "formes.h"
 #include "mot.h"
 #include "octets.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 // Returned by the readers at the end of the guide.
 constexpr int finDuGuide = -1;
@@ -54,6 +56,15 @@ template <const EnsembleDOctets& fins, typename Ecriture>
 int litOctetApresLeTexte(const Ecriture& ecrit);
 template <const EnsembleDOctets& fins, typename Ecriture>
 [[gnu::noinline]] int litOctetApresUnLongTexte(const Ecriture& ecrit);
+
+// Where a word begins.
+enum class Depart {
+    position,   // at the current position
+    octetLu,    // with the byte that the caller has just read, whatever it is
+                // (a stop byte included)
+    apresEspace // after the blanks, tabs and line feeds that follow the
+                // position, as sauteEspace skips them
+};
 
 // The reader's buffer and position, its own: read and moved by the routines
 // below and those of lecteur.cpp alone.
@@ -99,6 +110,7 @@ class TamponDuGuide {
     template <const EnsembleDOctets& fins, typename Ecriture>
     friend int litOctetApresUnLongTexte(const Ecriture& ecrit);
     template <std::size_t place> friend const MotLisible& retiens(MotLisible mot);
+    template <const auto& formes, Depart depart> friend auto litFormeJusquaUnEspace();
     // lecteur.cpp's, which names the members for the rest of that file.
     friend struct Lecteur;
 };
@@ -195,14 +207,6 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
 // stop byte or once its word holds 254 bytes: of a longer word the 255th byte
 // is consumed and lost, and the rest stays in the guide.
 
-// Where a word begins.
-enum class Depart {
-    position,   // at the current position
-    octetLu,    // with the byte that the caller has just read, whatever it is
-                // (a stop byte included)
-    apresEspace // after the blanks, tabs and line feeds that follow the
-                // position, as sauteEspace skips them
-};
 // What the end of the guide is to a word read up to a blank.
 enum class AuBout {
     erreur,   // the read error
@@ -221,6 +225,45 @@ MotLisible litMotClefJusquaUneAccolade(Depart depart = Depart::position);
 // quotes: a label. A label holds 255 bytes at most; past that its rest and
 // closing quote stay in the guide.
 MotLisible litChaineOuverte();
+
+// A word read up to a blank, as litMotClefJusquaUnEspace reads it (the end
+// of the guide the read error), and what it means among the forms of a
+// table: sens is null when it is none of them.
+template <typename Sens> struct MotEtSens {
+    MotLisible mot;
+    const Sens* sens;
+};
+// The same, where the word is nearly always one of the forms (each of the
+// same length), which is then found where it lies: the form followed by its
+// stop byte is the word that the general reading would find. Any other word,
+// and every word without the fast path, is read by litMotClefJusquaUnEspace.
+template <const auto& formes, Depart depart>
+[[gnu::always_inline]] inline auto litFormeJusquaUnEspace() {
+    using T = TamponDuGuide;
+    using Sens = std::remove_cv_t<std::remove_pointer_t<decltype(formes.sensDeLaCle(0))>>;
+    if (cheminRapide) {
+        // The byte just read begins the word; or one blank may stand before
+        // it, as sauteEspace passes it (a form begins with none of the bytes
+        // it skips).
+        std::size_t debut = T::position;
+        if (depart == Depart::octetLu) {
+            --debut;
+        } else if (depart == Depart::apresEspace) {
+            debut += T::octets[debut] == ' ' ? 1 : 0;
+        }
+        const unsigned char* mot = T::octets + debut;
+        if (const Sens* sens =
+                formesEnPlace::rapide::trouveLaFormeEnTete<formes, blancsTabulationsEtFinsDeLigne>(
+                    mot, T::octets + T::fin)) {
+            constexpr std::size_t longueur = formes.longueurCommune();
+            T::position = debut + longueur + 1;
+            return MotEtSens<Sens>{
+                FabriqueDeMots::fait(reinterpret_cast<const char*>(mot), longueur), sens};
+        }
+    }
+    const MotLisible mot = litMotClefJusquaUnEspace(depart);
+    return MotEtSens<Sens>{mot, formes.sensDe(mot)};
+}
 
 // Holds a word that the reader has handed out while the rest of its command
 // is read: the word stays readable, as it is, until the next word held in

@@ -3,8 +3,11 @@
 // be the same. Each range is cut from a buffer that ends one block past it
 // (AddressSanitizer catches a read further on), and that block is filled
 // with members of the set and line feeds, so that a kernel that took
-// anything from it for the range would answer otherwise.
+// anything from it for the range would answer otherwise. The same for the
+// form of a table found at the head of a range, in one probe and a byte at a
+// time.
 #include "balayage.h"
+#include "formes.h"
 
 #include <cstdint>
 #include <random>
@@ -187,6 +190,74 @@ TEST(ScanningKernels, LineFeeds) {
     const std::vector<unsigned char> sauts(64, '\n');
     EXPECT_EQ(balayage::rapide::compteSauts(sauts.data() + 20, sauts.data() + 3), 0U);
     EXPECT_EQ(balayage::simple::compteSauts(sauts.data() + 20, sauts.data() + 3), 0U);
+}
+
+// Tables of forms of one length each (one, two, four and seven bytes), and
+// the stop bytes that end their words: the reader's blanks, and a set whose
+// members are letters next to those of the forms.
+constexpr Forme<int> formesDUnOctet[] = {{"b", 1}, {"B", 2}, {"i", 3}};
+constexpr Forme<int> formesDeDeuxOctets[] = {{"fg", 1}, {"FG", 2}};
+constexpr Forme<int> formesDeQuatreOctets[] = {{"link", 1}, {"LINK", 2}, {"lINK", 3}};
+constexpr Forme<int> formesDeSeptOctets[] = {{"abcdefg", 1}, {"ABCDEFG", 2}};
+constexpr TableDeFormes<int> tableDUnOctet(formesDUnOctet);
+constexpr TableDeFormes<int> tableDeDeuxOctets(formesDeDeuxOctets);
+constexpr TableDeFormes<int> tableDeQuatreOctets(formesDeQuatreOctets);
+constexpr TableDeFormes<int> tableDeSeptOctets(formesDeSeptOctets);
+constexpr EnsembleDOctets finsVoisines(std::string_view("}hjmM\0\x80", 7));
+
+// Buffers that begin with a form, a part of one, or a form with one byte
+// changed, then one of the stop bytes or another byte, cut at every length
+// near the form's: wherever either kernel finds a form, both find the same.
+template <const TableDeFormes<int>& table, const EnsembleDOctets& fins, std::size_t nombre>
+void compareLesFormesEnTete(std::mt19937& alea, const Forme<int> (&lignes)[nombre]) {
+    for (int tirage = 0; tirage < 4000; ++tirage) {
+        const std::string_view forme = lignes[alea() % nombre].mot;
+        std::vector<unsigned char> octets(forme.begin(), forme.end());
+        if (alea() % 4 == 0) {
+            octets[alea() % octets.size()] = static_cast<unsigned char>(alea());
+        }
+        if (alea() % 4 == 0) {
+            octets.resize(alea() % octets.size());
+        }
+        std::vector<unsigned char> membres;
+        for (int c = 0; c < 256; ++c) {
+            if (fins.contient(static_cast<unsigned char>(c))) {
+                membres.push_back(static_cast<unsigned char>(c));
+            }
+        }
+        while (octets.size() < 24) {
+            octets.push_back(alea() % 2 == 0 ? membres[alea() % membres.size()]
+                                             : static_cast<unsigned char>(alea()));
+        }
+        const std::size_t longueur = alea() % 12;
+        octets.resize(longueur + sizeof(Bloc), '\n');
+        const unsigned char* fin = octets.data() + longueur;
+        EXPECT_EQ((formesEnPlace::rapide::trouveLaFormeEnTete<table, fins>(octets.data(), fin)),
+                  (formesEnPlace::simple::trouveLaFormeEnTete<table, fins>(octets.data(), fin)))
+            << std::string(octets.begin(), octets.begin() + static_cast<std::ptrdiff_t>(longueur));
+    }
+}
+
+TEST(ScanningKernels, FormAtTheHead) {
+    std::mt19937 alea(5);
+    compareLesFormesEnTete<tableDUnOctet, blancsTabulationsEtFinsDeLigne>(alea, formesDUnOctet);
+    compareLesFormesEnTete<tableDeDeuxOctets, blancsTabulationsEtFinsDeLigne>(alea,
+                                                                              formesDeDeuxOctets);
+    compareLesFormesEnTete<tableDeQuatreOctets, blancsTabulationsEtFinsDeLigne>(
+        alea, formesDeQuatreOctets);
+    compareLesFormesEnTete<tableDeSeptOctets, blancsTabulationsEtFinsDeLigne>(alea,
+                                                                              formesDeSeptOctets);
+    compareLesFormesEnTete<tableDeDeuxOctets, finsVoisines>(alea, formesDeDeuxOctets);
+    compareLesFormesEnTete<tableDeQuatreOctets, finsVoisines>(alea, formesDeQuatreOctets);
+    // And the fast kernel finds a form where it stands whole with its stop
+    // byte, at the range's end too.
+    const unsigned char lien[] = "LINK Node\0...............";
+    EXPECT_EQ(*(formesEnPlace::rapide::trouveLaFormeEnTete<
+                  tableDeQuatreOctets, blancsTabulationsEtFinsDeLigne>(lien, lien + 5)),
+              2);
+    EXPECT_EQ((formesEnPlace::rapide::trouveLaFormeEnTete<
+                  tableDeQuatreOctets, blancsTabulationsEtFinsDeLigne>(lien, lien + 4)),
+              nullptr);
 }
 
 } // namespace
