@@ -40,12 +40,6 @@ static void ditLeStyle(MotLisible texte) {
     }
 }
 
-[[gnu::always_inline]] inline static void ditLaCouleur(MotLisible nom) {
-    if (const Couleur* couleur = couleurs.sensDe(nom)) {
-        ecritCouleur(*couleur);
-    }
-}
-
 // The command word that a link nearly always has, in lower case or in
 // capitals: the reader finds it where it lies. Any other word is read all the
 // same, and makes the same link.
@@ -68,7 +62,9 @@ static void litLien() {
 // the word stays in the guide.
 static void litCouleur() {
     if (litFormeJusquaUnEspace<premierPlan, Depart::octetLu>().sens != nullptr) {
-        ditLaCouleur(litMotClefJusquaUneAccolade());
+        if (const Couleur* couleur = litFormeJusquaUneAccolade<couleurs>().sens) {
+            ecritCouleur(*couleur);
+        }
     }
 }
 

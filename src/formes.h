@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+#include <type_traits>
 
 // A short word as one number: its bytes, the first lowest, and its length in
 // the highest byte; so that a table of short words is searched by comparing
@@ -72,7 +73,6 @@ template <typename Sens> class TableDeFormes {
                 break;
             }
         }
-        longueurCommune_ = formes[0].mot.size();
         for (const Forme<Sens>& forme : formes) {
             if (cleDesFormes(forme.mot) == 0) {
                 formeDeHuitOctetsOuVide();
@@ -83,7 +83,7 @@ template <typename Sens> class TableDeFormes {
                 }
             }
             places_[placeDe(cleDesFormes(forme.mot))] = {cleDesFormes(forme.mot), forme.sens};
-            longueurCommune_ = forme.mot.size() == longueurCommune_ ? longueurCommune_ : 0;
+            longueurs_ |= 1U << forme.mot.size();
         }
     }
 
@@ -95,8 +95,8 @@ template <typename Sens> class TableDeFormes {
         return place.cle == cle ? &place.sens : nullptr;
     }
 
-    // The length of every form, when they all have the same; 0 otherwise.
-    constexpr std::size_t longueurCommune() const { return longueurCommune_; }
+    // The lengths of the forms: bit n is set where a form has n bytes.
+    constexpr unsigned longueurs() const { return longueurs_; }
     // Whether a form holds the byte c.
     constexpr bool uneFormeContient(unsigned char c) const {
         for (const Place& place : places_) {
@@ -131,28 +131,38 @@ template <typename Sens> class TableDeFormes {
         return static_cast<std::size_t>((valeur * multiplicateur_) >> 59);
     }
     std::uint64_t multiplicateur_ = 0;
-    std::size_t longueurCommune_ = 0;
+    unsigned longueurs_ = 0;
     Place places_[nombreDePlaces] = {};
 };
 
 // The form of a table that the bytes from p on begin with, followed by a byte
-// of fins that lies in [p, fin): what it means; null when no form stands
-// there so. No form holds a byte of fins (nor a zero byte), so where the
-// answer is not null it is that of a word read up to a byte of fins. The
-// bytes from p on may be read a block past fin, as a word's may.
+// of fins that lies in [p, fin): what it means and its length; a null sense
+// when no form stands there so. No form holds a byte of fins (nor a zero
+// byte), so where the sense is not null the form is the word read up to a
+// byte of fins. The bytes from p on may be read a block past fin, as a
+// word's may.
 //
-// Twice, as the scanning kernels are: where every form has the same length
-// (rapide), the byte after that length tested and the word there looked up,
-// in one probe; and plainly (simple), a byte at a time up to the first byte
-// of fins, then that word looked up. The reader takes the first where the
-// fast path is built, and a test requires the same answers of both.
+// Twice, as the scanning kernels are: for each length that a form has, the
+// shortest first (rapide), the byte after that length tested and the bytes
+// before it looked up, one probe a length; and plainly (simple), a byte at a
+// time up to the first byte of fins, then that word looked up. The reader
+// takes the first where the fast path is built, and a test requires the same
+// answers of both.
 namespace formesEnPlace {
 
-// Whether no form of the table holds a byte of fins.
+template <typename Sens> struct FormeEnTete {
+    const Sens* sens;
+    std::size_t longueur;
+};
+template <const auto& table>
+using FormeDe =
+    FormeEnTete<std::remove_cv_t<std::remove_pointer_t<decltype(table.sensDeLaCle(0))>>>;
+
+// Whether no form of the table holds a byte of the set.
 template <typename Table>
-constexpr bool aucuneFormeNeContient(const Table& table, const EnsembleDOctets& fins) {
+constexpr bool aucuneFormeNeContient(const Table& table, const EnsembleDOctets& ensemble) {
     for (int c = 0; c < 256; ++c) {
-        if (fins.contient(static_cast<unsigned char>(c)) &&
+        if (ensemble.contient(static_cast<unsigned char>(c)) &&
             table.uneFormeContient(static_cast<unsigned char>(c))) {
             return false;
         }
@@ -162,19 +172,26 @@ constexpr bool aucuneFormeNeContient(const Table& table, const EnsembleDOctets& 
 
 namespace rapide {
 
-template <const auto& table, const EnsembleDOctets& fins>
-[[gnu::always_inline]] inline auto trouveLaFormeEnTete(const unsigned char* p,
-                                                       const unsigned char* fin) {
-    constexpr std::size_t n = table.longueurCommune();
-    static_assert(n != 0, "the forms found in place have one length");
+template <const auto& table, const EnsembleDOctets& fins, std::size_t n = 1>
+[[gnu::always_inline]] inline FormeDe<table> trouveLaFormeEnTete(const unsigned char* p,
+                                                                 const unsigned char* fin) {
     static_assert(aucuneFormeNeContient(table, fins), "no form holds a byte that ends it");
-    using Sens = decltype(table.sensDeLaCle(0));
-    if (fin - p <= static_cast<std::ptrdiff_t>(n) || !fins.contient(p[n])) {
-        return Sens{nullptr};
+    if constexpr (n == 8) {
+        return {nullptr, 0};
+    } else {
+        if constexpr (((table.longueurs() >> n) & 1U) != 0) {
+            if (fin - p > static_cast<std::ptrdiff_t>(n) && fins.contient(p[n])) {
+                std::uint64_t octets = 0;
+                std::memcpy(&octets, p, sizeof octets);
+                // A longer form would hold the byte of fins that ends this
+                // one: there is none further.
+                return {table.sensDeLaCle((octets & masquesDesCles.masque[n]) |
+                                          masquesDesCles.longueur[n]),
+                        n};
+            }
+        }
+        return trouveLaFormeEnTete<table, fins, n + 1>(p, fin);
     }
-    std::uint64_t octets = 0;
-    std::memcpy(&octets, p, sizeof octets);
-    return table.sensDeLaCle((octets & masquesDesCles.masque[n]) | masquesDesCles.longueur[n]);
 }
 
 } // namespace rapide
@@ -182,18 +199,17 @@ template <const auto& table, const EnsembleDOctets& fins>
 namespace simple {
 
 template <const auto& table, const EnsembleDOctets& fins>
-inline auto trouveLaFormeEnTete(const unsigned char* p, const unsigned char* fin) {
+inline FormeDe<table> trouveLaFormeEnTete(const unsigned char* p, const unsigned char* fin) {
     static_assert(aucuneFormeNeContient(table, fins), "no form holds a byte that ends it");
-    using Sens = decltype(table.sensDeLaCle(0));
     std::uint64_t cle = 0;
     // A form has seven bytes at most: its end stands among the first eight.
     for (std::size_t i = 0; i < 8 && p + i < fin; ++i) {
         if (fins.contient(p[i])) {
-            return table.sensDeLaCle(cle | (static_cast<std::uint64_t>(i) << 56));
+            return {table.sensDeLaCle(cle | (static_cast<std::uint64_t>(i) << 56)), i};
         }
         cle |= static_cast<std::uint64_t>(p[i]) << (8 * i);
     }
-    return Sens{nullptr};
+    return {nullptr, 0};
 }
 
 } // namespace simple

@@ -110,7 +110,8 @@ class TamponDuGuide {
     template <const EnsembleDOctets& fins, typename Ecriture>
     friend int litOctetApresUnLongTexte(const Ecriture& ecrit);
     template <std::size_t place> friend const MotLisible& retiens(MotLisible mot);
-    template <const auto& formes, Depart depart> friend auto litFormeJusquaUnEspace();
+    template <const auto& formes, const EnsembleDOctets& fins, Depart depart, typename Lecture>
+    friend auto litFormeEnPlaceOu(const Lecture& lire);
     // lecteur.cpp's, which names the members for the rest of that file.
     friend struct Lecteur;
 };
@@ -226,25 +227,26 @@ MotLisible litMotClefJusquaUneAccolade(Depart depart = Depart::position);
 // closing quote stay in the guide.
 MotLisible litChaineOuverte();
 
-// A word read up to a blank, as litMotClefJusquaUnEspace reads it (the end
-// of the guide the read error), and what it means among the forms of a
+// A word as a word reader reads it, and what it means among the forms of a
 // table: sens is null when it is none of them.
 template <typename Sens> struct MotEtSens {
     MotLisible mot;
     const Sens* sens;
 };
-// The same, where the word is nearly always one of the forms (each of the
-// same length), which is then found where it lies: the form followed by its
-// stop byte is the word that the general reading would find. Any other word,
-// and every word without the fast path, is read by litMotClefJusquaUnEspace.
-template <const auto& formes, Depart depart>
-[[gnu::always_inline]] inline auto litFormeJusquaUnEspace() {
+// The word that ends at a byte of fins, where it is nearly always one of the
+// forms, which is then found where it lies: a form followed by a byte of fins
+// is the word that lire, the general reading, would find. Any other word, and
+// every word without the fast path, is read by lire.
+template <const auto& formes, const EnsembleDOctets& fins, Depart depart, typename Lecture>
+[[gnu::always_inline]] inline auto litFormeEnPlaceOu(const Lecture& lire) {
     using T = TamponDuGuide;
     using Sens = std::remove_cv_t<std::remove_pointer_t<decltype(formes.sensDeLaCle(0))>>;
+    static_assert(depart != Depart::apresEspace ||
+                      formesEnPlace::aucuneFormeNeContient(formes, blancsTabulationsEtSautsDeLigne),
+                  "a form begins where the blanks before it end");
     if (cheminRapide) {
         // The byte just read begins the word; or one blank may stand before
-        // it, as sauteEspace passes it (a form begins with none of the bytes
-        // it skips).
+        // it, as sauteEspace passes it.
         std::size_t debut = T::position;
         if (depart == Depart::octetLu) {
             --debut;
@@ -252,17 +254,32 @@ template <const auto& formes, Depart depart>
             debut += T::octets[debut] == ' ' ? 1 : 0;
         }
         const unsigned char* mot = T::octets + debut;
-        if (const Sens* sens =
-                formesEnPlace::rapide::trouveLaFormeEnTete<formes, blancsTabulationsEtFinsDeLigne>(
-                    mot, T::octets + T::fin)) {
-            constexpr std::size_t longueur = formes.longueurCommune();
-            T::position = debut + longueur + 1;
+        const formesEnPlace::FormeEnTete<Sens> forme =
+            formesEnPlace::rapide::trouveLaFormeEnTete<formes, fins>(mot, T::octets + T::fin);
+        if (forme.sens != nullptr) {
+            T::position = debut + forme.longueur + 1;
             return MotEtSens<Sens>{
-                FabriqueDeMots::fait(reinterpret_cast<const char*>(mot), longueur), sens};
+                FabriqueDeMots::fait(reinterpret_cast<const char*>(mot), forme.longueur),
+                forme.sens};
         }
     }
-    const MotLisible mot = litMotClefJusquaUnEspace(depart);
+    const MotLisible mot = lire();
     return MotEtSens<Sens>{mot, formes.sensDe(mot)};
+}
+// The closing brace, which ends a word read up to it.
+constexpr EnsembleDOctets accoladeFermante("}");
+// Up to a blank, as litMotClefJusquaUnEspace (the end of the guide the read
+// error), and up to the closing brace, as litMotClefJusquaUneAccolade: each
+// word looked for first among the forms of a table.
+template <const auto& formes, Depart depart>
+[[gnu::always_inline]] inline auto litFormeJusquaUnEspace() {
+    return litFormeEnPlaceOu<formes, blancsTabulationsEtFinsDeLigne, depart>(
+        [] { return litMotClefJusquaUnEspace(depart); });
+}
+template <const auto& formes, Depart depart = Depart::position>
+[[gnu::always_inline]] inline auto litFormeJusquaUneAccolade() {
+    return litFormeEnPlaceOu<formes, accoladeFermante, depart>(
+        [] { return litMotClefJusquaUneAccolade(depart); });
 }
 
 // Holds a word that the reader has handed out while the rest of its command

@@ -192,18 +192,23 @@ TEST(ScanningKernels, LineFeeds) {
     EXPECT_EQ(balayage::simple::compteSauts(sauts.data() + 20, sauts.data() + 3), 0U);
 }
 
-// Tables of forms of one length each (one, two, four and seven bytes), and
-// the stop bytes that end their words: the reader's blanks, and a set whose
-// members are letters next to those of the forms.
+// Tables of forms of one length each (one, two, four and seven bytes) and of
+// several, and the stop bytes that end their words: the reader's blanks, its
+// closing brace, and a set whose members are letters next to those of the
+// forms.
 constexpr Forme<int> formesDUnOctet[] = {{"b", 1}, {"B", 2}, {"i", 3}};
 constexpr Forme<int> formesDeDeuxOctets[] = {{"fg", 1}, {"FG", 2}};
 constexpr Forme<int> formesDeQuatreOctets[] = {{"link", 1}, {"LINK", 2}, {"lINK", 3}};
 constexpr Forme<int> formesDeSeptOctets[] = {{"abcdefg", 1}, {"ABCDEFG", 2}};
+constexpr Forme<int> formesDeLongueurs[] = {{"u", 1},     {"uu", 2},     {"text", 3},
+                                            {"shine", 4}, {"shadow", 5}, {"shadows", 6}};
 constexpr TableDeFormes<int> tableDUnOctet(formesDUnOctet);
 constexpr TableDeFormes<int> tableDeDeuxOctets(formesDeDeuxOctets);
 constexpr TableDeFormes<int> tableDeQuatreOctets(formesDeQuatreOctets);
 constexpr TableDeFormes<int> tableDeSeptOctets(formesDeSeptOctets);
+constexpr TableDeFormes<int> tableDeLongueurs(formesDeLongueurs);
 constexpr EnsembleDOctets finsVoisines(std::string_view("}hjmM\0\x80", 7));
+constexpr EnsembleDOctets accolade("}");
 
 // Buffers that begin with a form, a part of one, or a form with one byte
 // changed, then one of the stop bytes or another byte, cut at every length
@@ -232,9 +237,16 @@ void compareLesFormesEnTete(std::mt19937& alea, const Forme<int> (&lignes)[nombr
         const std::size_t longueur = alea() % 12;
         octets.resize(longueur + sizeof(Bloc), '\n');
         const unsigned char* fin = octets.data() + longueur;
-        EXPECT_EQ((formesEnPlace::rapide::trouveLaFormeEnTete<table, fins>(octets.data(), fin)),
-                  (formesEnPlace::simple::trouveLaFormeEnTete<table, fins>(octets.data(), fin)))
-            << std::string(octets.begin(), octets.begin() + static_cast<std::ptrdiff_t>(longueur));
+        const auto rapide =
+            formesEnPlace::rapide::trouveLaFormeEnTete<table, fins>(octets.data(), fin);
+        const auto simple =
+            formesEnPlace::simple::trouveLaFormeEnTete<table, fins>(octets.data(), fin);
+        const std::string vus(octets.begin(),
+                              octets.begin() + static_cast<std::ptrdiff_t>(longueur));
+        EXPECT_EQ(rapide.sens, simple.sens) << vus;
+        if (rapide.sens != nullptr) {
+            EXPECT_EQ(rapide.longueur, simple.longueur) << vus;
+        }
     }
 }
 
@@ -249,15 +261,29 @@ TEST(ScanningKernels, FormAtTheHead) {
                                                                               formesDeSeptOctets);
     compareLesFormesEnTete<tableDeDeuxOctets, finsVoisines>(alea, formesDeDeuxOctets);
     compareLesFormesEnTete<tableDeQuatreOctets, finsVoisines>(alea, formesDeQuatreOctets);
+    compareLesFormesEnTete<tableDeLongueurs, accolade>(alea, formesDeLongueurs);
+    compareLesFormesEnTete<tableDeLongueurs, blancsTabulationsEtFinsDeLigne>(alea,
+                                                                             formesDeLongueurs);
     // And the fast kernel finds a form where it stands whole with its stop
-    // byte, at the range's end too.
+    // byte, at the range's end too, the shortest of those that stand there.
     const unsigned char lien[] = "LINK Node\0...............";
-    EXPECT_EQ(*(formesEnPlace::rapide::trouveLaFormeEnTete<
-                  tableDeQuatreOctets, blancsTabulationsEtFinsDeLigne>(lien, lien + 5)),
-              2);
-    EXPECT_EQ((formesEnPlace::rapide::trouveLaFormeEnTete<
-                  tableDeQuatreOctets, blancsTabulationsEtFinsDeLigne>(lien, lien + 4)),
-              nullptr);
+    const auto trouve =
+        formesEnPlace::rapide::trouveLaFormeEnTete<tableDeQuatreOctets,
+                                                   blancsTabulationsEtFinsDeLigne>(lien, lien + 5);
+    ASSERT_NE(trouve.sens, nullptr);
+    EXPECT_EQ(*trouve.sens, 2);
+    EXPECT_EQ(trouve.longueur, 4U);
+    EXPECT_EQ(
+        (formesEnPlace::rapide::trouveLaFormeEnTete<tableDeQuatreOctets,
+                                                    blancsTabulationsEtFinsDeLigne>(lien, lien + 4)
+             .sens),
+        nullptr);
+    const unsigned char couleur[] = "shadow}uu}.................";
+    const auto nom = formesEnPlace::rapide::trouveLaFormeEnTete<tableDeLongueurs, accolade>(
+        couleur, couleur + 7);
+    ASSERT_NE(nom.sens, nullptr);
+    EXPECT_EQ(*nom.sens, 5);
+    EXPECT_EQ(nom.longueur, 6U);
 }
 
 } // namespace
