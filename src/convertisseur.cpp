@@ -26,6 +26,9 @@
 constexpr EnsembleDOctets debutsDeCommande("@\\");
 // The bytes that end a run of plain text: those, and those that the
 // renderer writes otherwise than as they are.
+static_assert(debutsDeCommande.nombre() + octetsSpeciaux.nombre() <= EnsembleDOctets::capacite,
+              "the renderer names more special bytes (rendu.h) than the text loop can stop at: "
+              "with the two that start a command they must fit in one set of bytes");
 constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | octetsSpeciaux;
 
 // The warning of an unknown mnemonic: its first words, then the line number
@@ -83,20 +86,9 @@ static void avertitMnemonique(int c) {
 // Called right after an "@": reads the byte that follows and passes the
 // command it starts to that command's reader.
 static void litMotClef() {
-    // The "{" of a brace command and the byte after it, where both lie in
-    // the buffer, as they nearly always do, are taken from there at once.
-    const std::string_view tampon = dansLeTampon().texte();
-    const bool accoladeDansLeTampon = tampon.size() >= 2 && tampon[0] == '{';
-    const int c = accoladeDansLeTampon ? '{' : litChar();
+    const int c = litChar();
     if (c == '{') {
-        int d;
-        if (accoladeDansLeTampon) {
-            d = static_cast<unsigned char>(tampon[1]);
-            avance(2);
-        } else {
-            d = litChar();
-        }
-        litAccolade(d);
+        litAccolade(litChar());
     } else if (c == 'E' || c == 'e') {
         litFinDeNoeud();
     } else if (c == 'N' || c == 'n') {

@@ -22,13 +22,45 @@ static std::int64_t ligneCourante = 0;
 static char motClef[tailleMot + lisiblesDUnMot];
 static char chaine[tailleMot + lisiblesDUnMot];
 
-namespace tamponDuGuide {
-unsigned char octets[taille + marge];
-std::size_t position = 0;
-std::size_t fin = 0;
-} // namespace tamponDuGuide
+unsigned char TamponDuGuide::octets[taille + marge];
+std::size_t TamponDuGuide::position = 0;
+std::size_t TamponDuGuide::fin = 0;
+TamponDuGuide::Retenu TamponDuGuide::retenus[2] = {
+    {FabriqueDeMots::fait(retenus[0].octets, 0), {}},
+    {FabriqueDeMots::fait(retenus[1].octets, 0), {}},
+};
 
-using namespace tamponDuGuide;
+// The buffer's members, named for the rest of this file; and the copy of the
+// words held (MotRetenu), before a reading overwrites where they lie.
+struct Lecteur {
+    using T = TamponDuGuide;
+    static constexpr auto& octets = T::octets;
+    static constexpr auto& position = T::position;
+    static constexpr auto& fin = T::fin;
+    static constexpr std::size_t taille = T::taille;
+    static constexpr std::size_t marge = T::marge;
+    static int remplit() { return T::remplit(); }
+    static bool passeUnBlancAuPlus(std::size_t& p) { return T::passeUnBlancAuPlus(p); }
+
+    // A word held that lies anywhere but in its room (in the buffer, in a
+    // copy of the reader's) is copied there, with the bytes that may be read
+    // past it. A word held before the last command still lies in memory of
+    // the reader's, which may be read: it is copied too, for nothing.
+    static void copieLesMotsRetenus() {
+        for (T::Retenu& retenu : T::retenus) {
+            const MotLisible mot = retenu.mot;
+            if (mot.data() != retenu.octets) {
+                std::memcpy(retenu.octets, mot.data(), mot.size() + lisiblesDUnMot);
+                retenu.mot = FabriqueDeMots::fait(retenu.octets, mot.size());
+            }
+        }
+    }
+};
+static constexpr auto& octets = Lecteur::octets;
+static constexpr auto& position = Lecteur::position;
+static constexpr auto& fin = Lecteur::fin;
+constexpr std::size_t taille = Lecteur::taille;
+constexpr std::size_t marge = Lecteur::marge;
 
 // Where in the buffer the line count stopped.
 static std::size_t positionLignes = 0;
@@ -61,8 +93,10 @@ std::int64_t compteLignes() {
     return ligneCourante;
 }
 
-int tamponDuGuide::remplit() {
+int TamponDuGuide::remplit() {
     compteLignes();
+    // The words held lie where the buffer is about to be read.
+    Lecteur::copieLesMotsRetenus();
     positionLignes = 0;
     position = 0;
     fin = std::fread(octets, 1, taille, fichierAmigaGuide);
@@ -87,7 +121,7 @@ static bool remplitSiVide() {
     if (position < fin) {
         return true;
     }
-    if (remplit() == finDuGuide) {
+    if (Lecteur::remplit() == finDuGuide) {
         return false;
     }
     position = 0;
@@ -108,7 +142,7 @@ static void sauteLesOctets(const EnsembleDOctets& ensemble) {
     }
 }
 
-void sauteEspace() {
+void sauteEspaceAuLong() {
     sauteLesOctets(blancsTabulationsEtSautsDeLigne);
 }
 
@@ -160,6 +194,9 @@ class MotEnCours {
     // or a refill comes. What it holds so far is copied out.
     void copie() {
         if (!enCopie_) {
+            // A word held may lie in the copy's room, or in the buffer that
+            // the refill that follows overwrites.
+            Lecteur::copieLesMotsRetenus();
             if (longueur_ != 0) {
                 std::memcpy(copie_, octets + debut_, longueur_);
             }
@@ -190,6 +227,27 @@ class MotEnCours {
 // quote and the zero byte; every other byte is simply added to the word.
 constexpr EnsembleDOctets remarquablesDesMots =
     blancsTabulationsEtFinsDeLigne | EnsembleDOctets(std::string_view("\"\0", 2));
+// Where a word read up to a blank lies in the buffer, the search goes for
+// every byte up to the double quote, all of those among them, with one
+// comparison a block: a word whose first such byte is no stop byte (an
+// exclamation mark, a control byte) is read byte by byte, as it would be if
+// that byte were a quote.
+constexpr EnsembleDOctets cribleDesMots = EnsembleDOctets::jusqua('"');
+static_assert(
+    [] {
+        for (int c = 0; c < 256; ++c) {
+            if (remarquablesDesMots.contient(static_cast<unsigned char>(c)) &&
+                !cribleDesMots.contient(static_cast<unsigned char>(c))) {
+                return false;
+            }
+        }
+        return true;
+    }(),
+    "the search for a word's stop byte finds every byte looked at twice");
+// The stop bytes of a word read up to a blank.
+constexpr auto estUnBlanc = [](unsigned char c) {
+    return blancsTabulationsEtFinsDeLigne.contient(c);
+};
 
 // A word that lies whole in the buffer, ended by a byte of arrets within its
 // limit (the stop byte standing among its first `limite` bytes, the byte
@@ -202,11 +260,16 @@ struct MotDansLeTampon {
     const unsigned char* debut;
     const unsigned char* arret;
 };
-template <Depart depart>
+template <Depart depart, typename EstUnArret>
 [[gnu::always_inline]] inline static MotDansLeTampon
-litMotDansLeTampon(const EnsembleDOctets& remarquables, const EnsembleDOctets& arrets,
-                   std::size_t limite) {
-    const unsigned char* debut = octets + position - (depart == Depart::octetLu ? 1 : 0);
+litMotDansLeTampon(const EnsembleDOctets& remarquables, EstUnArret estUnArret, std::size_t limite) {
+    std::size_t depuis = position;
+    // One blank or none before the word, which starts in the buffer; more,
+    // or the buffer's end, are left to sauteEspace.
+    if (depart == Depart::apresEspace && !Lecteur::passeUnBlancAuPlus(depuis)) {
+        return {nullptr, nullptr};
+    }
+    const unsigned char* debut = octets + depuis - (depart == Depart::octetLu ? 1 : 0);
     if (!cheminRapide || (depart == Depart::octetLu && *debut == '\0')) {
         return {debut, nullptr};
     }
@@ -214,18 +277,27 @@ litMotDansLeTampon(const EnsembleDOctets& remarquables, const EnsembleDOctets& a
     static_assert(sizeof(Bloc) <= marge && sizeof(Bloc) < longueurMaximale,
                   "the bytes searched are readable, more than a block");
     const unsigned char* arret = balayage::premierOctetDansLesPremiers(
-        remarquables, octets + position, octets + fin,
-        limite - static_cast<std::size_t>(octets + position - debut));
-    if (arret == nullptr || !arrets.contient(*arret)) {
+        remarquables, octets + depuis, octets + fin,
+        limite - static_cast<std::size_t>(octets + depuis - debut));
+    if (arret == nullptr || !estUnArret(*arret)) {
         return {debut, nullptr};
     }
-    position = static_cast<std::size_t>(arret + 1 - octets);
     return {debut, arret};
 }
 
-static MotLisible motDuTampon(MotDansLeTampon lu) {
-    return FabriqueDeMots::fait(reinterpret_cast<const char*>(lu.debut),
-                                static_cast<std::size_t>(lu.arret - lu.debut));
+// The word found in the buffer, or the one that lire reads otherwise; the
+// position after it is set once, after either, so that the next reading
+// takes it where it is rather than from memory.
+template <typename Lecture>
+[[gnu::always_inline]] inline static Mot motDuTamponOu(MotDansLeTampon lu, const Lecture& lire) {
+    const bool trouve = lu.arret != nullptr;
+    const Mot mot = trouve
+                        ? Mot{FabriqueDeMots::fait(reinterpret_cast<const char*>(lu.debut),
+                                                   static_cast<std::size_t>(lu.arret - lu.debut)),
+                              *lu.arret}
+                        : lire();
+    position = trouve ? static_cast<std::size_t>(lu.arret + 1 - octets) : position;
+    return mot;
 }
 
 // The loop of the word readers that stop at blanks. The word ends at a
@@ -278,28 +350,40 @@ template <bool guillemets>
     }
 }
 
-MotLisible litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {
-    // The word that lies whole in the buffer, as most do, is read there; any
-    // other byte by byte (and every word, without the fast path).
+// The word read up to a blank: where it lies whole in the buffer, as most
+// do, taken there; any other byte by byte (and every word, without the fast
+// path).
+template <Depart depart> static MotLisible litJusquaUnEspace(AuBout auBout) {
     const MotDansLeTampon lu =
-        depart == Depart::octetLu
-            ? litMotDansLeTampon<Depart::octetLu>(
-                  remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1)
-            : litMotDansLeTampon<Depart::position>(
-                  remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1);
-    if (lu.arret != nullptr) {
-        return motDuTampon(lu);
+        litMotDansLeTampon<depart>(cribleDesMots, estUnBlanc, longueurMaximale + 1);
+    return motDuTamponOu(lu,
+                         [auBout] {
+                             if (depart == Depart::apresEspace) {
+                                 sauteEspace();
+                                 return litMotParOctets<false>(Depart::position, auBout);
+                             }
+                             return litMotParOctets<false>(depart, auBout);
+                         })
+        .texte;
+}
+
+MotLisible litMotClefJusquaUnEspace(Depart depart, AuBout auBout) {
+    switch (depart) {
+    case Depart::position:
+        return litJusquaUnEspace<Depart::position>(auBout);
+    case Depart::octetLu:
+        return litJusquaUnEspace<Depart::octetLu>(auBout);
+    case Depart::apresEspace:
+        return litJusquaUnEspace<Depart::apresEspace>(auBout);
     }
-    return litMotParOctets<false>(depart, auBout).texte;
+    __builtin_unreachable();
 }
 
 Mot litMotClefEntreGuillemets() {
-    const MotDansLeTampon lu = litMotDansLeTampon<Depart::position>(
-        remarquablesDesMots, blancsTabulationsEtFinsDeLigne, longueurMaximale + 1);
-    if (lu.arret != nullptr) {
-        return {motDuTampon(lu), *lu.arret};
-    }
-    return litMotParOctets<true>(Depart::position, AuBout::erreur);
+    const MotDansLeTampon lu =
+        litMotDansLeTampon<Depart::position>(cribleDesMots, estUnBlanc, longueurMaximale + 1);
+    return motDuTamponOu(lu,
+                         [] { return litMotParOctets<true>(Depart::position, AuBout::erreur); });
 }
 
 // The bytes that a word read up to the byte arret looks at twice: arret, and
@@ -307,7 +391,6 @@ Mot litMotClefEntreGuillemets() {
 template <unsigned char arret> struct RemarquablesJusqua {
     static constexpr char membres[] = {static_cast<char>(arret), '\0'};
     static constexpr EnsembleDOctets remarquables{std::string_view(membres, sizeof membres)};
-    static constexpr EnsembleDOctets arrets{std::string_view(membres, 1)};
 };
 
 // Reads up to the byte arret (consumed, not part of the word) or until the
@@ -349,18 +432,30 @@ template <unsigned char arret, Depart depart>
 [[gnu::always_inline]] inline static MotLisible litJusqua(char* copie, std::size_t limite,
                                                           bool perdLeDernier) {
     const MotDansLeTampon lu = litMotDansLeTampon<depart>(
-        RemarquablesJusqua<arret>::remarquables, RemarquablesJusqua<arret>::arrets, limite);
-    if (lu.arret != nullptr) {
-        return motDuTampon(lu);
-    }
-    return litJusquaParOctets<arret>(copie, depart, limite, perdLeDernier).texte;
+        RemarquablesJusqua<arret>::remarquables, [](unsigned char c) { return c == arret; },
+        limite);
+    return motDuTamponOu(lu,
+                         [copie, limite, perdLeDernier] {
+                             if (depart == Depart::apresEspace) {
+                                 sauteEspace();
+                                 return litJusquaParOctets<arret>(copie, Depart::position, limite,
+                                                                  perdLeDernier);
+                             }
+                             return litJusquaParOctets<arret>(copie, depart, limite, perdLeDernier);
+                         })
+        .texte;
 }
 
 MotLisible litMotClefJusquaUneAccolade(Depart depart) {
-    if (depart == Depart::octetLu) {
+    switch (depart) {
+    case Depart::position:
+        return litJusqua<'}', Depart::position>(motClef, longueurMaximale + 1, true);
+    case Depart::octetLu:
         return litJusqua<'}', Depart::octetLu>(motClef, longueurMaximale + 1, true);
+    case Depart::apresEspace:
+        return litJusqua<'}', Depart::apresEspace>(motClef, longueurMaximale + 1, true);
     }
-    return litJusqua<'}', Depart::position>(motClef, longueurMaximale + 1, true);
+    __builtin_unreachable();
 }
 
 MotLisible litChaineOuverte() {

@@ -2,17 +2,20 @@
 // blocks, keeps the line count, and hands out words. A word is a view into
 // the buffer when it lies there whole as read, and a copy (in motClef, or
 // chaine for a label) when it runs across a refill or drops a byte (a node
-// name's double quotes always); either way it holds until the next reading,
-// and a word that must outlive that is copied (CopieDeMot).
+// name's double quotes always); either way it holds until the next reading.
+// A word that must outlive the readings of the rest of its command is held
+// (retiens), one that must outlive more is copied (CopieDeMot).
 #pragma once
 
 #include "balayage.h"
+#include "formes.h"
 #include "mot.h"
 #include "octets.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string_view>
+#include <type_traits>
 
 // Returned by the readers at the end of the guide.
 constexpr int finDuGuide = -1;
@@ -22,7 +25,7 @@ constexpr int limiteAtteinte = -2;
 // The reader's alone: makes the words and runs of text that it hands out,
 // which lie in its buffer or in its copies.
 struct FabriqueDeMots {
-    static MotLisible fait(const char* debut, std::size_t longueur) {
+    static constexpr MotLisible fait(const char* debut, std::size_t longueur) {
         return MotLisible({debut, longueur});
     }
 };
@@ -42,34 +45,90 @@ bool ouvreLeGuide(const char* chemin);
 // Closes the guide, if it is open.
 void fermeLeGuide();
 
-// The reader's buffer and position. Read and moved through the routines
-// below, the inline ones among them.
-namespace tamponDuGuide {
-constexpr std::size_t taille = std::size_t{64} * 1024;
-// Bytes after the buffer's end that may be read and are never used: a word
-// or a run of text in the buffer may be read as MotLisible says.
-constexpr std::size_t marge = lisiblesDUnMot;
-extern unsigned char octets[taille + marge];
-extern std::size_t position;
-extern std::size_t fin;
-// Refills the buffer and returns its first byte, or finDuGuide at the end of
-// the guide. A failed read is the read error.
-int remplit();
-} // namespace tamponDuGuide
+// Reads the plain text from the current position up to the first byte of
+// fins or the end of the buffer and hands it to ecrit: a run of the buffer,
+// empty when such a byte comes first, as a MotLisible. Then returns the next
+// byte, read as litOctet reads it: the byte of fins that ended the run, or
+// at the buffer's end the first byte of the next one, or finDuGuide. The set
+// is known where this is compiled, so that its tests are unrolled. Defined
+// below.
+template <const EnsembleDOctets& fins, typename Ecriture>
+int litOctetApresLeTexte(const Ecriture& ecrit);
+template <const EnsembleDOctets& fins, typename Ecriture>
+[[gnu::noinline]] int litOctetApresUnLongTexte(const Ecriture& ecrit);
+
+// Where a word begins.
+enum class Depart {
+    position,   // at the current position
+    octetLu,    // with the byte that the caller has just read, whatever it is
+                // (a stop byte included)
+    apresEspace // after the blanks, tabs and line feeds that follow the
+                // position, as sauteEspace skips them
+};
+
+// The reader's buffer and position, its own: read and moved by the routines
+// below and those of lecteur.cpp alone.
+class TamponDuGuide {
+    static constexpr std::size_t taille = std::size_t{64} * 1024;
+    // Bytes after the buffer's end that may be read and are never used: a
+    // word or a run of text in the buffer may be read as MotLisible says.
+    static constexpr std::size_t marge = lisiblesDUnMot;
+    static unsigned char octets[taille + marge];
+    static std::size_t position;
+    static std::size_t fin;
+    // The words held while the rest of their command is read (retiens):
+    // each as handed out, until a reading that would overwrite where it lies
+    // copies it into its room.
+    struct Retenu {
+        MotLisible mot;
+        char octets[tailleMot + lisiblesDUnMot];
+    };
+    static Retenu retenus[2];
+    // Refills the buffer and returns its first byte, or finDuGuide at the end
+    // of the guide. A failed read is the read error.
+    static int remplit();
+    // Moves p past one blank, if one stands there, where what follows lies
+    // in the buffer and is no blank, tab or line feed: nearly always, after
+    // a word. False, with p as it was, otherwise.
+    static bool passeUnBlancAuPlus(std::size_t& p) {
+        if (__builtin_expect(fin - p < 2, 0)) {
+            return false;
+        }
+        const std::size_t apres = octets[p] == ' ' ? p + 1 : p;
+        if (__builtin_expect(blancsTabulationsEtSautsDeLigne.contient(octets[apres]), 0)) {
+            return false;
+        }
+        p = apres;
+        return true;
+    }
+
+    friend int litOctet();
+    friend void repousseOctet();
+    friend void sauteEspace();
+    template <const EnsembleDOctets& fins, typename Ecriture>
+    friend int litOctetApresLeTexte(const Ecriture& ecrit);
+    template <const EnsembleDOctets& fins, typename Ecriture>
+    friend int litOctetApresUnLongTexte(const Ecriture& ecrit);
+    template <std::size_t place> friend const MotLisible& retiens(MotLisible mot);
+    template <const auto& formes, const EnsembleDOctets& fins, Depart depart, typename Lecture>
+    friend auto litFormeEnPlaceOu(const Lecture& lire);
+    // lecteur.cpp's, which names the members for the rest of that file.
+    friend struct Lecteur;
+};
 
 // The next byte of the guide, or finDuGuide; counts nothing.
 inline int litOctet() {
-    using namespace tamponDuGuide;
-    if (position < fin) {
-        return octets[position++];
+    using T = TamponDuGuide;
+    if (T::position < T::fin) {
+        return T::octets[T::position++];
     }
-    return remplit();
+    return T::remplit();
 }
 
 // Gives back the byte that litOctet or litChar has just returned (never
 // finDuGuide), so that the next reading starts with it.
 inline void repousseOctet() {
-    --tamponDuGuide::position;
+    --TamponDuGuide::position;
 }
 
 // Ends the run with the read error.
@@ -90,7 +149,12 @@ inline int litChar() {
 std::int64_t compteLignes();
 
 // Skips blanks, tabs and line feeds, then gives back the next byte.
-void sauteEspace();
+void sauteEspaceAuLong();
+inline void sauteEspace() {
+    if (!TamponDuGuide::passeUnBlancAuPlus(TamponDuGuide::position)) {
+        sauteEspaceAuLong();
+    }
+}
 // Skips blanks and tabs, then gives back the next byte (a line feed too).
 void sauteEspaceTabulations();
 // Skips blanks, tabs and line feeds as far as the buffer goes: true when
@@ -99,26 +163,17 @@ void sauteEspaceTabulations();
 // on.
 bool sauteEspaceDansLeTampon();
 
-// Reads the plain text from the current position up to the first byte of
-// fins or the end of the buffer and hands it to ecrit: a run of the buffer,
-// empty when such a byte comes first, as a MotLisible. Then returns the next
-// byte, read as
-// litOctet reads it: the byte of fins that ended the run, or at the buffer's
-// end the first byte of the next one, or finDuGuide. The set is known where
-// this is compiled, so that its tests are unrolled.
-template <const EnsembleDOctets& fins, typename Ecriture>
-[[gnu::noinline]] int litOctetApresUnLongTexte(const Ecriture& ecrit);
-
+// The plain text's run (declared above).
 template <const EnsembleDOctets& fins, typename Ecriture>
 [[gnu::always_inline]] inline int litOctetApresLeTexte(const Ecriture& ecrit) {
-    using namespace tamponDuGuide;
-    const unsigned char* debut = octets + position;
+    using T = TamponDuGuide;
+    const unsigned char* debut = T::octets + T::position;
     // A run is often short: it ends in its first block, searched at once.
-    if (__builtin_expect(fin - position >= sizeof(Bloc), 1)) {
+    if (__builtin_expect(T::fin - T::position >= sizeof(Bloc), 1)) {
         const std::size_t i = balayage::premierOctetDuBloc(fins, debut);
         if (__builtin_expect(i != sizeof(Bloc), 1)) {
             ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut), i));
-            position += i + 1;
+            T::position += i + 1;
             return debut[i];
         }
     }
@@ -129,9 +184,9 @@ template <const EnsembleDOctets& fins, typename Ecriture>
 // end.
 template <const EnsembleDOctets& fins, typename Ecriture>
 int litOctetApresUnLongTexte(const Ecriture& ecrit) {
-    using namespace tamponDuGuide;
-    const unsigned char* debut = octets + position;
-    const unsigned char* bout = octets + fin;
+    using T = TamponDuGuide;
+    const unsigned char* debut = T::octets + T::position;
+    const unsigned char* bout = T::octets + T::fin;
     // Where a whole block lies in the buffer, litOctetApresLeTexte has
     // searched it already.
     const unsigned char* p = debut;
@@ -142,41 +197,17 @@ int litOctetApresUnLongTexte(const Ecriture& ecrit) {
     ecrit(FabriqueDeMots::fait(reinterpret_cast<const char*>(debut),
                                static_cast<std::size_t>(p - debut)));
     if (p < bout) {
-        position = static_cast<std::size_t>(p + 1 - octets);
+        T::position = static_cast<std::size_t>(p + 1 - T::octets);
         return *p;
     }
-    position = static_cast<std::size_t>(p - octets);
+    T::position = static_cast<std::size_t>(p - T::octets);
     return litOctet();
-}
-
-// The unread bytes that lie in the buffer, from the position on; and from
-// the byte that litOctet or litChar has just returned on (which stands right
-// before the position). Nothing is consumed: a command that finds what it
-// reads whole there takes it with avance.
-inline MotLisible dansLeTampon() {
-    using namespace tamponDuGuide;
-    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position), fin - position);
-}
-inline MotLisible dansLeTamponDepuisLOctetLu() {
-    using namespace tamponDuGuide;
-    return FabriqueDeMots::fait(reinterpret_cast<const char*>(octets + position - 1),
-                                fin - position + 1);
-}
-// Consumes n bytes of those that dansLeTampon gave.
-inline void avance(std::size_t n) {
-    tamponDuGuide::position += n;
 }
 
 // The word readers. Each reads from the current position and stops at its
 // stop byte or once its word holds 254 bytes: of a longer word the 255th byte
 // is consumed and lost, and the rest stays in the guide.
 
-// Where a word begins.
-enum class Depart {
-    position, // at the current position
-    octetLu,  // with the byte that the caller has just read, whatever it is
-              // (a stop byte included)
-};
 // What the end of the guide is to a word read up to a blank.
 enum class AuBout {
     erreur,   // the read error
@@ -195,3 +226,70 @@ MotLisible litMotClefJusquaUneAccolade(Depart depart = Depart::position);
 // quotes: a label. A label holds 255 bytes at most; past that its rest and
 // closing quote stay in the guide.
 MotLisible litChaineOuverte();
+
+// A word as a word reader reads it, and what it means among the forms of a
+// table: sens is null when it is none of them.
+template <typename Sens> struct MotEtSens {
+    MotLisible mot;
+    const Sens* sens;
+};
+// The word that ends at a byte of fins, where it is nearly always one of the
+// forms, which is then found where it lies: a form followed by a byte of fins
+// is the word that lire, the general reading, would find. Any other word, and
+// every word without the fast path, is read by lire.
+template <const auto& formes, const EnsembleDOctets& fins, Depart depart, typename Lecture>
+[[gnu::always_inline]] inline auto litFormeEnPlaceOu(const Lecture& lire) {
+    using T = TamponDuGuide;
+    using Sens = std::remove_cv_t<std::remove_pointer_t<decltype(formes.sensDeLaCle(0))>>;
+    static_assert(depart != Depart::apresEspace ||
+                      formesEnPlace::aucuneFormeNeContient(formes, blancsTabulationsEtSautsDeLigne),
+                  "a form begins where the blanks before it end");
+    if (cheminRapide) {
+        // The byte just read begins the word; or one blank may stand before
+        // it, as sauteEspace passes it.
+        std::size_t debut = T::position;
+        if (depart == Depart::octetLu) {
+            --debut;
+        } else if (depart == Depart::apresEspace) {
+            debut += T::octets[debut] == ' ' ? 1 : 0;
+        }
+        const unsigned char* mot = T::octets + debut;
+        const formesEnPlace::FormeEnTete<Sens> forme =
+            formesEnPlace::rapide::trouveLaFormeEnTete<formes, fins>(mot, T::octets + T::fin);
+        if (forme.sens != nullptr) {
+            T::position = debut + forme.longueur + 1;
+            return MotEtSens<Sens>{
+                FabriqueDeMots::fait(reinterpret_cast<const char*>(mot), forme.longueur),
+                forme.sens};
+        }
+    }
+    const MotLisible mot = lire();
+    return MotEtSens<Sens>{mot, formes.sensDe(mot)};
+}
+// The closing brace, which ends a word read up to it.
+constexpr EnsembleDOctets accoladeFermante("}");
+// Up to a blank, as litMotClefJusquaUnEspace (the end of the guide the read
+// error), and up to the closing brace, as litMotClefJusquaUneAccolade: each
+// word looked for first among the forms of a table.
+template <const auto& formes, Depart depart>
+[[gnu::always_inline]] inline auto litFormeJusquaUnEspace() {
+    return litFormeEnPlaceOu<formes, blancsTabulationsEtFinsDeLigne, depart>(
+        [] { return litMotClefJusquaUnEspace(depart); });
+}
+template <const auto& formes, Depart depart = Depart::position>
+[[gnu::always_inline]] inline auto litFormeJusquaUneAccolade() {
+    return litFormeEnPlaceOu<formes, accoladeFermante, depart>(
+        [] { return litMotClefJusquaUneAccolade(depart); });
+}
+
+// Holds a word that the reader has handed out while the rest of its command
+// is read: the word stays readable, as it is, until the next word held in
+// the same place (0 or 1), through the readings between, refills included.
+// It is not copied unless a reading would overwrite where it lies.
+template <std::size_t place> inline const MotLisible& retiens(MotLisible mot) {
+    static_assert(place < sizeof TamponDuGuide::retenus / sizeof TamponDuGuide::retenus[0],
+                  "two words are held at most");
+    MotLisible& retenu = TamponDuGuide::retenus[place].mot;
+    retenu = mot;
+    return retenu;
+}

@@ -19,15 +19,37 @@ class EnsembleDOctets {
         apparie();
     }
 
+    // Every byte up to borne (in the order of their values), tested sixteen
+    // at a time with a single comparison.
+    static constexpr EnsembleDOctets jusqua(unsigned char borne) {
+        EnsembleDOctets ensemble{std::string_view()};
+        ensemble.borne_ = borne;
+        for (int c = 0; c <= borne; ++c) {
+            ensemble.dedans_[c] = true;
+        }
+        return ensemble;
+    }
+
     // The union of two sets.
     constexpr EnsembleDOctets operator|(const EnsembleDOctets& autre) const {
         EnsembleDOctets somme = *this;
         for (std::size_t i = 0; i < autre.nombre_; ++i) {
             somme.ajoute(static_cast<char>(autre.membres_[i]));
         }
+        if (autre.borne_ > somme.borne_) {
+            somme.borne_ = autre.borne_;
+        }
+        for (int c = 0; c <= somme.borne_; ++c) {
+            somme.dedans_[c] = true;
+        }
         somme.apparie();
         return somme;
     }
+
+    // The most members that a set is given one by one, and how many this one
+    // was given (those up to a bound not counted).
+    static constexpr std::size_t capacite = 8;
+    constexpr std::size_t nombre() const { return nombre_; }
 
     constexpr bool contient(unsigned char c) const { return dedans_[c]; }
     constexpr bool contient(char c) const { return dedans_[static_cast<unsigned char>(c)]; }
@@ -35,6 +57,9 @@ class EnsembleDOctets {
     // For each byte of the block, all ones where it belongs to the set.
     Bloc dansLeBloc(Bloc octets) const {
         Bloc trouve{};
+        if (borne_ >= 0) {
+            trouve = reinterpret_cast<Bloc>(octets <= static_cast<unsigned char>(borne_));
+        }
         for (std::size_t i = 0; i < nombreDeTests_; ++i) {
             trouve |= reinterpret_cast<Bloc>((octets | ou_[i]) == valeur_[i]);
         }
@@ -42,7 +67,7 @@ class EnsembleDOctets {
     }
 
   private:
-    static constexpr std::size_t nombreMaximal = 8;
+    static constexpr std::size_t nombreMaximal = capacite;
 
     constexpr void ajoute(char c) {
         const auto octet = static_cast<unsigned char>(c);
@@ -66,7 +91,8 @@ class EnsembleDOctets {
         bool pris[nombreMaximal] = {};
         nombreDeTests_ = 0;
         for (std::size_t i = 0; i < nombre_; ++i) {
-            if (pris[i]) {
+            // A member up to the bound is found by the bound's comparison.
+            if (pris[i] || static_cast<int>(membres_[i]) <= borne_) {
                 continue;
             }
             unsigned char ou = 0;
@@ -84,6 +110,8 @@ class EnsembleDOctets {
     }
 
     bool dedans_[256] = {};
+    // The highest of the bytes that belong from 0 on (jusqua), or -1.
+    int borne_ = -1;
     unsigned char membres_[nombreMaximal] = {};
     std::size_t nombre_ = 0;
     unsigned char ou_[nombreMaximal] = {};

@@ -3,8 +3,11 @@
 // be the same. Each range is cut from a buffer that ends one block past it
 // (AddressSanitizer catches a read further on), and that block is filled
 // with members of the set and line feeds, so that a kernel that took
-// anything from it for the range would answer otherwise.
+// anything from it for the range would answer otherwise. The same for the
+// form of a table found at the head of a range, in one probe and a byte at a
+// time.
 #include "balayage.h"
+#include "formes.h"
 
 #include <cstdint>
 #include <random>
@@ -54,12 +57,20 @@ template <std::size_t... i> constexpr Ensembles ensemblesNumerotes(std::index_se
 constexpr Ensembles ensemblesAleatoires =
     ensemblesNumerotes(std::make_index_sequence<nombreDEnsembles>());
 
-// The sets that the converter itself scans for, besides the random ones.
+// The sets that the converter itself scans for, besides the random ones;
+// and sets of every byte up to a bound, alone and joined to members below,
+// at and above it (the lowest and highest bounds, one at a signed byte's
+// turn).
 constexpr EnsembleDOctets ensemblesDuConvertisseur[] = {
     EnsembleDOctets("@\\&<>"),
     EnsembleDOctets(std::string_view(" \t\n\r\"\0", 6)),
     EnsembleDOctets(std::string_view("}\0", 2)),
     EnsembleDOctets("&<>"),
+    EnsembleDOctets::jusqua('"'),
+    EnsembleDOctets::jusqua(0),
+    EnsembleDOctets::jusqua(0x7F) | EnsembleDOctets("\x80"),
+    EnsembleDOctets::jusqua(0xFE),
+    EnsembleDOctets("<>\n\"}") | EnsembleDOctets::jusqua('\n'),
 };
 
 std::vector<const EnsembleDOctets*> tousLesEnsembles() {
@@ -179,6 +190,100 @@ TEST(ScanningKernels, LineFeeds) {
     const std::vector<unsigned char> sauts(64, '\n');
     EXPECT_EQ(balayage::rapide::compteSauts(sauts.data() + 20, sauts.data() + 3), 0U);
     EXPECT_EQ(balayage::simple::compteSauts(sauts.data() + 20, sauts.data() + 3), 0U);
+}
+
+// Tables of forms of one length each (one, two, four and seven bytes) and of
+// several, and the stop bytes that end their words: the reader's blanks, its
+// closing brace, and a set whose members are letters next to those of the
+// forms.
+constexpr Forme<int> formesDUnOctet[] = {{"b", 1}, {"B", 2}, {"i", 3}};
+constexpr Forme<int> formesDeDeuxOctets[] = {{"fg", 1}, {"FG", 2}};
+constexpr Forme<int> formesDeQuatreOctets[] = {{"link", 1}, {"LINK", 2}, {"lINK", 3}};
+constexpr Forme<int> formesDeSeptOctets[] = {{"abcdefg", 1}, {"ABCDEFG", 2}};
+constexpr Forme<int> formesDeLongueurs[] = {{"u", 1},     {"uu", 2},     {"text", 3},
+                                            {"shine", 4}, {"shadow", 5}, {"shadows", 6}};
+constexpr TableDeFormes<int> tableDUnOctet(formesDUnOctet);
+constexpr TableDeFormes<int> tableDeDeuxOctets(formesDeDeuxOctets);
+constexpr TableDeFormes<int> tableDeQuatreOctets(formesDeQuatreOctets);
+constexpr TableDeFormes<int> tableDeSeptOctets(formesDeSeptOctets);
+constexpr TableDeFormes<int> tableDeLongueurs(formesDeLongueurs);
+constexpr EnsembleDOctets finsVoisines(std::string_view("}hjmM\0\x80", 7));
+constexpr EnsembleDOctets accolade("}");
+
+// Buffers that begin with a form, a part of one, or a form with one byte
+// changed, then one of the stop bytes or another byte, cut at every length
+// near the form's: wherever either kernel finds a form, both find the same.
+template <const TableDeFormes<int>& table, const EnsembleDOctets& fins, std::size_t nombre>
+void compareLesFormesEnTete(std::mt19937& alea, const Forme<int> (&lignes)[nombre]) {
+    for (int tirage = 0; tirage < 4000; ++tirage) {
+        const std::string_view forme = lignes[alea() % nombre].mot;
+        std::vector<unsigned char> octets(forme.begin(), forme.end());
+        if (alea() % 4 == 0) {
+            octets[alea() % octets.size()] = static_cast<unsigned char>(alea());
+        }
+        if (alea() % 4 == 0) {
+            octets.resize(alea() % octets.size());
+        }
+        std::vector<unsigned char> membres;
+        for (int c = 0; c < 256; ++c) {
+            if (fins.contient(static_cast<unsigned char>(c))) {
+                membres.push_back(static_cast<unsigned char>(c));
+            }
+        }
+        while (octets.size() < 24) {
+            octets.push_back(alea() % 2 == 0 ? membres[alea() % membres.size()]
+                                             : static_cast<unsigned char>(alea()));
+        }
+        const std::size_t longueur = alea() % 12;
+        octets.resize(longueur + sizeof(Bloc), '\n');
+        const unsigned char* fin = octets.data() + longueur;
+        const auto rapide =
+            formesEnPlace::rapide::trouveLaFormeEnTete<table, fins>(octets.data(), fin);
+        const auto simple =
+            formesEnPlace::simple::trouveLaFormeEnTete<table, fins>(octets.data(), fin);
+        const std::string vus(octets.begin(),
+                              octets.begin() + static_cast<std::ptrdiff_t>(longueur));
+        EXPECT_EQ(rapide.sens, simple.sens) << vus;
+        if (rapide.sens != nullptr) {
+            EXPECT_EQ(rapide.longueur, simple.longueur) << vus;
+        }
+    }
+}
+
+TEST(ScanningKernels, FormAtTheHead) {
+    std::mt19937 alea(5);
+    compareLesFormesEnTete<tableDUnOctet, blancsTabulationsEtFinsDeLigne>(alea, formesDUnOctet);
+    compareLesFormesEnTete<tableDeDeuxOctets, blancsTabulationsEtFinsDeLigne>(alea,
+                                                                              formesDeDeuxOctets);
+    compareLesFormesEnTete<tableDeQuatreOctets, blancsTabulationsEtFinsDeLigne>(
+        alea, formesDeQuatreOctets);
+    compareLesFormesEnTete<tableDeSeptOctets, blancsTabulationsEtFinsDeLigne>(alea,
+                                                                              formesDeSeptOctets);
+    compareLesFormesEnTete<tableDeDeuxOctets, finsVoisines>(alea, formesDeDeuxOctets);
+    compareLesFormesEnTete<tableDeQuatreOctets, finsVoisines>(alea, formesDeQuatreOctets);
+    compareLesFormesEnTete<tableDeLongueurs, accolade>(alea, formesDeLongueurs);
+    compareLesFormesEnTete<tableDeLongueurs, blancsTabulationsEtFinsDeLigne>(alea,
+                                                                             formesDeLongueurs);
+    // And the fast kernel finds a form where it stands whole with its stop
+    // byte, at the range's end too, the shortest of those that stand there.
+    const unsigned char lien[] = "LINK Node\0...............";
+    const auto trouve =
+        formesEnPlace::rapide::trouveLaFormeEnTete<tableDeQuatreOctets,
+                                                   blancsTabulationsEtFinsDeLigne>(lien, lien + 5);
+    ASSERT_NE(trouve.sens, nullptr);
+    EXPECT_EQ(*trouve.sens, 2);
+    EXPECT_EQ(trouve.longueur, 4U);
+    EXPECT_EQ(
+        (formesEnPlace::rapide::trouveLaFormeEnTete<tableDeQuatreOctets,
+                                                    blancsTabulationsEtFinsDeLigne>(lien, lien + 4)
+             .sens),
+        nullptr);
+    const unsigned char couleur[] = "shadow}uu}.................";
+    const auto nom = formesEnPlace::rapide::trouveLaFormeEnTete<tableDeLongueurs, accolade>(
+        couleur, couleur + 7);
+    ASSERT_NE(nom.sens, nullptr);
+    EXPECT_EQ(*nom.sens, 5);
+    EXPECT_EQ(nom.longueur, 6U);
 }
 
 } // namespace
