@@ -2,10 +2,29 @@
 // and the native site of a folder, to compare the page's with, the tree of
 // a zip, and the static server of the built page.
 import { spawnSync } from "node:child_process";
-import { cpSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync } from "node:fs";
+import { cpSync, mkdtempSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { basename, extname, join, resolve } from "node:path";
+
+// The guides a check writes under its work folder, each in a new folder of
+// its own so that two of one name stand apart: guideFile(name, contents)
+// (bytes, or a string written in the encoding given) gives its path;
+// newFolder() an empty folder for a check to fill.
+export function guideWriter(work, encoding) {
+  let count = 0;
+  const newFolder = () => {
+    const folder = join(work, String(count++));
+    mkdirSync(folder);
+    return folder;
+  };
+  const guideFile = (name, contents) => {
+    const path = join(newFolder(), name);
+    writeFileSync(path, contents, encoding);
+    return path;
+  };
+  return { guideFile, newFolder };
+}
 
 // What the native binary PAGESMITH leaves for a guide: console bytes,
 // status, pages by name (UTF-8, as the converter names them).

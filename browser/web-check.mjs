@@ -30,7 +30,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { filesUnder, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
+import { filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
@@ -109,15 +109,8 @@ const { context, close } = await startChromium({
 });
 
 const work = mkdtempSync(join(tmpdir(), "pagesmith-guides-"));
-let guideNumber = 0;
 // A guide given as bytes is written to a file, for the native run.
-function guideFile(name, bytes) {
-  const folder = join(work, String(guideNumber++));
-  mkdirSync(folder);
-  const path = join(folder, name);
-  writeFileSync(path, bytes);
-  return path;
-}
+const { guideFile } = guideWriter(work, "utf8");
 
 // A guide of many small nodes: "main" first, then Node1, Node2... so that an
 // alphabetical list (Node1, Node10, Node100...) shows against the guide's.

@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { filesUnder, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
+import { filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
 import { startBrowser } from "./chromium.mjs";
 
 const [webFolder, pagesmith, outFolder, only] = process.argv.slice(2);
@@ -35,15 +35,8 @@ async function zipOfPage(page) {
   return zipFiles(JSZip, readFileSync(await download.path()));
 }
 const work = mkdtempSync(join(tmpdir(), "pagesmith-tests-"));
-let fixtures = 0;
 // A guide given as text, written to a file of that name.
-function guideFile(name, text) {
-  const folder = join(work, String(fixtures++));
-  mkdirSync(folder);
-  const path = join(folder, name);
-  writeFileSync(path, text, "latin1");
-  return path;
-}
+const { guideFile, newFolder } = guideWriter(work, "latin1");
 
 function expect(condition, what) {
   if (!condition) throw new Error(what);
@@ -624,8 +617,8 @@ test("a set grows by guides added, each converted once, their links followed afr
   expect((await page.$$("#tableau-corps tr")).length === 2, "nor in the table");
   expect((await page.evaluate(() => window.converted)).length === 3, "removing converts nothing");
   // A guide of the same name and size in another folder is another guide.
-  const other = join(work, String(fixtures++));
-  mkdirSync(join(other, "copy"), { recursive: true });
+  const other = newFolder();
+  mkdirSync(join(other, "copy"));
   writeFileSync(join(other, "copy", "a.guide"), readFileSync(a));
   await page.evaluate(() => {
     document.body.dataset.etat = "";
