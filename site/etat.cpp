@@ -6,9 +6,13 @@
 // renamed over it, so that an interrupted run leaves the old one or the new.
 #include "etat.h"
 
+#include <atomic>
+#include <cerrno>
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <unordered_map>
 
@@ -138,17 +142,60 @@ static std::vector<std::string> champs(const std::string& ligne) {
     }
 }
 
+// Where the files being written stand until they are renamed into place:
+// one folder of the state, emptied as a run begins, so that a run ended on
+// the way leaves no half-written file beside the site's.
+static fs::path dossierProvisoire;
+static std::atomic<unsigned long> provisoiresFaits{0};
+static std::atomic<int> erreurDEcriture{0};
+
+bool prepareLesProvisoires(const fs::path& sortie) {
+    std::error_code erreur;
+    dossierProvisoire = dossierDEtat(sortie) / "tmp";
+    fs::remove_all(dossierProvisoire, erreur);
+    return fs::create_directory(dossierProvisoire, erreur) && !erreur;
+}
+
+fs::path cheminProvisoire(const fs::path& chemin) {
+    if (dossierProvisoire.empty()) {
+        fs::path provisoire = chemin;
+        provisoire += ".pagesmith-site-tmp";
+        return provisoire;
+    }
+    return dossierProvisoire / std::to_string(++provisoiresFaits);
+}
+
+void noteErreurDEcriture(int numero) {
+    int attendu = 0;
+    erreurDEcriture.compare_exchange_strong(attendu, numero == 0 ? EIO : numero);
+}
+
+bool disqueEstPlein() {
+    const int numero = erreurDEcriture.load();
+    return numero == ENOSPC
+#ifdef EDQUOT
+           || numero == EDQUOT
+#endif
+        ;
+}
+
+std::string raisonDEcriture(const fs::path& chemin) {
+    return (disqueEstPlein() ? "the disk is full: cannot write " : "cannot write ") +
+           depuisChemin(chemin);
+}
+
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison) {
-    fs::path provisoire = chemin;
-    provisoire += ".pagesmith-site-tmp";
+    const fs::path provisoire = cheminProvisoire(chemin);
     {
+        errno = 0;
         std::ofstream fichier(provisoire, std::ios::binary | std::ios::trunc);
         fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
         fichier.close();
         if (!fichier) {
+            noteErreurDEcriture(errno);
             std::error_code ignore;
             fs::remove(provisoire, ignore);
-            raison = "cannot write " + depuisChemin(chemin);
+            raison = raisonDEcriture(chemin);
             return false;
         }
     }
@@ -173,7 +220,10 @@ bool litFichierEntier(const fs::path& chemin, std::string& contenu) {
     return !fichier.bad();
 }
 
-constexpr std::string_view enTeteDEtat = "pagesmith-site state 1";
+constexpr std::string_view enTeteDEtat = "pagesmith-site state 2";
+// A state of the first kind knew no failure on a guide's own bytes: its
+// failed guides are converted again.
+constexpr std::string_view enTeteDEtatPremier = "pagesmith-site state 1";
 
 static const char* nomDEtat(EtatDuGuide etat) {
     switch (etat) {
@@ -202,6 +252,42 @@ static EtatDuGuide etatNomme(const std::string& nom) {
     return EtatDuGuide::aConvertir;
 }
 
+static fs::path cheminDuJournal(const fs::path& sortie, unsigned long numero) {
+    return dossierDEtat(sortie) / ("journal-" + std::to_string(numero));
+}
+
+// A line of the state or of the journal, read into the state.
+static void litLigneDEtat(const std::string& ligne, bool premier, EtatPrecedent& etat,
+                          std::map<CheminRelatif, std::size_t>& parSource) {
+    const std::vector<std::string> c = champs(ligne);
+    if (c[0] == "G" && c.size() >= 9) {
+        GuidePrecedent g;
+        g.source = c[1];
+        g.sortie = c[2];
+        g.taille = std::strtoull(c[3].c_str(), nullptr, 10);
+        g.date = std::strtoll(c[4].c_str(), nullptr, 10);
+        g.etat = etatNomme(c[5]);
+        if (premier && g.etat == EtatDuGuide::echoue) {
+            g.etat = EtatDuGuide::aConvertir;
+        }
+        g.avertissements = std::atoi(c[6].c_str());
+        g.pageIndex = c[7] == "1";
+        g.raison = c[8];
+        auto [place, nouveau] = parSource.emplace(g.source, etat.guides.size());
+        if (nouveau) {
+            etat.guides.push_back(std::move(g));
+        } else {
+            etat.guides[place->second] = std::move(g);
+        }
+    } else if (c[0] == "D" && c.size() >= 2) {
+        etat.dossiers.insert(c[1]);
+    } else if (c[0] == "F" && c.size() >= 2) {
+        etat.fichiers.insert(c[1]);
+    } else if (c[0] == "J" && c.size() >= 2) {
+        etat.journal = std::strtoul(c[1].c_str(), nullptr, 10);
+    }
+}
+
 bool litEtat(const fs::path& sortie, EtatPrecedent& etat) {
     std::string contenu;
     if (!litFichierEntier(dossierDEtat(sortie) / "state", contenu)) {
@@ -209,44 +295,48 @@ bool litEtat(const fs::path& sortie, EtatPrecedent& etat) {
     }
     std::istringstream lignes(contenu);
     std::string ligne;
-    if (!std::getline(lignes, ligne) || ligne != enTeteDEtat) {
+    if (!std::getline(lignes, ligne) || (ligne != enTeteDEtat && ligne != enTeteDEtatPremier)) {
         return false;
     }
+    const bool premier = ligne == enTeteDEtatPremier;
+    std::map<CheminRelatif, std::size_t> parSource;
     while (std::getline(lignes, ligne)) {
-        const std::vector<std::string> c = champs(ligne);
-        if (c[0] == "G" && c.size() >= 9) {
-            GuidePrecedent g;
-            g.source = c[1];
-            g.sortie = c[2];
-            g.taille = std::stoull(c[3]);
-            g.date = std::stoll(c[4]);
-            g.etat = etatNomme(c[5]);
-            g.avertissements = std::stoi(c[6]);
-            g.pageIndex = c[7] == "1";
-            g.raison = c[8];
-            etat.guides.push_back(std::move(g));
-        } else if (c[0] == "D" && c.size() >= 2) {
-            etat.dossiers.insert(c[1]);
-        } else if (c[0] == "F" && c.size() >= 2) {
-            etat.fichiers.insert(c[1]);
+        litLigneDEtat(ligne, premier, etat, parSource);
+    }
+    // What the run that wrote this state noted after it, each guide as its
+    // conversion ended: whole lines only (a run ended while writing one
+    // leaves it without its line feed).
+    if (etat.journal != 0 && litFichierEntier(cheminDuJournal(sortie, etat.journal), contenu)) {
+        std::size_t debut = 0;
+        for (std::size_t fin; (fin = contenu.find('\n', debut)) != std::string::npos;
+             debut = fin + 1) {
+            litLigneDEtat(contenu.substr(debut, fin - debut), false, etat, parSource);
         }
     }
     return true;
 }
 
-bool ecritEtat(const fs::path& sortie, const std::vector<Guide>& guides,
-               const std::set<CheminRelatif>& dossiers, const std::set<CheminRelatif>& fichiers,
-               std::string& raison) {
+std::string ligneDEtat(const Guide& g) {
+    return "G\t" + echappe(g.source) + '\t' + echappe(g.sortie) + '\t' + std::to_string(g.taille) +
+           '\t' + std::to_string(g.date) + '\t' + nomDEtat(g.etat) + '\t' +
+           std::to_string(g.avertissements) + '\t' + (g.pageIndex ? "1" : "0") + '\t' +
+           echappe(g.raison) + '\n';
+}
+
+bool Journal::ecritEtat(const std::vector<Guide>& guides, const std::set<CheminRelatif>& dossiers,
+                        const std::set<CheminRelatif>& fichiers, std::string& raison) {
+    if (fichier_ != nullptr) {
+        std::fclose(fichier_);
+        fichier_ = nullptr;
+    }
+    const unsigned long ancien = numero_;
+    const unsigned long nouveau = numero_ + 1;
     std::string texte(enTeteDEtat);
-    texte += '\n';
+    texte += "\nJ\t" + std::to_string(nouveau) + '\n';
     for (const Guide& g : guides) {
-        if (g.etat == EtatDuGuide::refuse) {
-            continue;
+        if (g.etat != EtatDuGuide::refuse) {
+            texte += ligneDEtat(g);
         }
-        texte += "G\t" + echappe(g.source) + '\t' + echappe(g.sortie) + '\t' +
-                 std::to_string(g.taille) + '\t' + std::to_string(g.date) + '\t' +
-                 nomDEtat(g.etat) + '\t' + std::to_string(g.avertissements) + '\t' +
-                 (g.pageIndex ? "1" : "0") + '\t' + echappe(g.raison) + '\n';
     }
     for (const CheminRelatif& d : dossiers) {
         texte += "D\t" + echappe(d) + '\n';
@@ -254,7 +344,44 @@ bool ecritEtat(const fs::path& sortie, const std::vector<Guide>& guides,
     for (const CheminRelatif& f : fichiers) {
         texte += "F\t" + echappe(f) + '\n';
     }
-    return ecritFichierEntier(dossierDEtat(sortie) / "state", texte, raison);
+    // The new journal is empty before the state names it.
+    std::error_code erreur;
+    fs::remove(cheminDuJournal(sortie_, nouveau), erreur);
+    if (!ecritFichierEntier(dossierDEtat(sortie_) / "state", texte, raison)) {
+        return false;
+    }
+    numero_ = nouveau;
+    if (ancien != 0) {
+        fs::remove(cheminDuJournal(sortie_, ancien), erreur);
+    }
+    return true;
+}
+
+bool Journal::note(const Guide& g, std::string& raison) {
+    const fs::path chemin = cheminDuJournal(sortie_, numero_);
+    if (fichier_ == nullptr) {
+#ifdef _WIN32
+        fichier_ = _wfopen(chemin.c_str(), L"ab");
+#else
+        fichier_ = std::fopen(chemin.c_str(), "ab");
+#endif
+    }
+    const std::string ligne = ligneDEtat(g);
+    errno = 0;
+    if (fichier_ == nullptr ||
+        std::fwrite(ligne.data(), 1, ligne.size(), fichier_) != ligne.size() ||
+        std::fflush(fichier_) != 0) {
+        noteErreurDEcriture(errno);
+        raison = raisonDEcriture(chemin);
+        return false;
+    }
+    return true;
+}
+
+Journal::~Journal() {
+    if (fichier_ != nullptr) {
+        std::fclose(fichier_);
+    }
 }
 
 // The identifier of a guide's records: a hash of its folder's path (FNV-1a).
@@ -298,11 +425,25 @@ bool LecteurDeReleve::litMot(std::string& mot) {
 bool LecteurDeReleve::suivant(Enregistrement& e) {
     std::streambuf& tampon = *flux_.rdbuf();
     const int sorte = tampon.sbumpc();
-    if (sorte != 'N' && sorte != 'T' && sorte != 'L') {
+    switch (sorte) {
+    case 'N':
+        e.nombre = 2;
+        break;
+    case 'L':
+        e.nombre = 4;
+        break;
+    case 'T':
+    case 'P':
+    case 'E':
+        e.nombre = 1;
+        break;
+    case 'Z':
+        e.nombre = 0;
+        break;
+    default:
         return false;
     }
     e.sorte = static_cast<char>(sorte);
-    e.nombre = sorte == 'N' ? 2 : sorte == 'T' ? 1 : 4;
     for (std::size_t i = 0; i < e.nombre; ++i) {
         if (!litMot(e.mots[i])) {
             return false;
@@ -324,32 +465,49 @@ bool LecteurDeReleve::suivant(Enregistrement& e) {
 }
 
 EcrivainDeReleve::EcrivainDeReleve(fs::path chemin)
-    : chemin_(std::move(chemin)), provisoire_(chemin_) {
-    provisoire_ += ".pagesmith-site-tmp";
+    : chemin_(std::move(chemin)), provisoire_(cheminProvisoire(chemin_)) {
     flux_.open(provisoire_, std::ios::binary | std::ios::trunc);
+    if (!flux_) {
+        noteErreurDEcriture(errno);
+    }
 }
 
+// Every write checked: once one fails, nothing more is written.
 void EcrivainDeReleve::ecrit(const Enregistrement& e) {
+    if (!flux_) {
+        return;
+    }
     std::streambuf& tampon = *flux_.rdbuf();
-    tampon.sputc(e.sorte);
-    for (std::size_t i = 0; i < e.nombre; ++i) {
+    const auto ecritTout = [&](const char* octets, std::size_t n) {
+        return tampon.sputn(octets, static_cast<std::streamsize>(n)) ==
+               static_cast<std::streamsize>(n);
+    };
+    bool bon = ecritTout(&e.sorte, 1);
+    for (std::size_t i = 0; bon && i < e.nombre; ++i) {
         char longueur[24];
         char* fin = std::to_chars(longueur, longueur + sizeof longueur - 1, e.mots[i].size()).ptr;
         *fin++ = ':';
-        tampon.sputn(longueur, fin - longueur);
-        tampon.sputn(e.mots[i].data(), static_cast<std::streamsize>(e.mots[i].size()));
+        bon = ecritTout(longueur, static_cast<std::size_t>(fin - longueur)) &&
+              ecritTout(e.mots[i].data(), e.mots[i].size());
     }
-    if (tampon.sputc('\n') == std::char_traits<char>::eof()) {
+    if (!bon || tampon.sputc('\n') == std::char_traits<char>::eof()) {
+        noteErreurDEcriture(errno);
         flux_.setstate(std::ios::badbit);
     }
 }
 
 bool EcrivainDeReleve::termine(std::string& raison) {
-    flux_.close();
+    if (flux_) {
+        flux_.close();
+        if (!flux_) {
+            noteErreurDEcriture(errno);
+        }
+    }
     std::error_code erreur;
     if (!flux_ || (fs::rename(provisoire_, chemin_, erreur), erreur)) {
+        flux_.close();
+        raison = raisonDEcriture(chemin_);
         fs::remove(provisoire_, erreur);
-        raison = "cannot write " + depuisChemin(chemin_);
         return false;
     }
     return true;
@@ -361,8 +519,10 @@ void EcrivainDeReleve::abandonne() {
     fs::remove(provisoire_, erreur);
 }
 
-bool litReleve(const fs::path& chemin, Guide& guide) {
+bool litReleve(const fs::path& chemin, Guide& guide, std::vector<std::string>* pagesAVenir) {
     guide.noeuds.clear();
+    guide.releveEntier = false;
+    guide.echecSurSesOctets.clear();
     LecteurDeReleve lecteur(chemin);
     if (!lecteur.ouvert()) {
         return false;
@@ -382,6 +542,12 @@ bool litReleve(const fs::path& chemin, Guide& guide) {
             guide.noeuds.push_back({std::move(e.mots[0]), std::move(e.mots[1]), {}});
         } else if (e.sorte == 'T' && !guide.noeuds.empty()) {
             guide.noeuds.back().titre = std::move(e.mots[0]);
+        } else if (e.sorte == 'P' && pagesAVenir != nullptr) {
+            pagesAVenir->push_back(std::move(e.mots[0]));
+        } else if (e.sorte == 'E') {
+            guide.echecSurSesOctets = std::move(e.mots[0]);
+        } else if (e.sorte == 'Z') {
+            guide.releveEntier = true;
         }
     }
     return true;

@@ -4,6 +4,7 @@
 
 #include "site.h"
 
+#include <cstdio>
 #include <fstream>
 #include <set>
 
@@ -27,13 +28,35 @@ struct EtatPrecedent {
     std::vector<GuidePrecedent> guides;
     std::set<CheminRelatif> dossiers; // the folders the program made
     std::set<CheminRelatif> fichiers; // its files outside the guides' folders
+    unsigned long journal = 0;        // the number of the journal written after it
 };
 
-// False when there is no state, or none this program can read.
+// False when there is no state, or none this program can read. The journal
+// that the state names is read after it: its lines take the place of the
+// state's.
 bool litEtat(const fs::path& sortie, EtatPrecedent& etat);
-bool ecritEtat(const fs::path& sortie, const std::vector<Guide>& guides,
-               const std::set<CheminRelatif>& dossiers, const std::set<CheminRelatif>& fichiers,
-               std::string& raison);
+
+// The state of a run, written whole (beside, then renamed into place) at
+// the moments the run chooses, and each guide's state added to the journal
+// that it names as its conversion ends, so that a run ended at any moment
+// leaves the account of every guide it converted.
+class Journal {
+  public:
+    Journal(fs::path sortie, unsigned long numero) : sortie_(std::move(sortie)), numero_(numero) {}
+    Journal(const Journal&) = delete;
+    Journal& operator=(const Journal&) = delete;
+    ~Journal();
+    // The whole state, naming a new, empty journal; the old one removed.
+    bool ecritEtat(const std::vector<Guide>& guides, const std::set<CheminRelatif>& dossiers,
+                   const std::set<CheminRelatif>& fichiers, std::string& raison);
+    // A guide's state, added to the journal.
+    bool note(const Guide& g, std::string& raison);
+
+  private:
+    fs::path sortie_;
+    unsigned long numero_;
+    std::FILE* fichier_ = nullptr;
+};
 
 // Where a guide's records stand.
 fs::path cheminDuReleve(const fs::path& sortie, const CheminRelatif& dossierDuGuide);
@@ -79,8 +102,22 @@ class EcrivainDeReleve {
 };
 
 // A guide's pages, as its records list them (a node whose page a later one
-// of its name took has none).
-bool litReleve(const fs::path& chemin, Guide& guide);
+// of its name took has none), whether they are whole and its failure on its
+// own bytes; the pages that the conversion was about to create, if asked.
+bool litReleve(const fs::path& chemin, Guide& guide,
+               std::vector<std::string>* pagesAVenir = nullptr);
+
+// The folder where files are written before they are renamed into place,
+// emptied; until it is set, each is written beside its place.
+bool prepareLesProvisoires(const fs::path& sortie);
+fs::path cheminProvisoire(const fs::path& chemin);
+
+// A write failed, with errno's value: the first one is kept, so that the
+// run can say that the disk is full and stop.
+void noteErreurDEcriture(int numero);
+bool disqueEstPlein();
+// Why a file could not be written: "cannot write PATH", or the disk full.
+std::string raisonDEcriture(const fs::path& chemin);
 
 // A file written beside its place, then renamed over it.
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison);

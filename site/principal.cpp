@@ -208,24 +208,38 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
 }
 
 // Removes what the program wrote of a guide that the previous run left: its
-// pages, its entry and its log, as its records list them, and the records.
+// pages (those its records name, and those its conversion was about to
+// create), its entry and its log, as its records list them, and the
+// records. What could not be removed is added to restants: it is the
+// program's all the same.
 static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& precedent,
-                          std::set<CheminRelatif>* dossiers = nullptr) {
+                          std::set<CheminRelatif>* dossiers = nullptr,
+                          std::set<CheminRelatif>* restants = nullptr) {
     Guide ancien;
     ancien.sortie = precedent.sortie;
-    ancien.pageIndex = precedent.pageIndex;
-    litReleve(cheminDuReleve(sortie, ancien.sortie), ancien);
-    std::error_code erreur;
+    std::vector<std::string> aVenir;
+    litReleve(cheminDuReleve(sortie, ancien.sortie), ancien, &aVenir);
+    std::vector<CheminRelatif> siens;
     for (const Noeud& n : ancien.noeuds) {
         if (!n.page.empty()) {
-            fs::remove(sous(sortie, cheminDeLaPage(ancien, n)), erreur);
+            siens.push_back(cheminDeLaPage(ancien, n));
         }
     }
-    const fs::path dossier = sous(sortie, ancien.sortie);
-    if (ancien.pageIndex) {
-        fs::remove(dossier / "index.html", erreur);
+    for (const std::string& page : aVenir) {
+        siens.push_back(cheminDeLaPage(ancien, Noeud{{}, page, {}}));
     }
-    fs::remove(dossier / "pagesmith.log", erreur);
+    const CheminRelatif prefixe = ancien.sortie.empty() ? "" : ancien.sortie + "/";
+    if (precedent.pageIndex) {
+        siens.push_back(prefixe + "index.html");
+    }
+    siens.push_back(prefixe + "pagesmith.log");
+    std::error_code erreur;
+    for (const CheminRelatif& f : siens) {
+        const fs::path chemin = sous(sortie, f);
+        if (!fs::remove(chemin, erreur) && erreur && restants != nullptr) {
+            restants->insert(f);
+        }
+    }
     fs::remove(cheminDuReleve(sortie, ancien.sortie), erreur);
     // Its folder, and those above it that the program made, where they are
     // left empty.
@@ -238,37 +252,33 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
     }
 }
 
-// Makes the folder and those above it that are missing, noting each as the
-// program's own.
-static bool creeDossier(const fs::path& sortie, const CheminRelatif& relatif,
-                        std::set<CheminRelatif>& dossiers, std::string& raison) {
-    CheminRelatif chemin;
+// The folders missing on the way to the guide's folder, noted as the
+// program's own: they are made once the state names them.
+static void noteDossiers(const fs::path& sortie, const CheminRelatif& relatif,
+                         std::set<CheminRelatif>& dossiers, std::vector<CheminRelatif>& aFaire) {
     std::size_t debut = 0;
     while (debut <= relatif.size()) {
         std::size_t barre = relatif.find('/', debut);
         if (barre == std::string::npos) {
             barre = relatif.size();
         }
-        chemin = relatif.substr(0, barre);
+        const CheminRelatif chemin = relatif.substr(0, barre);
         std::error_code erreur;
-        const fs::path p = sous(sortie, chemin);
-        if (!fs::is_directory(p, erreur)) {
-            if (!fs::create_directory(p, erreur) || erreur) {
-                raison = "cannot create the folder " + depuisChemin(p) +
-                         (erreur ? ": " + erreur.message() : "");
-                return false;
-            }
+        if (!fs::is_directory(sous(sortie, chemin), erreur)) {
             dossiers.insert(chemin);
+            aFaire.push_back(chemin);
         }
         debut = barre + 1;
     }
-    return true;
 }
 
-// A file ending in ".html" in the guide's folder, or below it, once the
-// program's own are removed: one that it did not write. Empty when none.
-static std::string pageEtrangere(const fs::path& dossier) {
+// A file ending in ".html" in the guide's folder, or below it, but for the
+// program's own that could not be removed: one that it did not write. Empty
+// when none.
+static std::string pageEtrangere(const fs::path& sortie, const CheminRelatif& guide,
+                                 const std::set<CheminRelatif>& siens) {
     std::error_code erreur;
+    const fs::path dossier = sous(sortie, guide);
     if (!fs::is_directory(dossier, erreur)) {
         return {};
     }
@@ -277,37 +287,157 @@ static std::string pageEtrangere(const fs::path& dossier) {
         const std::string nom = depuisChemin(i->path().filename());
         if (i->is_regular_file(erreur) && nom.size() > 5 &&
             enMinuscules(nom.substr(nom.size() - 5)) == ".html") {
-            return depuisChemin(fs::relative(i->path(), dossier, erreur));
+            const std::string relatif = depuisChemin(fs::relative(i->path(), dossier, erreur));
+            if (siens.count(guide.empty() ? relatif : guide + "/" + relatif) == 0) {
+                return relatif;
+            }
         }
     }
     return {};
 }
 
-// Writes the entry of a guide's folder, which opens its first page, unless a
-// node's page or a file that the program did not write stands there.
-static void ecritLEntreeDuGuide(const fs::path& sortie, Guide& g) {
-    std::error_code erreur;
-    const fs::path entree = sous(sortie, g.sortie) / "index.html";
-    for (const Noeud& n : g.noeuds) {
-        if (n.page == "index") {
-            g.pageIndex = false;
-            return;
-        }
+// Whether the file holds these bytes already: a file that would not change
+// is not written again.
+static bool tientDeja(const fs::path& chemin, std::string_view texte) {
+    std::string present;
+    return litFichierEntier(chemin, present) && present == texte;
+}
+
+// The line that names a guide that failed, and its log.
+static std::string ligneDEchec(const fs::path& sortie, const Guide& g) {
+    return "pagesmith-site: failed: " + g.source + ": " + g.raison +
+           " (its log: " + depuisChemin(sous(sortie, g.sortie) / "pagesmith.log") + ")";
+}
+
+// The run stops: a file could not be written for want of room (or a write
+// failed in a way that would fail every guide after it).
+static bool arret = false;
+
+static void arrete(const std::string& raison) {
+    if (!arret) {
+        arret = true;
+        signale("pagesmith-site: " + raison +
+                "; nothing more is written: run again once there is "
+                "room");
     }
-    if (!g.pageIndex && fs::exists(entree, erreur)) {
+}
+
+// Why a conversion could not write: the disk full, or the file named.
+static std::string raisonDuFichier(const fs::path& fichier) {
+    std::error_code erreur;
+    const fs::space_info place = fs::space(fichier.parent_path(), erreur);
+    const bool plein = disqueEstPlein() || (!erreur && place.available == 0);
+    return (plein ? "the disk is full: cannot write " : "cannot write ") + depuisChemin(fichier);
+}
+
+// What a conversion's end says of its guide: converted, failed on its own
+// bytes (not converted again while it is unchanged), or failed for a reason
+// outside them (converted again by the next run). False when the run must
+// stop: its pages or its records could not be written.
+static bool conclusDeLaConversion(const fs::path& sortie, Guide& g, int code,
+                                  const std::string& commentFini) {
+    const fs::path dossier = sous(sortie, g.sortie);
+    std::vector<std::string> aVenir;
+    litReleve(cheminDuReleve(sortie, g.sortie), g, &aVenir);
+    std::error_code erreur;
+    // Every run prints its banner first: an empty log is one that could
+    // not be written.
+    const bool journalVide = fs::file_size(dossier / "pagesmith.log", erreur) == 0 || erreur;
+    litJournal(dossier / "pagesmith.log", g);
+    g.aEteConverti = !arret;
+    if (arret && !(code == 0 && g.releveEntier)) {
+        // The run stops already for want of room: this guide failed the same
+        // way, and is left for the next run.
+        g.etat = EtatDuGuide::aConvertir;
+        return true;
+    }
+    if (!commentFini.empty() || (code != 0 && code != 1)) {
+        // Ended from outside (a signal, the memory's killer), or in a way
+        // the converter never ends.
+        g.etat = EtatDuGuide::aConvertir;
+        g.raison = !commentFini.empty()
+                       ? commentFini
+                       : "the conversion ended with status " + std::to_string(code);
+        if (interrompu()) {
+            g.aEteConverti = false; // ended with the run: left for the next one
+        } else {
+            signale(ligneDEchec(sortie, g));
+        }
+        return true;
+    }
+    if (code == 0 && g.releveEntier) {
+        g.etat = EtatDuGuide::converti;
+        g.raison.clear();
+        return true;
+    }
+    if (code == 1 && g.releveEntier && !g.echecSurSesOctets.empty()) {
+        g.etat = EtatDuGuide::echoue;
+        if (g.raison.empty()) {
+            g.raison = g.echecSurSesOctets;
+        }
+        signale(ligneDEchec(sortie, g));
+        return true;
+    }
+    g.etat = EtatDuGuide::aConvertir;
+    // A page that could not be created (a folder that cannot be written),
+    // a guide that cannot be read: that guide alone.
+    const auto dit = [&g](std::string_view debut) { return g.raison.rfind(debut, 0) == 0; };
+    if (g.releveEntier && !journalVide &&
+        (dit("Pagesmith error: Can't create file") || dit("Pagesmith error: can't open file"))) {
+        signale(ligneDEchec(sortie, g));
+        return true;
+    }
+    // A page, the log or the records that could not be written: the next
+    // guides would fail alike.
+    fs::path fichier = dossier / "pagesmith.log";
+    if (!g.releveEntier && !journalVide) {
+        fichier = cheminDuReleve(sortie, g.sortie);
+    }
+    if (g.raison == "Pagesmith error: write error." && !aVenir.empty()) {
+        fichier = sous(sortie, cheminDeLaPage(g, Noeud{{}, aVenir.back(), {}}));
+    }
+    g.raison = raisonDuFichier(fichier);
+    arrete(g.source + ": " + g.raison);
+    return false;
+}
+
+// Writes the entry of a guide's folder, which opens its first page, where it
+// is the program's own and would change.
+static void ecritLEntreeDuGuide(const fs::path& sortie, const Guide& g) {
+    if (!g.pageIndex || arret) {
         return;
     }
+    const fs::path entree = sous(sortie, g.sortie) / "index.html";
     const std::string texte = pageDEntreeDuGuide(g);
     std::string raison;
-    if (!texte.empty() && ecritFichierEntier(entree, texte, raison)) {
-        g.pageIndex = true;
-    } else if (!texte.empty()) {
-        signale("pagesmith-site: " + raison);
+    if (!tientDeja(entree, texte) && !ecritFichierEntier(entree, texte, raison)) {
+        if (disqueEstPlein()) {
+            arrete(raison);
+        } else {
+            signale("pagesmith-site: " + raison);
+        }
     }
+}
+
+// Whether the guide's folder is to hold its entry: no node's page stands
+// there, nor a file that the program did not write.
+static bool veutUneEntree(const fs::path& sortie, const Guide& g) {
+    if (pageDEntreeDuGuide(g).empty()) {
+        return false;
+    }
+    for (const Noeud& n : g.noeuds) {
+        if (n.page == "index") {
+            return false;
+        }
+    }
+    std::error_code erreur;
+    return g.pageIndex || !fs::exists(sous(sortie, g.sortie) / "index.html", erreur);
 }
 
 int main(int argc, char** argv) {
     if (std::getenv(variableDuReleve) != nullptr) {
+        lieALaVieDuParent();
+        commenceLeReleve();
         return lancePagesmith(argc, argv);
     }
     prepareArguments(argc, argv);
@@ -319,6 +449,21 @@ int main(int argc, char** argv) {
     }
     const auto debut = std::chrono::steady_clock::now();
     std::error_code erreur;
+
+    // One run at a time: a second one on the same OUTPUT touches nothing.
+    const auto refuseLaSortie = [&](const std::string& autre) {
+        ditLigne("pagesmith-site: " + r.sortieTelleQuelle + ": " + autre +
+                 "; nothing was done: run again once it has ended");
+        return 1;
+    };
+    bool verrouille = false;
+    std::string autre;
+    if (fs::is_directory(dossierDEtat(r.sortie), erreur)) {
+        if (!verrouilleLaSortie(dossierDEtat(r.sortie), autre)) {
+            return refuseLaSortie(autre);
+        }
+        verrouille = true;
+    }
 
     // A SOURCE that is not there, or cannot be read, ends the run before
     // anything is written or removed: a mistyped name must not empty a site.
@@ -336,13 +481,20 @@ int main(int argc, char** argv) {
         return 1;
     }
     fs::create_directory(dossierDEtat(r.sortie), erreur);
-    if (!fs::is_directory(dossierDEtat(r.sortie), erreur)) {
+    if (!fs::is_directory(dossierDEtat(r.sortie), erreur) || !prepareLesProvisoires(r.sortie)) {
         ditLigne("pagesmith-site: cannot write in " + r.sortieTelleQuelle);
         return 1;
     }
+    if (!verrouille && !verrouilleLaSortie(dossierDEtat(r.sortie), autre)) {
+        return refuseLaSortie(autre);
+    }
+    // The terminal closed or the system stopping ends the run as Ctrl-C
+    // does: what it did is kept, at every moment.
+    prepareInterruption();
 
     EtatPrecedent precedent;
     litEtat(r.sortie, precedent);
+    Journal journal(r.sortie, precedent.journal);
     std::set<CheminRelatif> dossiers = precedent.dossiers;
     std::set<CheminRelatif> fichiers = precedent.fichiers;
 
@@ -400,23 +552,29 @@ int main(int argc, char** argv) {
         }
     }
     std::vector<std::uint32_t> aConvertir;
+    std::vector<CheminRelatif> dossiersAFaire;
     for (std::uint32_t i = 0; i < guides.size(); ++i) {
         Guide& g = guides[i];
-        if (g.etat == EtatDuGuide::refuse) {
-            continue;
+        if (g.etat == EtatDuGuide::refuse || sousUnIllisible(g.source)) {
+            continue; // a folder that could not be read: kept as it was
         }
         const fs::path dossier = sous(r.sortie, g.sortie);
         auto p = avant.find(g.source);
         const bool aNous = p != avant.end() || dossiers.count(g.sortie) != 0;
-        if (sousUnIllisible(g.source)) {
-            continue; // kept as it was
-        }
-        if (p != avant.end() && !r.force && p->second->etat == EtatDuGuide::converti &&
-            p->second->taille == g.taille && p->second->date == g.date &&
-            fs::is_directory(dossier, erreur) && litReleve(cheminDuReleve(r.sortie, g.sortie), g)) {
-            g.etat = EtatDuGuide::converti;
+        const bool inchange = p != avant.end() && !r.force && p->second->taille == g.taille &&
+                              p->second->date == g.date && fs::is_directory(dossier, erreur);
+        // Unchanged, and converted, or failed on its own bytes, which would
+        // fail again the same way.
+        if (inchange &&
+            (p->second->etat == EtatDuGuide::converti || p->second->etat == EtatDuGuide::echoue) &&
+            litReleve(cheminDuReleve(r.sortie, g.sortie), g)) {
+            g.etat = p->second->etat;
             g.avertissements = p->second->avertissements;
             g.pageIndex = p->second->pageIndex;
+            g.raison = p->second->raison;
+            if (g.etat == EtatDuGuide::echoue) {
+                signale(ligneDEchec(r.sortie, g));
+            }
             continue;
         }
         if (fs::exists(dossier, erreur) && !aNous) {
@@ -425,12 +583,13 @@ int main(int argc, char** argv) {
             signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
             continue;
         }
+        std::set<CheminRelatif> restants;
         if (p != avant.end()) {
-            retireLeGuide(r.sortie, *p->second);
+            retireLeGuide(r.sortie, *p->second, nullptr, &restants);
         }
         // A page that the program did not write, in the guide's folder,
         // could be one of the guide's names: it is never written over.
-        const std::string etranger = pageEtrangere(dossier);
+        const std::string etranger = pageEtrangere(r.sortie, g.sortie, restants);
         if (!etranger.empty()) {
             g.etat = EtatDuGuide::refuse;
             g.raison = depuisChemin(dossier / versChemin(etranger)) +
@@ -439,13 +598,10 @@ int main(int argc, char** argv) {
             signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
             continue;
         }
-        std::string raison;
-        if (!creeDossier(r.sortie, g.sortie, dossiers, raison)) {
-            g.etat = EtatDuGuide::echoue;
-            g.raison = raison;
-            signale("pagesmith-site: failed: " + g.source + ": " + raison);
-            continue;
-        }
+        // Its pages that could not be removed stay the program's own: the
+        // state keeps the guide, to be converted again.
+        g.etat = EtatDuGuide::aConvertir;
+        noteDossiers(r.sortie, g.sortie, dossiers, dossiersAFaire);
         aConvertir.push_back(i);
     }
     // The largest first, so that the last to end is a short one.
@@ -453,17 +609,33 @@ int main(int argc, char** argv) {
         return guides[a].taille > guides[b].taille;
     });
     {
-        // The folders are noted as the program's own before anything is
-        // converted in them, so that an interrupted run's are its own too.
+        // The guides to convert and the folders to make are noted as the
+        // program's own before anything is made or converted in them.
         std::string raison;
-        if (!ecritEtat(r.sortie, guides, dossiers, fichiers, raison)) {
+        if (!journal.ecritEtat(guides, dossiers, fichiers, raison)) {
             signale("pagesmith-site: " + raison);
             return 1;
         }
     }
+    for (const CheminRelatif& d : dossiersAFaire) {
+        fs::create_directory(sous(r.sortie, d), erreur);
+    }
+    {
+        std::vector<std::uint32_t> prets;
+        for (const std::uint32_t i : aConvertir) {
+            Guide& g = guides[i];
+            if (!fs::is_directory(sous(r.sortie, g.sortie), erreur)) {
+                g.raison = "cannot create the folder " + depuisChemin(sous(r.sortie, g.sortie));
+                g.aEteConverti = true;
+                signale("pagesmith-site: failed: " + g.source + ": " + g.raison);
+                continue;
+            }
+            prets.push_back(i);
+        }
+        aConvertir = std::move(prets);
+    }
 
     // The conversions, r.travaux at once.
-    prepareInterruption();
     const bool progression = erreurEstUnTerminal();
     std::map<long long, std::uint32_t> enCours;
     std::size_t suivant = 0;
@@ -494,12 +666,9 @@ int main(int argc, char** argv) {
         std::fputs(ligne.c_str(), stderr);
         progressionAffichee = true;
     };
-    // A page or a log that could not be written (a full disk, a file-size
-    // limit) would fail every guide after it: the run stops there.
-    bool disquePlein = false;
     afficheProgression();
     while (suivant < aConvertir.size() || !enCours.empty()) {
-        while (!interrompu() && !disquePlein && suivant < aConvertir.size() &&
+        while (!interrompu() && !arret && suivant < aConvertir.size() &&
                enCours.size() < r.travaux) {
             Guide& g = guides[aConvertir[suivant++]];
             const fs::path dossier = sous(r.sortie, g.sortie);
@@ -510,7 +679,7 @@ int main(int argc, char** argv) {
             std::string raison;
             if (!lanceConversion(g.fichier, prefixe, dossier / "pagesmith.log",
                                  cheminDuReleve(r.sortie, g.sortie), p, raison)) {
-                g.etat = EtatDuGuide::echoue;
+                g.aEteConverti = true; // and failed, for a reason outside the guide
                 g.raison = raison;
                 signale("pagesmith-site: failed: " + g.source + ": " + raison);
                 ++finis;
@@ -534,44 +703,13 @@ int main(int argc, char** argv) {
         Guide& g = guides[place->second];
         enCours.erase(place);
         ++finis;
-        const fs::path releve = cheminDuReleve(r.sortie, g.sortie);
-        const bool releveLu = litReleve(releve, g);
-        const std::size_t ecrites = litJournal(sous(r.sortie, g.sortie) / "pagesmith.log", g);
-        // A guide without a node begins no page, and so its conversion
-        // leaves no records: they are written empty here, so that the next
-        // run finds it converted.
-        std::string pourquoi;
-        const bool sansPage = code == 0 && !releveLu && ecrites == 0 &&
-                              ecritFichierEntier(releve, std::string(), pourquoi);
-        if (code == 0 && !sansPage && (!releveLu || ecrites != g.noeuds.size())) {
-            code = 1;
-            g.raison = "its records of pages and links could not be written";
+        if (conclusDeLaConversion(r.sortie, g, code, raison)) {
+            std::string pourquoi;
+            if (!journal.note(g, pourquoi)) {
+                arrete(pourquoi);
+            }
         }
-        g.aEteConverti = true;
         pagesFaites += pagesDe(g);
-        ecritLEntreeDuGuide(r.sortie, g);
-        if (code == 0) {
-            g.etat = EtatDuGuide::converti;
-            g.raison.clear();
-        } else {
-            g.etat = EtatDuGuide::echoue;
-            if (!raison.empty()) {
-                g.raison = raison;
-            } else if (g.raison.empty()) {
-                g.raison = "the conversion ended with status " + std::to_string(code);
-            }
-            signale("pagesmith-site: failed: " + g.source + ": " + g.raison +
-                    " (its log: " + depuisChemin(sous(r.sortie, g.sortie) / "pagesmith.log") + ")");
-            // Every run prints its banner first: an empty log is one that
-            // could not be written.
-            const bool journalVide =
-                fs::file_size(sous(r.sortie, g.sortie) / "pagesmith.log", erreur) == 0;
-            if (!disquePlein && (g.raison == "Pagesmith error: write error." || journalVide)) {
-                disquePlein = true;
-                signale("pagesmith-site: a page or a log could not be written (is the disk "
-                        "full?): no further guide is converted; run again once there is room");
-            }
-        }
         afficheProgression();
     }
     effaceProgression();
@@ -586,20 +724,26 @@ int main(int argc, char** argv) {
     const IndexDesGuides index(guides, racine);
     BilanDesLiens bilan;
     bilan.mortsParGuide.assign(guides.size(), 0);
-    for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
+    for (std::uint32_t gi = 0; gi < guides.size() && !arret; ++gi) {
         const Guide& g = guides[gi];
         if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
             continue;
         }
         std::string raison;
         if (!resousLesLiensDuGuide(r.sortie, guides, gi, index, bilan, raison)) {
-            signale("pagesmith-site: " + raison);
+            if (disqueEstPlein()) {
+                arrete(raison);
+            } else {
+                signale("pagesmith-site: " + raison);
+            }
         }
     }
     const std::vector<LienMort>& morts = bilan.morts;
     const std::size_t vivants = bilan.vivants;
 
-    // The entry pages and the report, made afresh.
+    // The entry pages and the report, made afresh; each written only where
+    // it is the program's own and would change, and noted as its own in the
+    // state before it is written.
     std::size_t pages = 0;
     std::size_t avertissements = 0;
     std::size_t convertis = 0;
@@ -608,10 +752,11 @@ int main(int argc, char** argv) {
         if (g.etat == EtatDuGuide::converti || g.etat == EtatDuGuide::echoue) {
             pages += pagesDe(g);
             avertissements += static_cast<std::size_t>(g.avertissements);
+            g.pageIndex = veutUneEntree(r.sortie, g);
         }
         if (g.etat == EtatDuGuide::converti) {
             ++convertis;
-        } else if (g.etat != EtatDuGuide::aConvertir) {
+        } else if (g.etat != EtatDuGuide::aConvertir || g.aEteConverti) {
             ++echoues;
         }
     }
@@ -623,26 +768,44 @@ int main(int argc, char** argv) {
         {"index.html", indexDeLaCollection(guides, bilan.mortsParGuide)},
         {"links.html", rapportHtml},
         {"links.tsv", rapportTsv}};
+    std::vector<bool> aNous;
     for (const auto& [nom, texte] : entrees) {
+        const bool etranger = fichiers.count(nom) == 0 && fs::exists(r.sortie / nom, erreur);
+        aNous.push_back(!etranger);
+        if (!etranger) {
+            fichiers.insert(nom);
+        }
+    }
+    if (!arret) {
+        std::string raison;
+        if (!journal.ecritEtat(guides, dossiers, fichiers, raison)) {
+            arrete(raison);
+        }
+    }
+    for (const Guide& g : guides) {
+        if (g.etat == EtatDuGuide::converti || g.etat == EtatDuGuide::echoue) {
+            ecritLEntreeDuGuide(r.sortie, g);
+        }
+    }
+    for (std::size_t k = 0; k < std::size(entrees) && !arret; ++k) {
+        const auto& [nom, texte] = entrees[k];
         const fs::path chemin = r.sortie / nom;
-        if (fichiers.count(nom) == 0 && fs::exists(chemin, erreur)) {
+        if (!aNous[k]) {
             signale("pagesmith-site: " + depuisChemin(chemin) +
                     " exists and was not made by pagesmith-site: left as it is");
             continue;
         }
         std::string raison;
-        if (ecritFichierEntier(chemin, texte, raison)) {
-            fichiers.insert(nom);
+        if (tientDeja(chemin, texte) || ecritFichierEntier(chemin, texte, raison)) {
             ecrits.insert(nom);
+        } else if (disqueEstPlein()) {
+            arrete(raison);
         } else {
             signale("pagesmith-site: " + raison);
         }
     }
-    {
-        std::string raison;
-        if (!ecritEtat(r.sortie, guides, dossiers, fichiers, raison)) {
-            signale("pagesmith-site: " + raison);
-        }
+    if (arret) {
+        return 1;
     }
 
     std::map<SorteDeLien, std::size_t> parSorte;

@@ -30,7 +30,17 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
 // or the signal that ended it as a text in raison). False when none runs.
 bool attendsUneConversion(Processus& fini, int& statut, std::string& raison);
 
-// The interruption (Ctrl-C) asked for, once the handler is in place.
+// One run at a time in OUTPUT: a lock on a file of its state's folder,
+// which the system frees when the run ends, however it ends. False when
+// another run holds it, with what is known of that run in autre.
+bool verrouilleLaSortie(const std::filesystem::path& dossierDEtat, std::string& autre);
+
+// In a conversion's process: it ends when the run that started it ends, so
+// that a run killed from outside leaves no conversion writing on.
+void lieALaVieDuParent();
+
+// The interruption (Ctrl-C, the terminal closed, the system stopping) asked
+// for, once the handlers are in place.
 void prepareInterruption();
 bool interrompu();
 
@@ -49,6 +59,9 @@ bool sansCasse();
 // Where the records of this conversion go, from the variable that names
 // them; null when the process is none of the program's conversions.
 std::FILE* ouvreLeReleve();
+// The records of this conversion opened, once (releve.cpp): a run that
+// begins no page still ends them, so that its records say it ran to its end.
+std::FILE* commenceLeReleve();
 
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();

@@ -10,8 +10,15 @@
 
 #include <fcntl.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#ifdef __linux__
+#include <sys/prctl.h>
+#endif
+
+// The variable through which a conversion learns the run that started it.
+constexpr const char* variableDuParent = "PAGESMITH_SITE_PARENT";
 
 // This program's own file, for starting it again.
 static std::string cheminDuProgramme() {
@@ -35,16 +42,22 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
                                      0666);
     posix_spawn_file_actions_adddup2(&actions, 1, 2);
 
-    // The environment, with the records' path.
+    // The environment, with the records' path and this run's process.
     const std::string variable = std::string(variableDuReleve) + "=" + releve.string();
+    static const std::string parent =
+        std::string(variableDuParent) + "=" + std::to_string(static_cast<long long>(getpid()));
+    const auto estUne = [](const char* e, const char* nom) {
+        const std::size_t longueur = std::strlen(nom);
+        return std::strncmp(e, nom, longueur) == 0 && e[longueur] == '=';
+    };
     std::vector<char*> environnement;
-    const std::size_t longueurNom = std::strlen(variableDuReleve);
     for (char** e = environ; *e != nullptr; ++e) {
-        if (std::strncmp(*e, variableDuReleve, longueurNom) != 0 || (*e)[longueurNom] != '=') {
+        if (!estUne(*e, variableDuReleve) && !estUne(*e, variableDuParent)) {
             environnement.push_back(*e);
         }
     }
     environnement.push_back(const_cast<char*>(variable.c_str()));
+    environnement.push_back(const_cast<char*>(parent.c_str()));
     environnement.push_back(nullptr);
 
     std::string nomDuGuide = guide.string();
@@ -79,8 +92,8 @@ bool attendsUneConversion(Processus& fini, int& statut, std::string& raison) {
     } else {
         statut = -1;
         const int signal = WIFSIGNALED(etat) ? WTERMSIG(etat) : 0;
-        raison = std::string("the conversion was ended by signal ") + std::to_string(signal) +
-                 " (" + strsignal(signal) + ")";
+        raison = std::string("killed by signal ") + std::to_string(signal) + " (" +
+                 strsignal(signal) + ")";
     }
     return true;
 }
@@ -97,6 +110,44 @@ void prepareInterruption() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);
+}
+
+bool verrouilleLaSortie(const std::filesystem::path& dossierDEtat, std::string& autre) {
+    const std::filesystem::path chemin = dossierDEtat / "lock";
+    // Kept open, and closed by none of the conversions, until the run ends.
+    const int descripteur = open(chemin.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+    if (descripteur < 0) {
+        autre = std::string("cannot open ") + chemin.string() + ": " + std::strerror(errno);
+        return false;
+    }
+    if (flock(descripteur, LOCK_EX | LOCK_NB) != 0) {
+        char texte[32] = {};
+        const ssize_t lu = pread(descripteur, texte, sizeof texte - 1, 0);
+        const std::string pid = lu > 0 ? std::string(texte, static_cast<std::size_t>(lu)) : "";
+        autre = "another run of pagesmith-site is writing it" +
+                (pid.empty() ? std::string() : " (process " + pid + ")");
+        close(descripteur);
+        return false;
+    }
+    const std::string pid = std::to_string(static_cast<long long>(getpid()));
+    if (ftruncate(descripteur, 0) != 0 ||
+        pwrite(descripteur, pid.data(), pid.size(), 0) != static_cast<ssize_t>(pid.size())) {
+        // The lock holds all the same; only the other run's number is lost.
+    }
+    return true;
+}
+
+void lieALaVieDuParent() {
+#ifdef __linux__
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
+#endif
+    // The run may have ended before this process could ask to end with it.
+    const char* parent = std::getenv(variableDuParent);
+    if (parent != nullptr &&
+        std::strtoll(parent, nullptr, 10) != static_cast<long long>(getppid())) {
+        _exit(1);
+    }
 }
 
 bool interrompu() {

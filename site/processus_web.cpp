@@ -50,6 +50,14 @@ bool attendsUneConversion(Processus& fini, int& statut, std::string& raison) {
 
 void prepareInterruption() {}
 
+// The page runs one conversion of a set at a time, in a file system of its
+// own.
+bool verrouilleLaSortie(const std::filesystem::path& /*dossierDEtat*/, std::string& /*autre*/) {
+    return true;
+}
+
+void lieALaVieDuParent() {}
+
 bool interrompu() {
     return false;
 }

@@ -49,6 +49,21 @@ static std::wstring cite(const std::wstring& argument) {
 
 static std::map<long long, HANDLE> enCours;
 
+// The conversions' job: closed when the run ends, however it ends, it ends
+// them with it.
+static HANDLE travail() {
+    static HANDLE job = [] {
+        HANDLE j = CreateJobObjectW(nullptr, nullptr);
+        if (j != nullptr) {
+            JOBOBJECT_EXTENDED_LIMIT_INFORMATION limites{};
+            limites.BasicLimitInformation.LimitFlags = JOB_OBJECT_LIMIT_KILL_ON_JOB_CLOSE;
+            SetInformationJobObject(j, JobObjectExtendedLimitInformation, &limites, sizeof limites);
+        }
+        return j;
+    }();
+    return job;
+}
+
 bool lanceConversion(const std::filesystem::path& guide, const std::string& prefixe,
                      const std::filesystem::path& journal, const std::filesystem::path& releve,
                      Processus& processus, std::string& raison) {
@@ -87,6 +102,9 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
     if (!lance) {
         raison = "cannot start a conversion (error " + std::to_string(GetLastError()) + ")";
         return false;
+    }
+    if (travail() != nullptr) {
+        AssignProcessToJobObject(travail(), information.hProcess);
     }
     CloseHandle(information.hThread);
     processus.identifiant = static_cast<long long>(information.dwProcessId);
@@ -136,9 +154,53 @@ static void noteInterruption(int /*signal*/) {
     interruption = 1;
 }
 
+static BOOL WINAPI noteFermeture(DWORD evenement) {
+    // The console closed, the user logging off or the system stopping: the
+    // run ends as after Ctrl-C, within the time that Windows gives.
+    interruption = 1;
+    return evenement == CTRL_C_EVENT || evenement == CTRL_BREAK_EVENT ? TRUE : FALSE;
+}
+
 void prepareInterruption() {
     std::signal(SIGINT, noteInterruption);
+    std::signal(SIGTERM, noteInterruption);
+    SetConsoleCtrlHandler(noteFermeture, TRUE);
 }
+
+bool verrouilleLaSortie(const std::filesystem::path& dossierDEtat, std::string& autre) {
+    const std::filesystem::path chemin = dossierDEtat / "lock";
+    // Kept open, and given to none of the conversions, until the run ends.
+    HANDLE fichier = CreateFileW(chemin.wstring().c_str(), GENERIC_READ | GENERIC_WRITE,
+                                 FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_ALWAYS,
+                                 FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (fichier == INVALID_HANDLE_VALUE) {
+        autre =
+            "cannot open " + chemin.u8string() + " (error " + std::to_string(GetLastError()) + ")";
+        return false;
+    }
+    // The lock covers a byte far past the number written at the start, so
+    // that another run can read the number.
+    OVERLAPPED ou{};
+    ou.Offset = 0x7FFFFFFF;
+    if (!LockFileEx(fichier, LOCKFILE_EXCLUSIVE_LOCK | LOCKFILE_FAIL_IMMEDIATELY, 0, 1, 0, &ou)) {
+        char texte[32] = {};
+        DWORD lu = 0;
+        ReadFile(fichier, texte, sizeof texte - 1, &lu, nullptr);
+        autre = "another run of pagesmith-site is writing it" +
+                (lu > 0 ? " (process " + std::string(texte, lu) + ")" : std::string());
+        CloseHandle(fichier);
+        return false;
+    }
+    const std::string pid = std::to_string(GetCurrentProcessId());
+    DWORD ecrit = 0;
+    SetFilePointer(fichier, 0, nullptr, FILE_BEGIN);
+    WriteFile(fichier, pid.data(), static_cast<DWORD>(pid.size()), &ecrit, nullptr);
+    SetEndOfFile(fichier);
+    return true;
+}
+
+// Windows ends the conversions with the run's job.
+void lieALaVieDuParent() {}
 
 bool interrompu() {
     return interruption != 0;

@@ -1,21 +1,42 @@
-// The converter's records, in a conversion's process: each page begun, its
-// title and its links, appended to the file that the environment names as
-// they come. A record is a letter (N: node, T: title, L: link) and its
-// words, each as its length, a colon and its bytes; a line feed ends it.
-// The file is written out after each page's first record, so that a process
-// that is ended on the way still names every page that it created but the
-// last. The program checks the records against the console's Writing lines:
-// records that could not be written fail the guide.
+// The converter's records, in a conversion's process: each page about to be
+// created, each page begun, its title and its links, and a failure on the
+// guide's own bytes, appended to the file that the environment names as
+// they come. A record is a letter (P: a page about to be created, N: node,
+// T: title, L: link, E: failure, Z: the end of the run) and its words, each
+// as its length, a colon and its bytes; a line feed ends it. The file is
+// written out before each page is created, so that a process that is ended
+// on the way names every page that it created. The last record, Z, is
+// written as the process ends, unless a write failed before it: records
+// without it are not a run's whole account, and the program converts the
+// guide again. Where a page's first record cannot be written, the process
+// ends before it creates the page.
 #include "releve.h"
 
 #include "processus.h"
 
 #include <charconv>
 #include <cstdio>
+#include <cstdlib>
 #include <string_view>
 
-static std::FILE* fichierDuReleve() {
-    static std::FILE* fichier = ouvreLeReleve();
+static std::FILE* fichierOuvert = nullptr;
+
+// The end of the run's records, as the process ends.
+static void termineLeReleve() {
+    if (std::ferror(fichierOuvert) == 0) {
+        std::fputs("Z\n", fichierOuvert);
+    }
+    std::fclose(fichierOuvert);
+}
+
+std::FILE* commenceLeReleve() {
+    static std::FILE* fichier = [] {
+        fichierOuvert = ouvreLeReleve();
+        if (fichierOuvert != nullptr) {
+            std::atexit(termineLeReleve);
+        }
+        return fichierOuvert;
+    }();
     return fichier;
 }
 
@@ -27,18 +48,30 @@ static void ecritChamp(std::FILE* fichier, std::string_view champ) {
     std::fwrite(champ.data(), 1, champ.size(), fichier);
 }
 
+void releveCreation(std::string_view nomDePage) {
+    if (std::FILE* fichier = commenceLeReleve()) {
+        std::fputc('P', fichier);
+        ecritChamp(fichier, nomDePage);
+        std::fputc('\n', fichier);
+        // A page that its records could not name is not created: the run
+        // ends here, its records without their end.
+        if (std::fflush(fichier) != 0 || std::ferror(fichier) != 0) {
+            std::_Exit(1);
+        }
+    }
+}
+
 void releveNoeud(std::string_view nomDuNoeud, std::string_view nomDePage) {
-    if (std::FILE* fichier = fichierDuReleve()) {
+    if (std::FILE* fichier = commenceLeReleve()) {
         std::fputc('N', fichier);
         ecritChamp(fichier, nomDuNoeud);
         ecritChamp(fichier, nomDePage);
         std::fputc('\n', fichier);
-        std::fflush(fichier);
     }
 }
 
 void releveTitre(std::string_view titre) {
-    if (std::FILE* fichier = fichierDuReleve()) {
+    if (std::FILE* fichier = commenceLeReleve()) {
         std::fputc('T', fichier);
         ecritChamp(fichier, titre);
         std::fputc('\n', fichier);
@@ -47,12 +80,20 @@ void releveTitre(std::string_view titre) {
 
 void releveLien(std::string_view libelle, std::string_view commande, std::string_view cible,
                 std::string_view adresse) {
-    if (std::FILE* fichier = fichierDuReleve()) {
+    if (std::FILE* fichier = commenceLeReleve()) {
         std::fputc('L', fichier);
         ecritChamp(fichier, libelle);
         ecritChamp(fichier, commande);
         ecritChamp(fichier, cible);
         ecritChamp(fichier, adresse);
+        std::fputc('\n', fichier);
+    }
+}
+
+void releveEchec(std::string_view ligne) {
+    if (std::FILE* fichier = commenceLeReleve()) {
+        std::fputc('E', fichier);
+        ecritChamp(fichier, ligne);
         std::fputc('\n', fichier);
     }
 }

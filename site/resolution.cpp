@@ -41,6 +41,10 @@ bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& gui
     };
     Enregistrement e;
     while (lecteur.suivant(e)) {
+        if (e.sorte == 'P' || e.sorte == 'E' || e.sorte == 'Z') {
+            ecrivain.ecrit(e); // the run's account, kept as it is
+            continue;
+        }
         if (e.sorte == 'N') {
             finDePage();
             dansUnePage = noeud < g.noeuds.size() && !g.noeuds[noeud].page.empty();

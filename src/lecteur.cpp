@@ -3,6 +3,7 @@
 
 #include "console.h"
 #include "plateforme.h"
+#include "releve.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -111,6 +112,7 @@ int TamponDuGuide::remplit() {
 }
 
 void erreurDeLecture() {
+    releveEchec(messageErreurLecture.substr(0, messageErreurLecture.size() - 1));
     sortie(messageErreurLecture);
 }
 

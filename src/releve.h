@@ -8,6 +8,10 @@
 
 #include <string_view>
 
+// A page is about to be created, under this file name (without its suffix):
+// a program around the converter notes it as its own before it exists, so
+// that a run ended on the way leaves no page it cannot name.
+void releveCreation(std::string_view nomDePage);
 // A page is created for a node: the node's name as the guide writes it, and
 // the page's file name, without its suffix.
 void releveNoeud(std::string_view nomDuNoeud, std::string_view nomDePage);
@@ -17,3 +21,8 @@ void releveTitre(std::string_view titre);
 // guide writes them, and the address that the anchor holds.
 void releveLien(std::string_view libelle, std::string_view commande, std::string_view cible,
                 std::string_view adresse);
+// The run fails on the guide's own bytes (a node's name that no page may
+// take, the guide ending inside a command): the console line that says so.
+// A failure of the system around it (a full disk, a folder that cannot be
+// written) is not one.
+void releveEchec(std::string_view ligne);

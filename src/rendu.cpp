@@ -35,6 +35,8 @@ static_assert(
 // conversion; and whether the page of some node could not be created.
 static std::string_view prefixe;
 static bool pageManquante = false;
+// Whether the page just refused was refused for its node's name.
+static bool refusSurLeNom = false;
 
 void prepareRendu(const char* prefixeDonne) {
     prefixe = prefixeDonne;
@@ -58,12 +60,14 @@ static void afficheChemin(const NomDePage& nom) {
 // Creates the page of that name under the prefix; null on failure.
 static std::FILE* creeLaPage(const NomDePage& nom) {
     if (!estUnNomSur(nom, prefixe)) {
+        refusSurLeNom = true;
         return nullptr;
     }
     char* chemin = composeChemin(prefixe, nom);
     if (chemin == nullptr) {
         return nullptr;
     }
+    releveCreation(nom.texte());
     std::FILE* page = creePage(chemin);
     std::free(chemin);
     return page;
@@ -71,11 +75,15 @@ static std::FILE* creeLaPage(const NomDePage& nom) {
 
 bool commencePage(MotLisible nomDuNoeud) {
     const NomDePage nom = nommePage(nomDuNoeud.texte());
+    refusSurLeNom = false;
     std::FILE* page = creeLaPage(nom);
     if (page == nullptr) {
         affiche("Pagesmith error: Can't create file ");
         afficheChemin(nom);
         affiche(" \n");
+        if (refusSurLeNom) {
+            releveEchec("Pagesmith error: Can't create file");
+        }
         pageManquante = true;
         return false;
     }
