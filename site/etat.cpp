@@ -152,8 +152,16 @@ static std::atomic<int> erreurDEcriture{0};
 bool prepareLesProvisoires(const fs::path& sortie) {
     std::error_code erreur;
     dossierProvisoire = dossierDEtat(sortie) / "tmp";
-    fs::remove_all(dossierProvisoire, erreur);
-    return fs::create_directory(dossierProvisoire, erreur) && !erreur;
+    if (!fs::is_directory(dossierProvisoire, erreur)) {
+        fs::remove(dossierProvisoire, erreur);
+        return fs::create_directory(dossierProvisoire, erreur) && !erreur;
+    }
+    for (fs::directory_iterator i(dossierProvisoire, erreur), fin; !erreur && i != fin;
+         i.increment(erreur)) {
+        std::error_code ignore;
+        fs::remove_all(i->path(), ignore);
+    }
+    return !erreur;
 }
 
 fs::path cheminProvisoire(const fs::path& chemin) {
@@ -302,11 +310,16 @@ bool litEtat(const fs::path& sortie, EtatPrecedent& etat) {
     std::map<CheminRelatif, std::size_t> parSource;
     while (std::getline(lignes, ligne)) {
         litLigneDEtat(ligne, premier, etat, parSource);
+        if (!premier && ligne.compare(0, 2, "J\t") != 0) {
+            etat.texte += ligne + '\n';
+        }
     }
     // What the run that wrote this state noted after it, each guide as its
     // conversion ended: whole lines only (a run ended while writing one
     // leaves it without its line feed).
-    if (etat.journal != 0 && litFichierEntier(cheminDuJournal(sortie, etat.journal), contenu)) {
+    if (etat.journal != 0 && litFichierEntier(cheminDuJournal(sortie, etat.journal), contenu) &&
+        !contenu.empty()) {
+        etat.texte.clear(); // the state alone is no longer the whole account
         std::size_t debut = 0;
         for (std::size_t fin; (fin = contenu.find('\n', debut)) != std::string::npos;
              debut = fin + 1) {
@@ -331,19 +344,24 @@ bool Journal::ecritEtat(const std::vector<Guide>& guides, const std::set<CheminR
     }
     const unsigned long ancien = numero_;
     const unsigned long nouveau = numero_ + 1;
-    std::string texte(enTeteDEtat);
-    texte += "\nJ\t" + std::to_string(nouveau) + '\n';
+    std::string corps;
     for (const Guide& g : guides) {
         if (g.etat != EtatDuGuide::refuse) {
-            texte += ligneDEtat(g);
+            corps += ligneDEtat(g);
         }
     }
     for (const CheminRelatif& d : dossiers) {
-        texte += "D\t" + echappe(d) + '\n';
+        corps += "D\t" + echappe(d) + '\n';
     }
     for (const CheminRelatif& f : fichiers) {
-        texte += "F\t" + echappe(f) + '\n';
+        corps += "F\t" + echappe(f) + '\n';
     }
+    // A state that would not change is not written again.
+    if (!corps.empty() && corps == ecrit_) {
+        return true;
+    }
+    std::string texte(enTeteDEtat);
+    texte += "\nJ\t" + std::to_string(nouveau) + '\n' + corps;
     // The new journal is empty before the state names it.
     std::error_code erreur;
     fs::remove(cheminDuJournal(sortie_, nouveau), erreur);
@@ -351,6 +369,7 @@ bool Journal::ecritEtat(const std::vector<Guide>& guides, const std::set<CheminR
         return false;
     }
     numero_ = nouveau;
+    ecrit_ = std::move(corps);
     if (ancien != 0) {
         fs::remove(cheminDuJournal(sortie_, ancien), erreur);
     }
@@ -367,6 +386,7 @@ bool Journal::note(const Guide& g, std::string& raison) {
 #endif
     }
     const std::string ligne = ligneDEtat(g);
+    ecrit_.clear(); // the state alone is no longer the whole account
     errno = 0;
     if (fichier_ == nullptr ||
         std::fwrite(ligne.data(), 1, ligne.size(), fichier_) != ligne.size() ||

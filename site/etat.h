@@ -29,6 +29,7 @@ struct EtatPrecedent {
     std::set<CheminRelatif> dossiers; // the folders the program made
     std::set<CheminRelatif> fichiers; // its files outside the guides' folders
     unsigned long journal = 0;        // the number of the journal written after it
+    std::string texte; // its lines, where its journal adds none, else empty
 };
 
 // False when there is no state, or none this program can read. The journal
@@ -42,7 +43,8 @@ bool litEtat(const fs::path& sortie, EtatPrecedent& etat);
 // leaves the account of every guide it converted.
 class Journal {
   public:
-    Journal(fs::path sortie, unsigned long numero) : sortie_(std::move(sortie)), numero_(numero) {}
+    Journal(fs::path sortie, const EtatPrecedent& precedent)
+        : sortie_(std::move(sortie)), numero_(precedent.journal), ecrit_(precedent.texte) {}
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
     ~Journal();
@@ -55,6 +57,7 @@ class Journal {
   private:
     fs::path sortie_;
     unsigned long numero_;
+    std::string ecrit_; // the state's lines as they stand on disk, where they are all
     std::FILE* fichier_ = nullptr;
 };
 

@@ -240,7 +240,15 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
             restants->insert(f);
         }
     }
-    fs::remove(cheminDuReleve(sortie, ancien.sortie), erreur);
+    // The records go with the files they name: while one of these stays,
+    // they stay too, so that the next run still knows it as the program's.
+    bool toutRetire = true;
+    for (const CheminRelatif& f : siens) {
+        toutRetire = toutRetire && !fs::exists(sous(sortie, f), erreur);
+    }
+    if (toutRetire) {
+        fs::remove(cheminDuReleve(sortie, ancien.sortie), erreur);
+    }
     // Its folder, and those above it that the program made, where they are
     // left empty.
     for (CheminRelatif d = ancien.sortie; dossiers != nullptr && !d.empty(); d = dossierDe(d)) {
@@ -494,7 +502,7 @@ int main(int argc, char** argv) {
 
     EtatPrecedent precedent;
     litEtat(r.sortie, precedent);
-    Journal journal(r.sortie, precedent.journal);
+    Journal journal(r.sortie, precedent);
     std::set<CheminRelatif> dossiers = precedent.dossiers;
     std::set<CheminRelatif> fichiers = precedent.fichiers;
 
@@ -599,8 +607,10 @@ int main(int argc, char** argv) {
             continue;
         }
         // Its pages that could not be removed stay the program's own: the
-        // state keeps the guide, to be converted again.
+        // state keeps the guide, to be converted again, and its entry.
         g.etat = EtatDuGuide::aConvertir;
+        g.pageIndex =
+            restants.count(g.sortie.empty() ? "index.html" : g.sortie + "/index.html") != 0;
         noteDossiers(r.sortie, g.sortie, dossiers, dossiersAFaire);
         aConvertir.push_back(i);
     }

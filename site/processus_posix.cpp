@@ -35,12 +35,17 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
         raison = "cannot find this program's own file to start a conversion";
         return false;
     }
+    // The log opened here, so that a folder that cannot be written is named.
+    const int log = open(journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (log < 0) {
+        raison = "cannot write " + journal.string() + ": " + std::strerror(errno);
+        return false;
+    }
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, 1, journal.c_str(), O_WRONLY | O_CREAT | O_TRUNC,
-                                     0666);
-    posix_spawn_file_actions_adddup2(&actions, 1, 2);
+    posix_spawn_file_actions_adddup2(&actions, log, 1);
+    posix_spawn_file_actions_adddup2(&actions, log, 2);
 
     // The environment, with the records' path and this run's process.
     const std::string variable = std::string(variableDuReleve) + "=" + releve.string();
@@ -68,6 +73,7 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
     const int resultat =
         posix_spawn(&pid, programme.c_str(), &actions, nullptr, arguments, environnement.data());
     posix_spawn_file_actions_destroy(&actions);
+    close(log);
     if (resultat != 0) {
         raison = std::string("cannot start a conversion: ") + std::strerror(resultat);
         return false;

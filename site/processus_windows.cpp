@@ -77,7 +77,8 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
     HANDLE log = CreateFileW(journal.wstring().c_str(), GENERIC_WRITE, FILE_SHARE_READ, &heritable,
                              CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (log == INVALID_HANDLE_VALUE) {
-        raison = "cannot create its log";
+        raison = "cannot write " + journal.u8string() + " (error " +
+                 std::to_string(GetLastError()) + ")";
         return false;
     }
     HANDLE nul = CreateFileW(L"NUL", GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, &heritable,
