@@ -38,9 +38,18 @@ static void effaceProgression() {
     }
 }
 
+// A line, each control byte in it (a name's line feed) written as \xHH, so
+// that it stays one line.
 void ditLigne(const std::string& ligne) {
     effaceProgression();
-    std::fwrite(ligne.data(), 1, ligne.size(), stdout);
+    for (const char c : ligne) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet < 0x20 || octet == 0x7F) {
+            std::fprintf(stdout, "\\x%02x", octet);
+        } else {
+            std::fputc(c, stdout);
+        }
+    }
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
