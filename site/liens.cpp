@@ -1,11 +1,16 @@
 // What each link means, read as the guides' own system reads a link: a bare
-// name is a node of the linking guide, or else a guide (whose main node it
-// opens); a path ("other.guide/Node", "other.guide/Main", "other.guide",
-// "/up.guide/Node", "VOL:dir/file.guide/Node") is read from the linking
-// guide's folder, each leading "/" (or "..") one folder up, a volume's path
-// from each folder above the guide in turn, and, where no folder holds it,
-// the file name alone where one guide of the collection has it. Names are
-// matched exactly first, then without regard to letter case.
+// name is a node of the linking guide, or else a guide of its folder (whose
+// main node it opens); a path ("other.guide/Node", "other.guide/Main",
+// "other.guide", "/up.guide/Node", "VOL:dir/file.guide/Node") is read from
+// the linking guide's folder, each leading "/" (or "..") one folder up, a
+// volume's path from each folder above the guide in turn, and, where no
+// folder holds it, by its tail: the one guide of the collection whose path
+// ends with every component that the link writes after its volume. The part
+// after the last "/" is the node's name ("." and ".." too), the rest the
+// guide's path; where that finds no guide, the whole path may be a guide's.
+// Names are matched exactly first, then without regard to letter case. No
+// link is sent to a guide that its written path does not end: a wrong page
+// is worse than a dead link.
 #include "liens.h"
 
 #include "collection.h"

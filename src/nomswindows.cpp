@@ -107,16 +107,20 @@ LectureWindows litCommeWindows(const char* octets, std::size_t longueur) {
     return LectureWindows::fichier;
 }
 
-extern "C" PAGESMITH_EXPORTE int pagesmith_chemin_tenu_par_windows(const char* octets,
-                                                                   std::size_t longueur) {
-    std::size_t debut = 0;
-    for (std::size_t i = 0; i <= longueur; ++i) {
-        if (i == longueur || octets[i] == '/') {
-            if (litCommeWindows(octets + debut, i - debut) != LectureWindows::fichier) {
-                return 0;
-            }
-            debut = i + 1;
-        }
-    }
-    return 1;
+// A component longer than the room is longer than any that Windows holds
+// (255 characters, four bytes at most each in UTF-8).
+static char placeDeComposant[taillePlaceDeComposant];
+
+extern "C" PAGESMITH_EXPORTE char* pagesmith_place_de_composant() {
+    return placeDeComposant;
+}
+
+extern "C" PAGESMITH_EXPORTE std::size_t pagesmith_taille_de_place() {
+    return sizeof placeDeComposant;
+}
+
+extern "C" PAGESMITH_EXPORTE int pagesmith_lecture_windows(std::size_t longueur) {
+    return longueur > sizeof placeDeComposant
+               ? static_cast<int>(LectureWindows::caractere)
+               : static_cast<int>(litCommeWindows(placeDeComposant, longueur));
 }

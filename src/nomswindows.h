@@ -26,7 +26,12 @@ enum class LectureWindows {
 // Windows holds it as it is.
 LectureWindows litCommeWindows(const char* octets, std::size_t longueur);
 
-// Whether Windows holds every component of a path (components joined by
-// "/", in UTF-8) as it is: what the web page asks of each entry of its zip.
-// Exported to the page's module as pagesmith_chemin_tenu_par_windows.
-extern "C" int pagesmith_chemin_tenu_par_windows(const char* octets, std::size_t longueur);
+// litCommeWindows for the web page, which calls it in an instance of the
+// collection's WebAssembly module that it does not start (web/site.js): the
+// component is first written to the room that pagesmith_place_de_composant
+// gives, of pagesmith_taille_de_place bytes; gives the LectureWindows as a
+// number (0: fichier).
+constexpr std::size_t taillePlaceDeComposant = 1024;
+extern "C" char* pagesmith_place_de_composant();
+extern "C" std::size_t pagesmith_taille_de_place();
+extern "C" int pagesmith_lecture_windows(std::size_t longueur);

@@ -73,22 +73,17 @@ TEST(WindowsNames, EachKindOfName) {
     }
 }
 
-TEST(WindowsNames, APathIsHeldWhenEachComponentIs) {
-    const struct {
-        const char* chemin;
-        int tenu;
-    } cas[] = {
-        {"a.guide/Main.html", 1}, {"index.html", 1},
-        {"x/CON.html", 0},        {"CONIN$/a.guide/Main.html", 0},
-        {"a./b.html", 0},         {"a/b?.html", 0},
-        {"a/../b.html", 0},       {"com\xc2\xb9/x.html", 0},
-        {"COM10/x.html", 1},
-    };
-    for (const auto& c : cas) {
-        const std::string chemin = c.chemin;
-        EXPECT_EQ(pagesmith_chemin_tenu_par_windows(chemin.data(), chemin.size()), c.tenu)
-            << c.chemin;
+// What the web page calls, in the room that the module gives.
+TEST(WindowsNames, TheWebPagesCallGivesTheSame) {
+    for (const std::string nom :
+         {"a.guide", "CONIN$.html", "com\xc2\xb9", "a?b.html", "a.", ".. "}) {
+        char* place = pagesmith_place_de_composant();
+        nom.copy(place, nom.size());
+        EXPECT_EQ(pagesmith_lecture_windows(nom.size()), static_cast<int>(lit(nom))) << nom;
     }
+    EXPECT_EQ(pagesmith_taille_de_place(), taillePlaceDeComposant);
+    EXPECT_EQ(pagesmith_lecture_windows(taillePlaceDeComposant + 1),
+              static_cast<int>(LectureWindows::caractere));
 }
 
 } // namespace

@@ -68,7 +68,8 @@ export function lanceLeSite(tour, guides) {
 // Makes the site of the run's guides read (those with their bytes) and the
 // folder's other files, and keeps it in etat.site: { fichiers: Map(path,
 // bytes), noms: [path], pages: Map(path, { guide, nom }), liens: [{ guide,
-// count, to }], tsv: string, status, console, refus: [{ chemin, raison }] }
+// count, to }], tsv: string, status, console, refus: [{ chemin, raison }],
+// windows: [path] (the files that Windows cannot extract as named) }
 // or { failure }. False when a
 // newer run began meanwhile.
 export async function faitLeSite(tour) {
@@ -138,6 +139,7 @@ export async function faitLeSite(tour) {
     console: reponse.console,
     octets: reponse.bytes,
     tailles: reponse.sizes,
+    windows: reponse.windows || [],
   };
   performance.measure("pagesmith-site", { start: debutDuSite });
   return true;
