@@ -149,12 +149,19 @@ export async function faitLeSite(tour) {
 // that Windows cannot hold, two folders whose names differ by letter case
 // alone...), which the site and its zip do not hold: [{ chemin, raison }],
 // from its console, which names each as "pagesmith-site: PATH is not
-// converted: WHY".
+// converted: WHY", each control character of PATH written as \xHH.
 function refusDuSite(octets, guides) {
   const lignes = new TextDecoder().decode(octets).split("\n");
   const refus = [];
+  const commeDit = (texte) =>
+    [...texte]
+      .map((c) => {
+        const code = c.charCodeAt(0);
+        return code < 0x20 || code === 0x7f ? `\\x${code.toString(16).padStart(2, "0")}` : c;
+      })
+      .join("");
   for (const g of guides) {
-    const debut = `pagesmith-site: ${g.folder} is not converted: `;
+    const debut = `pagesmith-site: ${commeDit(g.folder)} is not converted: `;
     const ligne = lignes.find((l) => l.startsWith(debut));
     if (ligne) refus.push({ chemin: g.folder, raison: ligne.slice(debut.length) });
   }
