@@ -324,40 +324,35 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
     // First from the folders that the path may be read from, nearest first;
     // then by its tail, where one guide of the collection has it. At each
     // step the first reading that opens a page wins, else the first that
-    // finds a guide.
+    // finds a guide (its node missing).
     bool trouve = false;
-    Destination premiere;
-    const auto retient = [&](const Destination& e) {
-        if (!trouve) {
-            premiere = e;
+    Destination retenue;
+    const auto essaie = [&](std::uint32_t g, bool auNoeud) {
+        const Destination e = vers(g, auNoeud);
+        const bool vivant = e.sorte == SorteDeLien::vivant;
+        if (vivant || !trouve) {
+            retenue = e;
             trouve = true;
         }
-        return e.sorte == SorteDeLien::vivant;
+        return vivant;
     };
     for (const std::vector<std::string>& base : bases) {
         CheminRelatif chemin;
         std::uint32_t g = 0;
-        if (versUnNoeud && applique(base, sansLeDernier, chemin) && trouveGuide(chemin, g) &&
-            retient(vers(g, true))) {
-            return vers(g, true);
-        }
-        if (toutUnGuide && applique(base, composants, chemin) && trouveGuide(chemin, g) &&
-            retient(vers(g, false))) {
-            return vers(g, false);
+        if ((versUnNoeud && applique(base, sansLeDernier, chemin) && trouveGuide(chemin, g) &&
+             essaie(g, true)) ||
+            (toutUnGuide && applique(base, composants, chemin) && trouveGuide(chemin, g) &&
+             essaie(g, false))) {
+            return retenue;
         }
     }
     if (trouve) {
-        return premiere;
+        return retenue;
     }
     std::uint32_t g = 0;
-    if (versUnNoeud && trouveParLaFin(sansLeDernier, g) && retient(vers(g, true))) {
-        return vers(g, true);
-    }
-    if (toutUnGuide && trouveParLaFin(composants, g) && retient(vers(g, false))) {
-        return vers(g, false);
-    }
-    if (trouve) {
-        return premiere;
+    if ((versUnNoeud && trouveParLaFin(sansLeDernier, g) && essaie(g, true)) ||
+        (toutUnGuide && trouveParLaFin(composants, g) && essaie(g, false)) || trouve) {
+        return retenue;
     }
     // Nowhere: what the path names on disk tells why.
     for (const std::vector<std::string>& base : bases) {
