@@ -184,7 +184,8 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
             }
             r.travaux = static_cast<unsigned>(valeur);
         } else if (options && a.size() > 1 && a[0] == '-') {
-            std::printf("pagesmith-site: unknown option %s\n%s", a.c_str(), usage.data());
+            ditLigne("pagesmith-site: unknown option " + a);
+            std::fputs(usage.data(), stdout);
             statut = 2;
             return false;
         } else {
@@ -202,10 +203,9 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
     for (const std::string& s : positions) {
         r.sources.push_back(versChemin(s));
         if (sontImbriques(r.sources.back(), r.sortie)) {
-            std::printf("pagesmith-site: OUTPUT and SOURCE must not lie one inside the other "
-                        "(%s, %s): the site would be read as guides, or the guides written "
-                        "over\n",
-                        s.c_str(), r.sortieTelleQuelle.c_str());
+            ditLigne("pagesmith-site: OUTPUT and SOURCE must not lie one inside the other (" + s +
+                     ", " + r.sortieTelleQuelle +
+                     "): the site would be read as guides, or the guides written over");
             statut = 2;
             return false;
         }

@@ -237,5 +237,20 @@ TEST_F(SiteLinks, NamesWindowsCannotHoldAreTheConvertersAndArePrintedWhole) {
     }
 }
 
+// A name from the command line is printed as the names of guides are.
+TEST_F(SiteLinks, NamesOnTheCommandLineArePrintedWhole) {
+    const std::string root = tree({{"src/a.guide", "@node Main\nM\n@endnode\n"}});
+    const Outcome option = runIn(root, {"-x\ny", "src", "out"}, site());
+    EXPECT_EQ(option.out.substr(0, option.out.find('\n') + 1),
+              "pagesmith-site: unknown option -x\\x0ay\n");
+    EXPECT_EQ(option.status, 2);
+    const Outcome nested = runIn(root, {"src", "src/o\tut"}, site());
+    EXPECT_EQ(nested.out, "pagesmith-site: OUTPUT and SOURCE must not lie one inside the other "
+                          "(src, src/o\\x09ut): the site would be read as guides, or the guides "
+                          "written over\n");
+    EXPECT_EQ(nested.status, 2);
+    removeTree(root);
+}
+
 } // namespace
 } // namespace pagesmith_test
