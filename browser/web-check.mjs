@@ -401,7 +401,8 @@ try {
       '@node Main\n@{"q" link "a?b"} @{"h" link "c#d"} @{"p" link "e%f"} @{"o" link "L\xf6sung"} ' +
         '@{"s" link "sp ace"} @{"b" link "x\\y"} @{"m" link "gone"}\n@endnode\n' +
         "@node a?b\nQ\n@endnode\n@node c#d\nH\n@endnode\n@node e%f\nP\n@endnode\n@node L\xf6sung\nO\n@endnode\n" +
-        "@node \"sp ace\"\nS\n@endnode\n@node x\\y\nB\n@endnode\n",
+        "@node \"sp ace\"\nS\n@endnode\n@node x\\y\nB\n@endnode\n@node CONIN$\nC\n@endnode\n@node COM\xb9\nP\n@endnode\n" +
+        '@node "CON "\nN\n@endnode\n',
       "latin1",
     ),
   );
@@ -429,7 +430,12 @@ try {
   expect((await page.textContent("#avis")).includes(`"gone", is a node that its guide does not have`), "a real miss says so");
   const windows = await page.textContent("#windows");
   expect(
-    windows.includes("2 page names") && windows.includes("a?b.html") && windows.includes("x\\y.html"),
+    // By the converter's own rule: CONIN$, COM¹ and "CON " (a blank before
+    // the extension) are devices too.
+    windows.includes("5 page names") &&
+      windows.includes("COM¹.html") &&
+      windows.includes("CON .html") &&
+      windows.includes("CONIN$.html"),
     `the zip's names that Windows refuses are named (${windows})`,
   );
   // The example of such names: every link of its main page reaches a page.

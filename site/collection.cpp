@@ -7,10 +7,10 @@
 #include "collection.h"
 
 #include "etat.h"
+#include "nomswindows.h"
 #include "processus.h"
 
 #include <algorithm>
-#include <cstring>
 #include <fstream>
 #include <map>
 #include <set>
@@ -38,23 +38,22 @@ static bool estUnGuide(const fs::path& fichier, const std::string& nom, bool& li
            enMinuscules(std::string_view(debut, sizeof debut)) == "@database";
 }
 
-// Why Windows cannot hold a file or folder of that name; empty when it can.
+// Why Windows cannot hold a file or folder of that name, by the converter's
+// own rule (src/nomswindows.cpp); empty when it can. A name that is not
+// UTF-8 is read as the ISO-8859-1 that guides' names are written in.
 std::string raisonWindows(const std::string& composant) {
-    for (const char c : composant) {
-        if (static_cast<unsigned char>(c) < 32 || std::strchr("<>:\"\\|?*", c) != nullptr) {
-            return "its name holds a character that Windows cannot hold in a file name";
-        }
-    }
-    if (!composant.empty() && (composant.back() == '.' || composant.back() == ' ')) {
-        return "its name ends in a dot or a blank, which Windows drops";
-    }
-    const std::string base = enMinuscules(composant.substr(0, composant.find('.')));
-    static const std::set<std::string> reserves = {"con",  "prn",  "aux",  "nul",  "com0", "com1",
-                                                   "com2", "com3", "com4", "com5", "com6", "com7",
-                                                   "com8", "com9", "lpt0", "lpt1", "lpt2", "lpt3",
-                                                   "lpt4", "lpt5", "lpt6", "lpt7", "lpt8", "lpt9"};
-    if (reserves.count(base) != 0) {
+    const std::string utf8 = estDeLUtf8(composant) ? composant : depuisLatin1(composant);
+    switch (litCommeWindows(utf8.data(), utf8.size())) {
+    case LectureWindows::fichier:
+        return {};
+    case LectureWindows::remonte:
+        return "its name is one that Windows reads as the folder above";
+    case LectureWindows::peripherique:
         return "its name is one that Windows keeps for a device";
+    case LectureWindows::caractere:
+        return "its name holds a character that Windows cannot hold in a file name";
+    case LectureWindows::finPerdue:
+        return "its name ends in a dot or a blank, which Windows drops";
     }
     return {};
 }

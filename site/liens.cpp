@@ -1,11 +1,16 @@
 // What each link means, read as the guides' own system reads a link: a bare
-// name is a node of the linking guide, or else a guide (whose main node it
-// opens); a path ("other.guide/Node", "other.guide/Main", "other.guide",
-// "/up.guide/Node", "VOL:dir/file.guide/Node") is read from the linking
-// guide's folder, each leading "/" (or "..") one folder up, a volume's path
-// from each folder above the guide in turn, and, where no folder holds it,
-// the file name alone where one guide of the collection has it. Names are
-// matched exactly first, then without regard to letter case.
+// name is a node of the linking guide, or else a guide of its folder (whose
+// main node it opens); a path ("other.guide/Node", "other.guide/Main",
+// "other.guide", "/up.guide/Node", "VOL:dir/file.guide/Node") is read from
+// the linking guide's folder, each leading "/" (or "..") one folder up, a
+// volume's path from each folder above the guide in turn, and, where no
+// folder holds it, by its tail: the one guide of the collection whose path
+// ends with every component that the link writes after its volume. The part
+// after the last "/" is the node's name ("." and ".." too), the rest the
+// guide's path; where that finds no guide, the whole path may be a guide's.
+// Names are matched exactly first, then without regard to letter case. No
+// link is sent to a guide that its written path does not end: a wrong page
+// is worse than a dead link.
 #include "liens.h"
 
 #include "collection.h"
@@ -42,6 +47,76 @@ static std::string cle(std::string_view nom) {
     return utf8;
 }
 
+// A path's components applied to a folder: "" (a leading or doubled "/")
+// and ".." climb, "." stays. False when it would climb above the top.
+static bool applique(std::vector<std::string> dossier, const std::vector<std::string>& composants,
+                     CheminRelatif& resultat) {
+    for (std::size_t i = 0; i < composants.size(); ++i) {
+        const std::string& c = composants[i];
+        if (c == "." || (c.empty() && i + 1 == composants.size())) {
+            continue;
+        }
+        if (c.empty() || c == "..") {
+            if (dossier.empty()) {
+                return false;
+            }
+            dossier.pop_back();
+            continue;
+        }
+        dossier.push_back(c);
+    }
+    resultat.clear();
+    for (const std::string& c : dossier) {
+        resultat += resultat.empty() ? c : "/" + c;
+    }
+    return !resultat.empty();
+}
+
+static std::vector<std::string> decoupe(const std::string& chemin) {
+    std::vector<std::string> parties;
+    std::size_t debut = 0;
+    for (;;) {
+        const std::size_t barre = chemin.find('/', debut);
+        parties.push_back(chemin.substr(debut, barre - debut));
+        if (barre == std::string::npos) {
+            return parties;
+        }
+        debut = barre + 1;
+    }
+}
+
+// The components of a path as its tail is compared: "." dropped, each ".."
+// (or "", a leading or doubled "/") taking the one before it away, and those
+// that climb above its start dropped.
+static std::vector<std::string> sansLesMontees(const std::vector<std::string>& composants) {
+    std::vector<std::string> restants;
+    for (const std::string& c : composants) {
+        if (c == ".") {
+            continue;
+        }
+        if (c.empty() || c == "..") {
+            if (!restants.empty()) {
+                restants.pop_back();
+            }
+            continue;
+        }
+        restants.push_back(c);
+    }
+    return restants;
+}
+
+// The key of a path's tail: each component as cle() gives it, joined by "/".
+static std::string cleDeFin(const std::vector<std::string>& composants, std::size_t debut) {
+    std::string texte;
+    for (std::size_t i = debut; i < composants.size(); ++i) {
+        if (i > debut) {
+            texte += '/';
+        }
+        texte += cle(composants[i]);
+    }
+    return texte;
+}
+
 IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine)
     : guides_(guides), racine_(std::move(racine)) {
     noeuds_.resize(guides.size());
@@ -53,7 +128,13 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
         }
         parSource_.emplace(guide.source, g);
         parSourceEnMinuscules_.emplace(cle(guide.source), g);
-        parNomDeFichier_[cle(nomDe(guide.source))].push_back(g);
+        // Every tail of its path, from its file name to the whole.
+        const std::vector<std::string> composants = decoupe(guide.source);
+        for (std::size_t debut = composants.size(); debut-- > 0;) {
+            Fin& fin = parFin_[cleDeFin(composants, debut)];
+            fin.guide = fin.nombre == 0 ? g : fin.guide;
+            ++fin.nombre;
+        }
         for (std::uint32_t n = 0; n < guide.noeuds.size(); ++n) {
             if (guide.noeuds[n].page.empty()) {
                 continue;
@@ -133,42 +214,18 @@ IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
     return connu->second;
 }
 
-// A path's components applied to a folder: "" (a leading or doubled "/")
-// and ".." climb, "." stays. False when it would climb above the top.
-static bool applique(std::vector<std::string> dossier, const std::vector<std::string>& composants,
-                     CheminRelatif& resultat) {
-    for (std::size_t i = 0; i < composants.size(); ++i) {
-        const std::string& c = composants[i];
-        if (c == "." || (c.empty() && i + 1 == composants.size())) {
-            continue;
-        }
-        if (c.empty() || c == "..") {
-            if (dossier.empty()) {
-                return false;
-            }
-            dossier.pop_back();
-            continue;
-        }
-        dossier.push_back(c);
+bool IndexDesGuides::trouveParLaFin(const std::vector<std::string>& composants,
+                                    std::uint32_t& guide) const {
+    const std::vector<std::string> fin = sansLesMontees(composants);
+    if (fin.empty()) {
+        return false;
     }
-    resultat.clear();
-    for (const std::string& c : dossier) {
-        resultat += resultat.empty() ? c : "/" + c;
+    auto trouve = parFin_.find(cleDeFin(fin, 0));
+    if (trouve == parFin_.end() || trouve->second.nombre != 1) {
+        return false;
     }
-    return !resultat.empty();
-}
-
-static std::vector<std::string> decoupe(const std::string& chemin) {
-    std::vector<std::string> parties;
-    std::size_t debut = 0;
-    for (;;) {
-        const std::size_t barre = chemin.find('/', debut);
-        parties.push_back(chemin.substr(debut, barre - debut));
-        if (barre == std::string::npos) {
-            return parties;
-        }
-        debut = barre + 1;
-    }
+    guide = trouve->second.guide;
+    return true;
 }
 
 Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const {
@@ -183,28 +240,6 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
     const std::vector<std::string> ici =
         dossier.empty() ? std::vector<std::string>() : decoupe(dossier);
 
-    const auto versLePrincipal = [&](std::uint32_t g) {
-        d.guide = g;
-        d.sorte = noeudPrincipal(g, d.noeud) ? SorteDeLien::vivant : SorteDeLien::noeudManquant;
-        return d;
-    };
-    const auto versLeNoeud = [&](std::uint32_t g, const std::string& noeud) {
-        d.guide = g;
-        const bool trouve = trouveNoeud(g, noeud, d.noeud) ||
-                            (enMinuscules(noeud) == "main" && noeudPrincipal(g, d.noeud));
-        d.sorte = trouve ? SorteDeLien::vivant : SorteDeLien::noeudManquant;
-        return d;
-    };
-    // The one guide of the collection with that file name.
-    const auto seulDeCeNom = [&](const std::string& fichier, std::uint32_t& g) {
-        auto trouve = parNomDeFichier_.find(cle(fichier));
-        if (trouve == parNomDeFichier_.end() || trouve->second.size() != 1) {
-            return false;
-        }
-        g = trouve->second[0];
-        return true;
-    };
-
     // A name without a slash is a node of the guide first, whatever it holds.
     if (nom.find('/') == std::string::npos) {
         std::uint32_t n = 0;
@@ -215,11 +250,14 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
             return d;
         }
     }
+    // Else, without a volume, a guide of the guide's own folder.
     if (nom.find('/') == std::string::npos && nom.find(':') == std::string::npos) {
         CheminRelatif chemin;
         std::uint32_t g = 0;
-        if (applique(ici, {nom}, chemin) && (trouveGuide(chemin, g) || seulDeCeNom(nom, g))) {
-            return versLePrincipal(g);
+        if (applique(ici, {nom}, chemin) && trouveGuide(chemin, g)) {
+            d.guide = g;
+            d.sorte = noeudPrincipal(g, d.noeud) ? SorteDeLien::vivant : SorteDeLien::noeudManquant;
+            return d;
         }
         d.guide = guide;
         const Fichier fichier = fichierNomme(guide, chemin);
@@ -229,19 +267,22 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         return d;
     }
 
-    // A path, perhaps after a volume: the folders it may be read from.
+    // A path, perhaps after a volume, whose colon is the last one before the
+    // last slash (the node's name may hold one): "pv:docs/pv:docs/x.guide"
+    // is read from the second.
+    const std::size_t derniereBarre = nom.rfind('/');
+    const std::size_t deuxPoints =
+        derniereBarre == std::string::npos ? nom.rfind(':') : nom.rfind(':', derniereBarre);
     std::string reste = nom;
     std::string volume;
-    // A volume's colon stands before the first slash: after it, a colon is
-    // part of a node's name.
-    std::size_t deuxPoints = nom.find(':');
-    if (deuxPoints > nom.find('/')) {
-        deuxPoints = std::string::npos;
-    }
     if (deuxPoints != std::string::npos) {
-        volume = nom.substr(0, deuxPoints);
+        const std::size_t barre = nom.rfind('/', deuxPoints);
+        const std::size_t debut = barre == std::string::npos ? 0 : barre + 1;
+        volume = nom.substr(debut, deuxPoints - debut);
         reste = nom.substr(deuxPoints + 1);
     }
+    // The folders it may be read from: the guide's; for a volume, each
+    // folder above it in turn, and each of those with the volume's name.
     std::vector<std::vector<std::string>> bases = {ici};
     if (deuxPoints != std::string::npos) {
         for (std::vector<std::string> haut = ici; !haut.empty();) {
@@ -261,30 +302,65 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
     if (composants.size() > 1 && composants.back().empty()) {
         composants.pop_back();
     }
-    std::vector<std::string> sansLeDernier(composants.begin(), composants.end() - 1);
+    // The two readings of the path: the part after the last slash the
+    // node's name, always ("." and ".." too), the rest the guide's path;
+    // then the whole path a guide's, its main node.
+    const std::string& dernier = composants.back();
+    const std::vector<std::string> sansLeDernier(composants.begin(), composants.end() - 1);
+    const bool versUnNoeud = !sansLeDernier.empty();
+    const bool toutUnGuide = dernier != "." && dernier != "..";
+
+    // What a guide found gives: its node, or its main node.
+    const auto vers = [&](std::uint32_t g, bool auNoeud) {
+        Destination e;
+        e.guide = g;
+        const bool vivant =
+            auNoeud ? trouveNoeud(g, dernier, e.noeud) ||
+                          (enMinuscules(dernier) == "main" && noeudPrincipal(g, e.noeud))
+                    : noeudPrincipal(g, e.noeud);
+        e.sorte = vivant ? SorteDeLien::vivant : SorteDeLien::noeudManquant;
+        return e;
+    };
+    // First from the folders that the path may be read from, nearest first;
+    // then by its tail, where one guide of the collection has it. At each
+    // step the first reading that opens a page wins, else the first that
+    // finds a guide (its node missing).
+    bool trouve = false;
+    Destination retenue;
+    const auto essaie = [&](std::uint32_t g, bool auNoeud) {
+        const Destination e = vers(g, auNoeud);
+        const bool vivant = e.sorte == SorteDeLien::vivant;
+        if (vivant || !trouve) {
+            retenue = e;
+            trouve = true;
+        }
+        return vivant;
+    };
+    for (const std::vector<std::string>& base : bases) {
+        CheminRelatif chemin;
+        std::uint32_t g = 0;
+        if ((versUnNoeud && applique(base, sansLeDernier, chemin) && trouveGuide(chemin, g) &&
+             essaie(g, true)) ||
+            (toutUnGuide && applique(base, composants, chemin) && trouveGuide(chemin, g) &&
+             essaie(g, false))) {
+            return retenue;
+        }
+    }
+    if (trouve) {
+        return retenue;
+    }
     std::uint32_t g = 0;
+    if ((versUnNoeud && trouveParLaFin(sansLeDernier, g) && essaie(g, true)) ||
+        (toutUnGuide && trouveParLaFin(composants, g) && essaie(g, false)) || trouve) {
+        return retenue;
+    }
+    // Nowhere: what the path names on disk tells why.
     for (const std::vector<std::string>& base : bases) {
         CheminRelatif chemin;
-        if (applique(base, composants, chemin) && trouveGuide(chemin, g)) {
-            return versLePrincipal(g);
-        }
-        if (!sansLeDernier.empty() && applique(base, sansLeDernier, chemin) &&
-            trouveGuide(chemin, g)) {
-            return versLeNoeud(g, composants.back());
-        }
-    }
-    if (seulDeCeNom(composants.back(), g)) {
-        return versLePrincipal(g);
-    }
-    if (sansLeDernier.size() >= 1 && seulDeCeNom(sansLeDernier.back(), g)) {
-        return versLeNoeud(g, composants.back());
-    }
-    for (const std::vector<std::string>& base : bases) {
-        CheminRelatif chemin;
-        Fichier fichier =
-            applique(base, composants, chemin) ? fichierNomme(guide, chemin) : Fichier::aucun;
-        if (fichier == Fichier::aucun && !sansLeDernier.empty() &&
-            applique(base, sansLeDernier, chemin)) {
+        Fichier fichier = toutUnGuide && applique(base, composants, chemin)
+                              ? fichierNomme(guide, chemin)
+                              : Fichier::aucun;
+        if (fichier == Fichier::aucun && versUnNoeud && applique(base, sansLeDernier, chemin)) {
             fichier = fichierNomme(guide, chemin);
         }
         if (fichier != Fichier::aucun) {

@@ -5,6 +5,7 @@
 #include "site.h"
 
 #include <map>
+#include <unordered_map>
 
 enum class SorteDeLien {
     vivant,        // a node's page
@@ -33,7 +34,13 @@ class IndexDesGuides {
     fs::path racine_;
     std::map<std::string, std::uint32_t> parSource_;
     std::map<std::string, std::uint32_t> parSourceEnMinuscules_;
-    std::map<std::string, std::vector<std::uint32_t>> parNomDeFichier_; // in lower case
+    // The guides by each tail of their path (its last component, its last
+    // two ... the whole), in lower case: how many have it, and the first.
+    struct Fin {
+        std::uint32_t nombre = 0;
+        std::uint32_t guide = 0;
+    };
+    std::unordered_map<std::string, Fin> parFin_;
     // For each guide, its nodes by name, exact and in lower case.
     std::vector<std::map<std::string, std::uint32_t>> noeuds_;
     std::vector<std::map<std::string, std::uint32_t>> noeudsEnMinuscules_;
@@ -42,6 +49,9 @@ class IndexDesGuides {
     mutable std::map<fs::path::string_type, Fichier> fichiers_;
 
     bool trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const;
+    // The one guide of the collection whose path ends with those components
+    // (letter case aside), climbs and "." taken away.
+    bool trouveParLaFin(const std::vector<std::string>& composants, std::uint32_t& guide) const;
     bool trouveNoeud(std::uint32_t guide, const std::string& nom, std::uint32_t& noeud) const;
     bool noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) const;
     Fichier fichierNomme(std::uint32_t depuis, const CheminRelatif& chemin) const;

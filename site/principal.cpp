@@ -38,9 +38,18 @@ static void effaceProgression() {
     }
 }
 
+// A line, each control byte in it (a name's line feed) written as \xHH, so
+// that it stays one line.
 void ditLigne(const std::string& ligne) {
     effaceProgression();
-    std::fwrite(ligne.data(), 1, ligne.size(), stdout);
+    for (const char c : ligne) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet < 0x20 || octet == 0x7F) {
+            std::fprintf(stdout, "\\x%02x", octet);
+        } else {
+            std::fputc(c, stdout);
+        }
+    }
     std::fputc('\n', stdout);
     std::fflush(stdout);
 }
@@ -175,7 +184,8 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
             }
             r.travaux = static_cast<unsigned>(valeur);
         } else if (options && a.size() > 1 && a[0] == '-') {
-            std::printf("pagesmith-site: unknown option %s\n%s", a.c_str(), usage.data());
+            ditLigne("pagesmith-site: unknown option " + a);
+            std::fputs(usage.data(), stdout);
             statut = 2;
             return false;
         } else {
@@ -193,10 +203,9 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
     for (const std::string& s : positions) {
         r.sources.push_back(versChemin(s));
         if (sontImbriques(r.sources.back(), r.sortie)) {
-            std::printf("pagesmith-site: OUTPUT and SOURCE must not lie one inside the other "
-                        "(%s, %s): the site would be read as guides, or the guides written "
-                        "over\n",
-                        s.c_str(), r.sortieTelleQuelle.c_str());
+            ditLigne("pagesmith-site: OUTPUT and SOURCE must not lie one inside the other (" + s +
+                     ", " + r.sortieTelleQuelle +
+                     "): the site would be read as guides, or the guides written over");
             statut = 2;
             return false;
         }

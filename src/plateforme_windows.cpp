@@ -1,11 +1,11 @@
 // What Windows does.
 #include "plateforme.h"
 
-#include <algorithm>
+#include "nomswindows.h"
+
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <iterator>
 
 #include <fcntl.h>
 #include <io.h>
@@ -140,66 +140,20 @@ std::FILE* creePage(const char* chemin) {
     return page;
 }
 
-static char enMajuscule(char c) {
-    return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-// Whether a component (in UTF-8), without its extension and the dots and
-// blanks that Windows drops at its end, is a device: CON, CONIN$, CONOUT$,
-// PRN, AUX, NUL, COM0 to COM9 or LPT0 to LPT9 (also with the superscript
-// digits 1 to 3), in any case.
-static bool estUnPeripherique(std::string_view composant) {
-    std::string_view base = composant;
-    const std::size_t point = composant.find('.');
-    if (point != std::string_view::npos) {
-        base.remove_suffix(base.size() - point);
-    }
-    while (!base.empty() && (base.back() == ' ' || base.back() == '.')) {
-        base.remove_suffix(1);
-    }
-    // The longest device name is CONOUT$.
-    char majuscules[8] = {};
-    if (base.size() < 3 || base.size() >= sizeof majuscules) {
-        return false;
-    }
-    for (std::size_t i = 0; i < base.size(); ++i) {
-        majuscules[i] = enMajuscule(base[i]);
-    }
-    const std::string_view nom(majuscules, base.size());
-    constexpr std::string_view sansNumero[] = {"CON", "CONIN$", "CONOUT$", "PRN", "AUX", "NUL"};
-    if (std::find(std::begin(sansNumero), std::end(sansNumero), nom) != std::end(sansNumero)) {
-        return true;
-    }
-    const std::string_view debut(majuscules, 3);
-    const std::string_view numero(majuscules + 3, base.size() - 3);
-    const bool chiffre = (numero.size() == 1 && numero[0] >= '0' && numero[0] <= '9') ||
-                         numero == "\xC2\xB9" || numero == "\xC2\xB2" || numero == "\xC2\xB3";
-    return chiffre && (debut == "COM" || debut == "LPT");
-}
-
-// Whether a component climbs: made of dots and blanks only, with two dots or
-// more (Windows drops the dots and blanks at its end, so ".. " and "..." are
-// read as "..").
-static bool remonte(std::string_view composant) {
-    int points = 0;
-    for (const char c : composant) {
-        if (c == '.') {
-            ++points;
-        } else if (c != ' ') {
-            return false;
-        }
-    }
-    return points >= 2;
-}
-
 // A backslash is a separator as the slash is (one at the start names a root
 // or another machine).
 bool estUnSeparateur(char c) {
     return c == '/' || c == '\\';
 }
 
+// A component that climbs (".." and what Windows reads as "..", such as
+// ".. " and "...") or that is a device, by the one rule of names that
+// Windows cannot hold; a character that it forbids is left to Windows, which
+// refuses to create the page, and so are the dots and blanks that it drops
+// at a component's end.
 bool estUnComposantSur(std::string_view composant) {
-    return !remonte(composant) && !estUnPeripherique(composant);
+    const LectureWindows lecture = litCommeWindows(composant.data(), composant.size());
+    return lecture != LectureWindows::remonte && lecture != LectureWindows::peripherique;
 }
 
 bool estUnNomSurPourLeSysteme(const char* nom) {

@@ -68,7 +68,8 @@ export function lanceLeSite(tour, guides) {
 // Makes the site of the run's guides read (those with their bytes) and the
 // folder's other files, and keeps it in etat.site: { fichiers: Map(path,
 // bytes), noms: [path], pages: Map(path, { guide, nom }), liens: [{ guide,
-// count, to }], tsv: string, status, console, refus: [{ chemin, raison }] }
+// count, to }], tsv: string, status, console, refus: [{ chemin, raison }],
+// windows: [path] (the files that Windows cannot extract as named) }
 // or { failure }. False when a
 // newer run began meanwhile.
 export async function faitLeSite(tour) {
@@ -138,6 +139,7 @@ export async function faitLeSite(tour) {
     console: reponse.console,
     octets: reponse.bytes,
     tailles: reponse.sizes,
+    windows: reponse.windows || [],
   };
   performance.measure("pagesmith-site", { start: debutDuSite });
   return true;
@@ -147,12 +149,19 @@ export async function faitLeSite(tour) {
 // that Windows cannot hold, two folders whose names differ by letter case
 // alone...), which the site and its zip do not hold: [{ chemin, raison }],
 // from its console, which names each as "pagesmith-site: PATH is not
-// converted: WHY".
+// converted: WHY", each control character of PATH written as \xHH.
 function refusDuSite(octets, guides) {
   const lignes = new TextDecoder().decode(octets).split("\n");
   const refus = [];
+  const commeDit = (texte) =>
+    [...texte]
+      .map((c) => {
+        const code = c.charCodeAt(0);
+        return code < 0x20 || code === 0x7f ? `\\x${code.toString(16).padStart(2, "0")}` : c;
+      })
+      .join("");
   for (const g of guides) {
-    const debut = `pagesmith-site: ${g.folder} is not converted: `;
+    const debut = `pagesmith-site: ${commeDit(g.folder)} is not converted: `;
     const ligne = lignes.find((l) => l.startsWith(debut));
     if (ligne) refus.push({ chemin: g.folder, raison: ligne.slice(debut.length) });
   }

@@ -138,12 +138,37 @@ function withConsole(bytes, exited, environment = {}) {
   };
 }
 
+// The paths among `paths` that Windows cannot extract as they are named:
+// those with a component that the converter's own rule of names refuses
+// (src/nomswindows.cpp: a device such as CON or COM¹, a character that no
+// file name holds, a dot or blank at the end), asked of an instance of the
+// module that is not started.
+function refusedByWindows(create, wasm, paths) {
+  const rule = instantiate(create, wasm, {});
+  const place = rule._pagesmith_place_de_composant();
+  const room = rule._pagesmith_taille_de_place();
+  const encoder = new TextEncoder();
+  const known = new Map();
+  const refused = (part) => {
+    let answer = known.get(part);
+    if (answer === undefined) {
+      const bytes = encoder.encode(part);
+      if (bytes.length <= room) rule.HEAPU8.set(bytes, place);
+      answer = rule._pagesmith_lecture_windows(bytes.length) !== 0;
+      known.set(part, answer);
+    }
+    return answer;
+  };
+  return paths.filter((path) => path.split("/").some(refused));
+}
+
 // Makes the site of the guides ([{ path, bytes }], their paths relative to
 // the folder they came from; the folder's other files may come too, for the
 // links that name them) and gives its files ([{ path, bytes }], relative to
 // OUTPUT), the program's console and its exit status, and each guide's
 // records once the program has written its links into them ([{ path,
-// bytes }], path the guide's).
+// bytes }], path the guide's), and the paths of its files that Windows
+// cannot extract as they are named.
 // `create` is creePagesmithSite; `wasm` the module's compiled code.
 function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const consoleBytes = [];
@@ -206,7 +231,8 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
       // no page was begun
     }
   }
-  return { files, console: new Uint8Array(consoleBytes), status, records };
+  const windows = refusedByWindows(create, wasm, files.map((f) => f.path));
+  return { files, console: new Uint8Array(consoleBytes), status, records, windows };
 }
 
 if (typeof module !== "undefined") module.exports = { makeSite };

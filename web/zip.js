@@ -1,18 +1,8 @@
 // The zip of the run: the site of its guides as pagesmith-site writes it
 // (arbre.js), built in a worker of its own. The rest of the page knows it
 // through offreZip().
-import { annonce, annonceDiscretement, elements, etat, parTranches, pluriel } from "./commun.js";
+import { annonce, annonceDiscretement, elements, etat, pluriel } from "./commun.js";
 
-// Entry names that Windows cannot extract as they are.
-function interditSousWindows(nom) {
-  return nom.split("/").some(
-    (partie) =>
-      /[?*<>|:"\\]/.test(partie) ||
-      [...partie].some((c) => c.charCodeAt(0) < 0x20) ||
-      /[. ]$/.test(partie) ||
-      /^(con|conin\$|conout\$|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(partie),
-  );
-}
 // The site whose zip the button offers, or null while none is (a run under
 // way, a site that could not be made).
 let offert = null;
@@ -40,12 +30,9 @@ export async function offreZip() {
         "opening from disk, index.html, links.html, links.tsv" +
         (etat.prefixeDuTour === "" ? "." : `; the site's pages are named without the prefix "${etat.prefixeDuTour}".`) +
         (refus.length === 0 ? "" : ` Not in it: ${refus.map((r) => `${r.chemin} (${r.raison})`).join("; ")}.`);
-  const interdits = [];
-  if (site) {
-    await parTranches(site.noms, (nom) => {
-      if (interditSousWindows(nom)) interdits.push(nom);
-    });
-  }
+  // Decided by the converter's own rule of names (src/nomswindows.cpp),
+  // asked of the site's program as it made the site (site.js).
+  const interdits = site ? site.windows : [];
   elements.windows.hidden = interdits.length === 0;
   elements.windows.textContent =
     interdits.length === 0
