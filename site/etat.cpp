@@ -380,7 +380,8 @@ bool Journal::note(const Guide& g, std::string& raison) {
     const fs::path chemin = cheminDuJournal(sortie_, numero_);
     if (fichier_ == nullptr) {
 #ifdef _WIN32
-        fichier_ = _wfopen(chemin.c_str(), L"ab");
+        // Not given to the conversions, which would keep it open.
+        fichier_ = _wfopen(chemin.c_str(), L"abN");
 #else
         fichier_ = std::fopen(chemin.c_str(), "ab");
 #endif
