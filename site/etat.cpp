@@ -6,6 +6,8 @@
 // renamed over it, so that an interrupted run leaves the old one or the new.
 #include "etat.h"
 
+#include "releve.h"
+
 #include <atomic>
 #include <cerrno>
 #include <charconv>
@@ -455,9 +457,12 @@ bool LecteurDeReleve::suivant(Enregistrement& e) {
         break;
     case 'T':
     case 'P':
-    case 'E':
         e.nombre = 1;
         break;
+    case 'E':
+        e.nombre = 2;
+        break;
+    case 'W':
     case 'Z':
         e.nombre = 0;
         break;
@@ -540,10 +545,24 @@ void EcrivainDeReleve::abandonne() {
     fs::remove(provisoire_, erreur);
 }
 
-bool litReleve(const fs::path& chemin, Guide& guide, std::vector<std::string>* pagesAVenir) {
+// The console line of a failure, as the converter says it.
+static std::string ligneDEchec(char sorte, const std::string& chemin) {
+    switch (static_cast<Echec>(sorte)) {
+    case Echec::lecture:
+        return "Pagesmith error: read error.";
+    case Echec::nom:
+    case Echec::creation:
+        return "Pagesmith error: Can't create file " + chemin + " ";
+    case Echec::ouverture:
+        return "Pagesmith error: can't open file " + chemin;
+    case Echec::ecriture:
+        return "Pagesmith error: write error.";
+    }
+    return "Pagesmith error: " + chemin;
+}
+
+bool litReleve(const fs::path& chemin, Guide& guide, CompteRendu* compteRendu) {
     guide.noeuds.clear();
-    guide.releveEntier = false;
-    guide.echecSurSesOctets.clear();
     LecteurDeReleve lecteur(chemin);
     if (!lecteur.ouvert()) {
         return false;
@@ -563,12 +582,30 @@ bool litReleve(const fs::path& chemin, Guide& guide, std::vector<std::string>* p
             guide.noeuds.push_back({std::move(e.mots[0]), std::move(e.mots[1]), {}});
         } else if (e.sorte == 'T' && !guide.noeuds.empty()) {
             guide.noeuds.back().titre = std::move(e.mots[0]);
-        } else if (e.sorte == 'P' && pagesAVenir != nullptr) {
-            pagesAVenir->push_back(std::move(e.mots[0]));
-        } else if (e.sorte == 'E') {
-            guide.echecSurSesOctets = std::move(e.mots[0]);
+        } else if (compteRendu == nullptr) {
+            continue;
+        } else if (e.sorte == 'P') {
+            compteRendu->pagesAVenir.push_back(std::move(e.mots[0]));
+        } else if (e.sorte == 'W') {
+            ++compteRendu->avertissements;
+        } else if (e.sorte == 'E' && e.mots[0].size() == 1) {
+            const char sorte = e.mots[0][0];
+            compteRendu->raison = ligneDEchec(sorte, e.mots[1]);
+            switch (static_cast<Echec>(sorte)) {
+            case Echec::lecture:
+            case Echec::nom:
+                compteRendu->surSesOctets = true;
+                break;
+            case Echec::creation:
+            case Echec::ouverture:
+                compteRendu->auDehors = true;
+                break;
+            case Echec::ecriture:
+                compteRendu->aLEcriture = true;
+                break;
+            }
         } else if (e.sorte == 'Z') {
-            guide.releveEntier = true;
+            compteRendu->entier = true;
         }
     }
     return true;

@@ -29,7 +29,7 @@ struct EtatPrecedent {
     std::set<CheminRelatif> dossiers; // the folders the program made
     std::set<CheminRelatif> fichiers; // its files outside the guides' folders
     unsigned long journal = 0;        // the number of the journal written after it
-    std::string texte; // its lines, where its journal adds none, else empty
+    std::string texte;                // its lines, where its journal adds none, else empty
 };
 
 // False when there is no state, or none this program can read. The journal
@@ -104,11 +104,20 @@ class EcrivainDeReleve {
     std::ofstream flux_;
 };
 
+// What a conversion's records say of its run, beside its pages.
+struct CompteRendu {
+    std::vector<std::string> pagesAVenir; // each page it was about to create
+    int avertissements = 0;
+    std::string raison;        // its last failure, as the console says it
+    bool surSesOctets = false; // a failure on the guide's own bytes
+    bool auDehors = false;     // a page or the guide the system refused
+    bool aLEcriture = false;   // a page that could not be written
+    bool entier = false;       // whether they end as a whole run's do
+};
+
 // A guide's pages, as its records list them (a node whose page a later one
-// of its name took has none), whether they are whole and its failure on its
-// own bytes; the pages that the conversion was about to create, if asked.
-bool litReleve(const fs::path& chemin, Guide& guide,
-               std::vector<std::string>* pagesAVenir = nullptr);
+// of its name took has none), and what else they say of the run, if asked.
+bool litReleve(const fs::path& chemin, Guide& guide, CompteRendu* compteRendu = nullptr);
 
 // The folder where files are written before they are renamed into place,
 // emptied; until it is set, each is written beside its place.

@@ -109,45 +109,6 @@ static std::size_t pagesDe(const Guide& g) {
     return pages;
 }
 
-// The console lines of a conversion: its warnings counted, and the reason
-// it failed, if it did; returns the number of pages it says it created.
-static std::size_t litJournal(const fs::path& journal, Guide& g) {
-    std::string texte;
-    g.avertissements = 0;
-    std::size_t pages = 0;
-    if (!litFichierEntier(journal, texte)) {
-        return pages;
-    }
-    std::string derniereErreur;
-    std::size_t debut = 0;
-    while (debut < texte.size()) {
-        std::size_t fin = texte.find('\n', debut);
-        if (fin == std::string::npos) {
-            fin = texte.size();
-        }
-        const std::string_view ligne(texte.data() + debut, fin - debut);
-        constexpr std::string_view erreur = "Pagesmith error: ";
-        constexpr std::string_view page = "Writing ";
-        if (ligne.substr(0, page.size()) == page) {
-            ++pages;
-        }
-        if (ligne.substr(0, erreur.size()) == erreur) {
-            const std::string_view reste = ligne.substr(erreur.size());
-            if (reste.substr(0, 16) == "unknown mnemonic" ||
-                reste.substr(0, 38) == "a node was found without its endnode") {
-                ++g.avertissements;
-            } else {
-                derniereErreur = std::string(ligne);
-            }
-        }
-        debut = fin + 1;
-    }
-    if (!derniereErreur.empty()) {
-        g.raison = derniereErreur;
-    }
-    return pages;
-}
-
 struct Reglages {
     unsigned travaux = 0;
     bool force = false;
@@ -226,15 +187,15 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
                           std::set<CheminRelatif>* restants = nullptr) {
     Guide ancien;
     ancien.sortie = precedent.sortie;
-    std::vector<std::string> aVenir;
-    litReleve(cheminDuReleve(sortie, ancien.sortie), ancien, &aVenir);
+    CompteRendu compteRendu;
+    litReleve(cheminDuReleve(sortie, ancien.sortie), ancien, &compteRendu);
     std::vector<CheminRelatif> siens;
     for (const Noeud& n : ancien.noeuds) {
         if (!n.page.empty()) {
             siens.push_back(cheminDeLaPage(ancien, n));
         }
     }
-    for (const std::string& page : aVenir) {
+    for (const std::string& page : compteRendu.pagesAVenir) {
         siens.push_back(cheminDeLaPage(ancien, Noeud{{}, page, {}}));
     }
     const CheminRelatif prefixe = ancien.sortie.empty() ? "" : ancien.sortie + "/";
@@ -347,22 +308,20 @@ static std::string raisonDuFichier(const fs::path& fichier) {
     return (plein ? "the disk is full: cannot write " : "cannot write ") + depuisChemin(fichier);
 }
 
-// What a conversion's end says of its guide: converted, failed on its own
-// bytes (not converted again while it is unchanged), or failed for a reason
-// outside them (converted again by the next run). False when the run must
-// stop: its pages or its records could not be written.
+// What a conversion's end says of its guide, from its records: converted,
+// failed on its own bytes (not converted again while it is unchanged), or
+// failed for a reason outside them (converted again by the next run).
+// False when the run must stop: its pages or its records could not be
+// written.
 static bool conclusDeLaConversion(const fs::path& sortie, Guide& g, int code,
                                   const std::string& commentFini) {
     const fs::path dossier = sous(sortie, g.sortie);
-    std::vector<std::string> aVenir;
-    litReleve(cheminDuReleve(sortie, g.sortie), g, &aVenir);
-    std::error_code erreur;
-    // Every run prints its banner first: an empty log is one that could
-    // not be written.
-    const bool journalVide = fs::file_size(dossier / "pagesmith.log", erreur) == 0 || erreur;
-    litJournal(dossier / "pagesmith.log", g);
+    CompteRendu compte;
+    litReleve(cheminDuReleve(sortie, g.sortie), g, &compte);
+    g.avertissements = compte.avertissements;
+    g.raison = compte.raison;
     g.aEteConverti = !arret;
-    if (arret && !(code == 0 && g.releveEntier)) {
+    if (arret && !(code == 0 && compte.entier)) {
         // The run stops already for want of room: this guide failed the same
         // way, and is left for the next run.
         g.etat = EtatDuGuide::aConvertir;
@@ -382,36 +341,30 @@ static bool conclusDeLaConversion(const fs::path& sortie, Guide& g, int code,
         }
         return true;
     }
-    if (code == 0 && g.releveEntier) {
-        g.etat = EtatDuGuide::converti;
-        g.raison.clear();
-        return true;
-    }
-    if (code == 1 && g.releveEntier && !g.echecSurSesOctets.empty()) {
-        g.etat = EtatDuGuide::echoue;
-        if (g.raison.empty()) {
-            g.raison = g.echecSurSesOctets;
+    if (compte.entier && !compte.aLEcriture) {
+        if (code == 0) {
+            g.etat = EtatDuGuide::converti;
+            g.raison.clear();
+            return true;
         }
-        signale(ligneDEchec(sortie, g));
-        return true;
-    }
-    g.etat = EtatDuGuide::aConvertir;
-    // A page that could not be created (a folder that cannot be written),
-    // a guide that cannot be read: that guide alone.
-    const auto dit = [&g](std::string_view debut) { return g.raison.rfind(debut, 0) == 0; };
-    if (g.releveEntier && !journalVide &&
-        (dit("Pagesmith error: Can't create file") || dit("Pagesmith error: can't open file"))) {
-        signale(ligneDEchec(sortie, g));
-        return true;
+        // A page or the guide that the system refused (a folder that cannot
+        // be written): that guide alone, converted again by the next run.
+        // Else a failure on the guide's own bytes.
+        if (compte.auDehors || compte.surSesOctets) {
+            g.etat = compte.auDehors ? EtatDuGuide::aConvertir : EtatDuGuide::echoue;
+            signale(ligneDEchec(sortie, g));
+            return true;
+        }
     }
     // A page, the log or the records that could not be written: the next
     // guides would fail alike.
+    g.etat = EtatDuGuide::aConvertir;
+    std::error_code erreur;
     fs::path fichier = dossier / "pagesmith.log";
-    if (!g.releveEntier && !journalVide) {
+    if (compte.aLEcriture && !compte.pagesAVenir.empty()) {
+        fichier = sous(sortie, cheminDeLaPage(g, Noeud{{}, compte.pagesAVenir.back(), {}}));
+    } else if (!compte.entier && fs::file_size(fichier, erreur) != 0 && !erreur) {
         fichier = cheminDuReleve(sortie, g.sortie);
-    }
-    if (g.raison == "Pagesmith error: write error." && !aVenir.empty()) {
-        fichier = sous(sortie, cheminDeLaPage(g, Noeud{{}, aVenir.back(), {}}));
     }
     g.raison = raisonDuFichier(fichier);
     arrete(g.source + ": " + g.raison);

@@ -1,8 +1,9 @@
 // The converter's records, in a conversion's process: each page about to be
-// created, each page begun, its title and its links, and a failure on the
-// guide's own bytes, appended to the file that the environment names as
-// they come. A record is a letter (P: a page about to be created, N: node,
-// T: title, L: link, E: failure, Z: the end of the run) and its words, each
+// created, each page begun, its title and its links, each warning and
+// failure, appended to the file that the environment names as they come. A
+// record is a letter (P: a page about to be created, N: node, T: title,
+// L: link, W: a warning, E: a failure, its kind and path, Z: the end of the
+// run) and its words, each
 // as its length, a colon and its bytes; a line feed ends it. The file is
 // written out before each page is created, so that a process that is ended
 // on the way names every page that it created. The last record, Z, is
@@ -90,10 +91,18 @@ void releveLien(std::string_view libelle, std::string_view commande, std::string
     }
 }
 
-void releveEchec(std::string_view ligne) {
+void releveEchec(Echec sorte, std::string_view chemin) {
     if (std::FILE* fichier = commenceLeReleve()) {
         std::fputc('E', fichier);
-        ecritChamp(fichier, ligne);
+        const char lettre = static_cast<char>(sorte);
+        ecritChamp(fichier, std::string_view(&lettre, 1));
+        ecritChamp(fichier, chemin);
         std::fputc('\n', fichier);
+    }
+}
+
+void releveAvertissement() {
+    if (std::FILE* fichier = commenceLeReleve()) {
+        std::fputs("W\n", fichier);
     }
 }

@@ -76,10 +76,8 @@ struct Guide {
     std::string raison;        // why it failed or was refused
     bool aEteConverti = false; // in this run
     int avertissements = 0;
-    std::vector<Noeud> noeuds;     // its links are read from its records when needed
-    bool releveEntier = false;     // whether its records end as a whole run's do
-    std::string echecSurSesOctets; // the converter's failure on its bytes, if any
-    bool pageIndex = false;        // whether OUTPUT/<sortie>/index.html is ours
+    std::vector<Noeud> noeuds; // its links are read from its records when needed
+    bool pageIndex = false;    // whether OUTPUT/<sortie>/index.html is ours
 };
 
 // What the program says: on standard output, each line at once.

@@ -11,6 +11,7 @@
 #include "console.h"
 #include "lecteur.h"
 #include "noeuds.h"
+#include "releve.h"
 #include "rendu.h"
 
 #include <charconv>
@@ -54,6 +55,7 @@ constexpr std::size_t longueurMaximaleAvertissement = sizeof blocsDAvertissement
 static void avertitMnemonique(int c) {
     ecritOctetDeTexte('@');
     ecritOctetDeTexte(static_cast<char>(c));
+    releveAvertissement();
     const std::int64_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
     // Composed where it is printed, when the console's buffer has the room:
     // printf, or a copy, would cost more than the rest of the warning in

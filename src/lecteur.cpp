@@ -112,7 +112,7 @@ int TamponDuGuide::remplit() {
 }
 
 void erreurDeLecture() {
-    releveEchec(messageErreurLecture.substr(0, messageErreurLecture.size() - 1));
+    releveEchec(Echec::lecture);
     sortie(messageErreurLecture);
 }
 

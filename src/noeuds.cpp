@@ -6,6 +6,7 @@
 #include "console.h"
 #include "formes.h"
 #include "lecteur.h"
+#include "releve.h"
 #include "rendu.h"
 
 #include <string_view>
@@ -50,6 +51,7 @@ void litFinDeNoeud() {
     if (pageDuNoeud) {
         terminePage();
         affiche(messageSansFin);
+        releveAvertissement();
     }
 
     const Mot nom = litMotClefEntreGuillemets();

@@ -2,6 +2,7 @@
 #include "page.h"
 
 #include "console.h"
+#include "releve.h"
 
 #include <cstdlib>
 
@@ -41,12 +42,18 @@ void ouvrePage(std::FILE* page) {
     T::limite = T::taille;
 }
 
+// A page that cannot be written ends the run.
+[[noreturn]] static void echoueALEcriture() {
+    releveEchec(Echec::ecriture);
+    sortie(messageErreurEcriture);
+}
+
 // A failure is the write error.
 void TamponDePage::vide() {
     const std::size_t n = remplissage;
     remplissage = 0;
     if (n != 0 && std::fwrite(octets, 1, n, fichierHTML) != n) {
-        sortie(messageErreurEcriture);
+        echoueALEcriture();
     }
 }
 
@@ -56,7 +63,7 @@ void ecritBlocLong(const char* debut, std::size_t longueur) {
     // after what the buffer held, rather than copied through the buffer.
     if (longueur >= T::blocDirect) {
         if (std::fwrite(debut, 1, longueur, T::fichierHTML) != longueur) {
-            sortie(messageErreurEcriture);
+            echoueALEcriture();
         }
         return;
     }
@@ -78,6 +85,6 @@ void fermePage() {
     T::fichierHTML = nullptr;
     T::limite = 0;
     if (std::fclose(page) != 0) {
-        sortie(messageErreurEcriture);
+        echoueALEcriture();
     }
 }

@@ -7,6 +7,7 @@
 #include "convertisseur.h"
 #include "lecteur.h"
 #include "plateforme.h"
+#include "releve.h"
 #include "rendu.h"
 
 #include <string_view>
@@ -27,6 +28,7 @@ int lancePagesmith(int argc, char** argv) {
     }
     prepareRendu(argc == 3 ? argv[2] : "");
     if (!ouvreLeGuide(argv[1])) {
+        releveEchec(Echec::ouverture, argv[1]);
         affiche("Pagesmith error: can't open file ");
         affiche(argv[1]);
         affiche("\n");

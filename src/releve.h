@@ -21,8 +21,18 @@ void releveTitre(std::string_view titre);
 // guide writes them, and the address that the anchor holds.
 void releveLien(std::string_view libelle, std::string_view commande, std::string_view cible,
                 std::string_view adresse);
-// The run fails on the guide's own bytes (a node's name that no page may
-// take, the guide ending inside a command): the console line that says so.
-// A failure of the system around it (a full disk, a folder that cannot be
-// written) is not one.
-void releveEchec(std::string_view ligne);
+// What ends a run, or a page, in failure: on the guide's own bytes (it ends
+// inside a command; a node's name that no page may take), or outside them
+// (a page that cannot be created, the guide that cannot be opened, a page
+// that cannot be written). Each is also said on the console.
+enum class Echec : char {
+    lecture = 'r',   // the guide ends where a character is still needed
+    nom = 'n',       // a page refused for its node's name (the page's path)
+    creation = 'c',  // a page that the system does not let be created (its path)
+    ouverture = 'o', // the guide cannot be opened (its path)
+    ecriture = 'w',  // a page cannot be written
+};
+void releveEchec(Echec sorte, std::string_view chemin = {});
+// A warning said on the console (an unknown mnemonic, a node without its
+// end).
+void releveAvertissement();

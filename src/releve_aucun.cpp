@@ -6,4 +6,5 @@ void releveTitre(std::string_view /*titre*/) {}
 void releveLien(std::string_view /*libelle*/, std::string_view /*commande*/,
                 std::string_view /*cible*/, std::string_view /*adresse*/) {}
 void releveCreation(std::string_view /*nomDePage*/) {}
-void releveEchec(std::string_view /*ligne*/) {}
+void releveEchec(Echec /*sorte*/, std::string_view /*chemin*/) {}
+void releveAvertissement() {}

@@ -81,8 +81,9 @@ bool commencePage(MotLisible nomDuNoeud) {
         affiche("Pagesmith error: Can't create file ");
         afficheChemin(nom);
         affiche(" \n");
-        if (refusSurLeNom) {
-            releveEchec("Pagesmith error: Can't create file");
+        if (char* chemin = composeChemin(prefixe, nom)) {
+            releveEchec(refusSurLeNom ? Echec::nom : Echec::creation, chemin);
+            std::free(chemin);
         }
         pageManquante = true;
         return false;
