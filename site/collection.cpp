@@ -6,6 +6,8 @@
 // held on every system is refused, with its reason.
 #include "collection.h"
 
+#include "rapport.h"
+
 #include "etat.h"
 #include "nomswindows.h"
 #include "processus.h"

@@ -46,7 +46,9 @@ static void ecritChamp(std::FILE* fichier, std::string_view champ) {
     char* fin = std::to_chars(longueur, longueur + sizeof longueur - 1, champ.size()).ptr;
     *fin++ = ':';
     std::fwrite(longueur, 1, static_cast<std::size_t>(fin - longueur), fichier);
-    std::fwrite(champ.data(), 1, champ.size(), fichier);
+    if (!champ.empty()) {
+        std::fwrite(champ.data(), 1, champ.size(), fichier);
+    }
 }
 
 void releveCreation(std::string_view nomDePage) {

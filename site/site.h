@@ -79,8 +79,3 @@ struct Guide {
     std::vector<Noeud> noeuds; // its links are read from its records when needed
     bool pageIndex = false;    // whether OUTPUT/<sortie>/index.html is ours
 };
-
-// What the program says: on standard output, each line at once.
-void ditLigne(const std::string& ligne);
-// A line about a problem, and whether the run fails for it.
-void signale(const std::string& ligne);
