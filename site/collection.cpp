@@ -8,6 +8,7 @@
 
 #include "etat.h"
 #include "processus.h"
+#include "travaux.h"
 
 #include <algorithm>
 #include <cstring>
@@ -59,8 +60,8 @@ std::string raisonWindows(const std::string& composant) {
     return {};
 }
 
-static void ajouteGuide(std::vector<Guide>& guides, const fs::path& fichier,
-                        const CheminRelatif& source) {
+// A guide found, with its size and date.
+static Guide guideTrouve(const fs::path& fichier, const CheminRelatif& source) {
     Guide g;
     g.fichier = fichier;
     g.source = source;
@@ -69,7 +70,12 @@ static void ajouteGuide(std::vector<Guide>& guides, const fs::path& fichier,
     g.taille = fs::file_size(fichier, erreur);
     const auto date = fs::last_write_time(fichier, erreur);
     g.date = static_cast<std::int64_t>(date.time_since_epoch().count());
-    guides.push_back(std::move(g));
+    return g;
+}
+
+static void ajouteGuide(std::vector<Guide>& guides, const fs::path& fichier,
+                        const CheminRelatif& source) {
+    guides.push_back(guideTrouve(fichier, source));
 }
 
 bool estUnFichierGuide(const fs::path& fichier) {
@@ -77,61 +83,126 @@ bool estUnFichierGuide(const fs::path& fichier) {
     return estUnGuide(fichier, depuisChemin(fichier.filename()), lisible);
 }
 
-// Walks a folder at every depth, its guides' paths relative to the top:
-// the folders still to read on a stack, so that no depth of folders costs
-// the program's own stack.
-static void parcourt(const fs::path& racine, std::vector<Guide>& guides, Parcours& parcours) {
-    std::vector<std::pair<fs::path, CheminRelatif>> aLire = {{racine, {}}};
-    while (!aLire.empty()) {
-        const auto [dossier, relatif] = std::move(aLire.back());
-        aLire.pop_back();
-        std::error_code erreur;
-        fs::directory_iterator entrees(dossier, erreur);
-        std::vector<fs::directory_entry> liste;
-        for (; !erreur && entrees != fs::directory_iterator(); entrees.increment(erreur)) {
-            liste.push_back(*entrees);
+// A folder as the walk read it: its entries in the order the system gave
+// them, each looked at (a guide's size and date taken, any other file's
+// first bytes read) by whichever thread read the folder.
+struct EntreeLue {
+    enum class Sorte { passee, dossier, guide, illisible } sorte = Sorte::passee;
+    std::size_t dossier = 0; // a folder's index in the walk
+    Guide guide;             // a guide's (its state refused when it cannot be read)
+    fs::path chemin;         // a file that could not be read
+};
+struct DossierLu {
+    fs::path chemin;
+    CheminRelatif relatif;
+    std::error_code erreur; // why it could not be read
+    std::vector<EntreeLue> entrees;
+};
+
+// Reads one folder and looks at each of its entries; the folders found are
+// added to the walk's list, for the next round.
+static void litDossier(DossierLu& lu, std::vector<DossierLu>& suivants) {
+    fs::directory_iterator entrees(lu.chemin, lu.erreur);
+    std::vector<fs::directory_entry> liste;
+    for (; !lu.erreur && entrees != fs::directory_iterator(); entrees.increment(lu.erreur)) {
+        liste.push_back(*entrees);
+    }
+    if (lu.erreur) {
+        return;
+    }
+    lu.entrees.resize(liste.size());
+    for (std::size_t k = 0; k < liste.size(); ++k) {
+        const fs::directory_entry& entree = liste[k];
+        EntreeLue& e = lu.entrees[k];
+        const std::string nom = depuisChemin(entree.path().filename());
+        CheminRelatif chemin = lu.relatif;
+        if (!chemin.empty()) {
+            chemin += '/';
         }
-        if (erreur) {
-            // What was there before stays as it was.
-            signale("pagesmith-site: cannot read the folder " + depuisChemin(dossier) + ": " +
-                    erreur.message() + "; what the site holds of it is kept");
-            parcours.probleme = true;
-            parcours.illisibles.push_back(relatif);
+        chemin += nom;
+        std::error_code erreur;
+        if (estUnLienVersUnDossier(entree.path())) {
+            continue; // a link to a folder is not followed
+        }
+        if (entree.is_directory(erreur)) {
+            if (nom != nomDuDossierDEtat) {
+                e.sorte = EntreeLue::Sorte::dossier;
+                e.dossier = suivants.size();
+                suivants.push_back({entree.path(), std::move(chemin), {}, {}});
+            }
             continue;
         }
-        for (const fs::directory_entry& entree : liste) {
-            const std::string nom = depuisChemin(entree.path().filename());
-            CheminRelatif chemin = relatif;
-            if (!chemin.empty()) {
-                chemin += '/';
+        if (!entree.is_regular_file(erreur)) {
+            continue;
+        }
+        bool lisible = true;
+        if (estUnGuide(entree.path(), nom, lisible)) {
+            e.sorte = EntreeLue::Sorte::guide;
+            e.guide = guideTrouve(entree.path(), chemin);
+            if (!lisible) {
+                e.guide.etat = EtatDuGuide::refuse;
+                e.guide.raison = "it cannot be read";
             }
-            chemin += nom;
-            std::error_code e;
-            if (estUnLienVersUnDossier(entree.path())) {
-                continue; // a link to a folder is not followed
-            }
-            if (entree.is_directory(e)) {
-                if (nom != nomDuDossierDEtat) {
-                    aLire.emplace_back(entree.path(), std::move(chemin));
+        } else if (!lisible) {
+            e.sorte = EntreeLue::Sorte::illisible;
+            e.chemin = entree.path();
+        }
+    }
+}
+
+// Walks a folder at every depth, its guides' paths relative to the top. The
+// folders of each depth are read at once, spread over the threads; then the
+// tree is gone through as one thread would have walked it (the folders
+// still to read on a stack, so that no depth of folders costs the
+// program's own stack), so that what is said, and in which order, does not
+// depend on the threads.
+static void parcourt(const fs::path& racine, std::vector<Guide>& guides, Parcours& parcours,
+                     unsigned travaux) {
+    std::vector<DossierLu> dossiers = {{racine, {}, {}, {}}};
+    for (std::size_t debut = 0; debut < dossiers.size();) {
+        const std::size_t fin = dossiers.size();
+        // Each folder's subfolders are numbered after the round, in the
+        // order of the round's folders.
+        std::vector<std::vector<DossierLu>> trouves(fin - debut);
+        repartis(travaux, fin - debut,
+                 [&](std::size_t k) { litDossier(dossiers[debut + k], trouves[k]); });
+        for (std::size_t k = 0; k < trouves.size(); ++k) {
+            const std::size_t premier = dossiers.size();
+            for (EntreeLue& e : dossiers[debut + k].entrees) {
+                if (e.sorte == EntreeLue::Sorte::dossier) {
+                    e.dossier += premier;
                 }
-                continue;
             }
-            if (!entree.is_regular_file(e)) {
-                continue;
+            for (DossierLu& d : trouves[k]) {
+                dossiers.push_back(std::move(d));
             }
-            bool lisible = true;
-            if (estUnGuide(entree.path(), nom, lisible)) {
-                ajouteGuide(guides, entree.path(), chemin);
-                if (!lisible) {
-                    guides.back().etat = EtatDuGuide::refuse;
-                    guides.back().raison = "it cannot be read";
-                }
-            } else if (!lisible) {
-                signale("pagesmith-site: cannot read " + depuisChemin(entree.path()) +
+        }
+        debut = fin;
+    }
+    std::vector<std::size_t> aLire = {0};
+    while (!aLire.empty()) {
+        DossierLu& dossier = dossiers[aLire.back()];
+        aLire.pop_back();
+        if (dossier.erreur) {
+            // What was there before stays as it was.
+            signale("pagesmith-site: cannot read the folder " + depuisChemin(dossier.chemin) +
+                    ": " + dossier.erreur.message() + "; what the site holds of it is kept");
+            parcours.probleme = true;
+            parcours.illisibles.push_back(dossier.relatif);
+            continue;
+        }
+        for (EntreeLue& e : dossier.entrees) {
+            if (e.sorte == EntreeLue::Sorte::dossier) {
+                aLire.push_back(e.dossier);
+            } else if (e.sorte == EntreeLue::Sorte::guide) {
+                guides.push_back(std::move(e.guide));
+            } else if (e.sorte == EntreeLue::Sorte::illisible) {
+                signale("pagesmith-site: cannot read " + depuisChemin(e.chemin) +
                         " to tell whether it is a guide");
                 parcours.probleme = true;
             }
         }
+        dossier.entrees = {};
     }
 }
 
@@ -192,12 +263,13 @@ static void refuseLesConflits(std::vector<Guide>& guides) {
     }
 }
 
-Parcours trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guides) {
+Parcours trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guides,
+                      unsigned travaux) {
     Parcours parcours;
     std::error_code erreur;
     if (sources.size() == 1 && fs::is_directory(sources[0], erreur)) {
         parcours.racine = sources[0];
-        parcourt(sources[0], guides, parcours);
+        parcourt(sources[0], guides, parcours, travaux);
         if (!parcours.illisibles.empty() && parcours.illisibles[0].empty()) {
             parcours.sourceAbsente = true;
         }

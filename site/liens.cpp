@@ -113,6 +113,34 @@ bool IndexDesGuides::noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) c
     return false;
 }
 
+// Whether the folder under the base is there (a path of the base itself
+// is): asked of the disk once, and not at all under a folder that is not
+// there, since nothing under it can be.
+bool IndexDesGuides::dossierPresent(const fs::path& base, const CheminRelatif& dossier) const {
+    if (dossier.empty()) {
+        return true;
+    }
+    const fs::path complet = sous(base, dossier);
+    Tiroir& tiroir = tiroirDe(complet);
+    {
+        const std::lock_guard<std::mutex> garde(tiroir.verrou);
+        auto connu = tiroir.dossiers.find(complet.native());
+        if (connu != tiroir.dossiers.end()) {
+            return connu->second;
+        }
+    }
+    std::error_code erreur;
+    const bool present =
+        dossierPresent(base, dossierDe(dossier)) && fs::is_directory(complet, erreur);
+    const std::lock_guard<std::mutex> garde(tiroir.verrou);
+    tiroir.dossiers.emplace(complet.native(), present);
+    return present;
+}
+
+IndexDesGuides::Tiroir& IndexDesGuides::tiroirDe(const fs::path& chemin) const {
+    return tiroirs_[std::hash<fs::path::string_type>()(chemin.native()) % tiroirs_.size()];
+}
+
 // What a path names that is no guide of the collection: a guide all the same
 // (outside the collection, or refused), a file that is no guide, or nothing.
 IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
@@ -123,14 +151,22 @@ IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
         return Fichier::aucun;
     }
     const fs::path complet = sous(base, chemin);
-    auto connu = fichiers_.find(complet.native());
-    if (connu == fichiers_.end()) {
-        const Fichier sorte = !fs::is_regular_file(complet, erreur) ? Fichier::aucun
-                              : estUnFichierGuide(complet)          ? Fichier::guide
-                                                                    : Fichier::autre;
-        connu = fichiers_.emplace(complet.native(), sorte).first;
+    Tiroir& tiroir = tiroirDe(complet);
+    {
+        const std::lock_guard<std::mutex> garde(tiroir.verrou);
+        auto connu = tiroir.fichiers.find(complet.native());
+        if (connu != tiroir.fichiers.end()) {
+            return connu->second;
+        }
     }
-    return connu->second;
+    // Two threads may ask the disk the same: both are told the same.
+    const Fichier sorte = !dossierPresent(base, dossierDe(chemin)) ? Fichier::aucun
+                          : !fs::is_regular_file(complet, erreur)  ? Fichier::aucun
+                          : estUnFichierGuide(complet)             ? Fichier::guide
+                                                                   : Fichier::autre;
+    const std::lock_guard<std::mutex> garde(tiroir.verrou);
+    tiroir.fichiers.emplace(complet.native(), sorte);
+    return sorte;
 }
 
 // A path's components applied to a folder: "" (a leading or doubled "/")

@@ -323,7 +323,7 @@ int main(int argc, char** argv) {
     // A SOURCE that is not there, or cannot be read, ends the run before
     // anything is written or removed: a mistyped name must not empty a site.
     std::vector<Guide> guides;
-    const Parcours parcours = trouveGuides(r.sources, guides);
+    const Parcours parcours = trouveGuides(r.sources, guides, r.travaux);
     if (parcours.sourceAbsente) {
         return 1;
     }
@@ -582,20 +582,10 @@ int main(int argc, char** argv) {
     }
 
     // Every link resolved across the collection, and written straight to
-    // the page it means where its target exists, one guide at a time.
+    // the page it means where its target exists, the guides spread over
+    // the threads.
     const IndexDesGuides index(guides, racine);
-    BilanDesLiens bilan;
-    bilan.mortsParGuide.assign(guides.size(), 0);
-    for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
-        const Guide& g = guides[gi];
-        if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
-            continue;
-        }
-        std::string raison;
-        if (!resousLesLiensDuGuide(r.sortie, guides, gi, index, bilan, raison)) {
-            signale("pagesmith-site: " + raison);
-        }
-    }
+    const BilanDesLiens bilan = resousLesLiens(r.sortie, guides, index, r.travaux);
     const std::vector<LienMort>& morts = bilan.morts;
     const std::size_t vivants = bilan.vivants;
 

@@ -52,3 +52,7 @@ std::FILE* ouvreLeReleve();
 
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();
+
+// How many of the threads asked for the program may run: the web page's
+// module runs on its own thread alone.
+unsigned filsPossibles(unsigned voulus);

@@ -154,6 +154,10 @@ unsigned nombreDeCoeurs() {
     return n == 0 ? 1 : n;
 }
 
+unsigned filsPossibles(unsigned voulus) {
+    return voulus;
+}
+
 void prepareSortieStandard() {
     _setmode(_fileno(stdout), _O_BINARY);
 }

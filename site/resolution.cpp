@@ -6,12 +6,24 @@
 
 #include "adresses.h"
 #include "etat.h"
+#include "travaux.h"
 
+#include <iterator>
 #include <unordered_map>
 
-bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& guides,
-                           std::uint32_t gi, const IndexDesGuides& index, BilanDesLiens& bilan,
-                           std::string& raison) {
+// What the links of one guide came to.
+struct BilanDuGuide {
+    std::size_t vivants = 0;
+    std::vector<LienMort> morts;
+    bool ecrit = true;
+    std::string raison; // why a page or the records could not be written
+};
+
+// Resolves the links of guide gi and rewrites what changes. False, with the
+// reason, when a page or the records could not be written.
+static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& guides,
+                                  std::uint32_t gi, const IndexDesGuides& index,
+                                  BilanDuGuide& bilan, std::string& raison) {
     const Guide& g = guides[gi];
     const fs::path chemin = cheminDuReleve(sortie, g.sortie);
     LecteurDeReleve lecteur(chemin);
@@ -78,7 +90,6 @@ bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& gui
                 voulue = adresse->second;
             } else {
                 bilan.morts.push_back({gi, l.page, d.sorte, e.mots[0], l.commande, l.cible});
-                ++bilan.mortsParGuide[gi];
             }
             if (voulue != e.mots[4]) {
                 differe = true;
@@ -96,4 +107,33 @@ bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& gui
         return ecrit;
     }
     return ecrivain.termine(raison);
+}
+
+BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& guides,
+                             const IndexDesGuides& index, unsigned travaux) {
+    std::vector<std::uint32_t> aResoudre;
+    for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
+        if (guides[gi].etat == EtatDuGuide::converti || guides[gi].etat == EtatDuGuide::echoue) {
+            aResoudre.push_back(gi);
+        }
+    }
+    std::vector<BilanDuGuide> parGuide(aResoudre.size());
+    repartis(travaux, aResoudre.size(), [&](std::size_t k) {
+        BilanDuGuide& b = parGuide[k];
+        b.ecrit = resousLesLiensDuGuide(sortie, guides, aResoudre[k], index, b, b.raison);
+    });
+    BilanDesLiens bilan;
+    bilan.mortsParGuide.assign(guides.size(), 0);
+    for (std::size_t k = 0; k < aResoudre.size(); ++k) {
+        BilanDuGuide& b = parGuide[k];
+        bilan.vivants += b.vivants;
+        bilan.mortsParGuide[aResoudre[k]] = b.morts.size();
+        bilan.morts.insert(bilan.morts.end(), std::make_move_iterator(b.morts.begin()),
+                           std::make_move_iterator(b.morts.end()));
+        b.morts = {};
+        if (!b.ecrit) {
+            signale("pagesmith-site: " + b.raison);
+        }
+    }
+    return bilan;
 }

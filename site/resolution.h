@@ -13,11 +13,12 @@ struct BilanDesLiens {
     std::vector<std::size_t> mortsParGuide;
 };
 
-// Resolves the links of guide gi, rewrites the anchors of each of its pages
-// whose addresses change, and its records with the addresses the pages now
-// hold. False, with the reason, when a page or the records could not be
-// written (the records are then left as they were, so that a later run
-// does it again).
-bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& guides,
-                           std::uint32_t gi, const IndexDesGuides& index, BilanDesLiens& bilan,
-                           std::string& raison);
+// Resolves the links of every guide converted (or failed, for the pages it
+// left), rewrites the anchors of each page whose addresses change, and each
+// guide's records with the addresses its pages now hold; the guides spread
+// over travaux threads. What it comes to is what one thread taking the
+// guides in order would find: the dead links in the guides' order, and
+// each page or records that could not be written said in that order (those
+// records are then left as they were, so that a later run does it again).
+BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& guides,
+                             const IndexDesGuides& index, unsigned travaux);
