@@ -113,59 +113,79 @@ bool IndexDesGuides::noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) c
     return false;
 }
 
-// Whether the folder under the base is there (a path of the base itself
-// is): asked of the disk once, and not at all under a folder that is not
-// there, since nothing under it can be.
-bool IndexDesGuides::dossierPresent(const fs::path& base, const CheminRelatif& dossier) const {
-    if (dossier.empty()) {
-        return true;
-    }
-    const fs::path complet = sous(base, dossier);
-    Tiroir& tiroir = tiroirDe(complet);
-    {
-        const std::lock_guard<std::mutex> garde(tiroir.verrou);
-        auto connu = tiroir.dossiers.find(complet.native());
-        if (connu != tiroir.dossiers.end()) {
-            return connu->second;
+// Whether the folder under the base is there (the base itself is): each
+// folder from the top down asked of the disk once, and none under a folder
+// that is not there, since nothing under it can be. The drawers know a
+// folder by the prefix and its path.
+bool IndexDesGuides::dossierPresent(const fs::path& base, const std::string& prefixe,
+                                    const CheminRelatif& dossier) const {
+    for (std::size_t fin = dossier.find('/'); !dossier.empty(); fin = dossier.find('/', fin + 1)) {
+        const CheminRelatif haut = dossier.substr(0, fin);
+        std::string cle = prefixe + haut;
+        Tiroir& tiroir = tiroirDe(cle);
+        bool connu = false;
+        bool present = false;
+        {
+            const std::lock_guard<std::mutex> garde(tiroir.verrou);
+            auto place = tiroir.dossiers.find(cle);
+            if (place != tiroir.dossiers.end()) {
+                connu = true;
+                present = place->second;
+            }
+        }
+        if (!connu) {
+            std::error_code erreur;
+            present = fs::is_directory(sous(base, haut), erreur);
+            const std::lock_guard<std::mutex> garde(tiroir.verrou);
+            tiroir.dossiers.emplace(std::move(cle), present);
+        }
+        if (!present) {
+            return false;
+        }
+        if (fin == std::string::npos) {
+            break;
         }
     }
-    std::error_code erreur;
-    const bool present =
-        dossierPresent(base, dossierDe(dossier)) && fs::is_directory(complet, erreur);
-    const std::lock_guard<std::mutex> garde(tiroir.verrou);
-    tiroir.dossiers.emplace(complet.native(), present);
-    return present;
+    return true;
 }
 
-IndexDesGuides::Tiroir& IndexDesGuides::tiroirDe(const fs::path& chemin) const {
-    return tiroirs_[std::hash<fs::path::string_type>()(chemin.native()) % tiroirs_.size()];
+IndexDesGuides::Tiroir& IndexDesGuides::tiroirDe(const std::string& cle) const {
+    return tiroirs_[std::hash<std::string>()(cle) % tiroirs_.size()];
 }
 
 // What a path names that is no guide of the collection: a guide all the same
 // (outside the collection, or refused), a file that is no guide, or nothing.
+// The path is read from the collection's top or, for guides named one by
+// one, from the linking guide's folder, whose name then leads its key.
 IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
                                                      const CheminRelatif& chemin) const {
-    std::error_code erreur;
-    const fs::path base = racine_.empty() ? guides_[depuis].fichier.parent_path() : racine_;
     if (chemin.empty()) {
         return Fichier::aucun;
     }
-    const fs::path complet = sous(base, chemin);
-    Tiroir& tiroir = tiroirDe(complet);
+    const std::string prefixe = racine_.empty()
+                                    ? depuisChemin(guides_[depuis].fichier.parent_path()) + '\n'
+                                    : std::string();
+    std::string cle = prefixe + chemin;
+    Tiroir& tiroir = tiroirDe(cle);
     {
         const std::lock_guard<std::mutex> garde(tiroir.verrou);
-        auto connu = tiroir.fichiers.find(complet.native());
+        auto connu = tiroir.fichiers.find(cle);
         if (connu != tiroir.fichiers.end()) {
             return connu->second;
         }
     }
     // Two threads may ask the disk the same: both are told the same.
-    const Fichier sorte = !dossierPresent(base, dossierDe(chemin)) ? Fichier::aucun
-                          : !fs::is_regular_file(complet, erreur)  ? Fichier::aucun
-                          : estUnFichierGuide(complet)             ? Fichier::guide
-                                                                   : Fichier::autre;
+    const fs::path dossierDuGuide =
+        racine_.empty() ? guides_[depuis].fichier.parent_path() : fs::path();
+    const fs::path& base = racine_.empty() ? dossierDuGuide : racine_;
+    const fs::path complet = sous(base, chemin);
+    std::error_code erreur;
+    const Fichier sorte = !dossierPresent(base, prefixe, dossierDe(chemin)) ? Fichier::aucun
+                          : !fs::is_regular_file(complet, erreur)           ? Fichier::aucun
+                          : estUnFichierGuide(complet)                      ? Fichier::guide
+                                                                            : Fichier::autre;
     const std::lock_guard<std::mutex> garde(tiroir.verrou);
-    tiroir.fichiers.emplace(complet.native(), sorte);
+    tiroir.fichiers.emplace(std::move(cle), sorte);
     return sorte;
 }
 

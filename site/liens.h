@@ -47,17 +47,18 @@ class IndexDesGuides {
     enum class Fichier { aucun, guide, autre };
     struct Tiroir {
         std::mutex verrou;
-        std::unordered_map<fs::path::string_type, Fichier> fichiers;
-        std::unordered_map<fs::path::string_type, bool> dossiers;
+        std::unordered_map<std::string, Fichier> fichiers;
+        std::unordered_map<std::string, bool> dossiers;
     };
     mutable std::array<Tiroir, 64> tiroirs_;
-    Tiroir& tiroirDe(const fs::path& chemin) const;
+    Tiroir& tiroirDe(const std::string& cle) const;
 
     bool trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const;
     bool trouveNoeud(std::uint32_t guide, const std::string& nom, std::uint32_t& noeud) const;
     bool noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) const;
     Fichier fichierNomme(std::uint32_t depuis, const CheminRelatif& chemin) const;
-    bool dossierPresent(const fs::path& base, const CheminRelatif& dossier) const;
+    bool dossierPresent(const fs::path& base, const std::string& prefixe,
+                        const CheminRelatif& dossier) const;
 };
 
 // The name that a link's target gives, without its double quotes or its
