@@ -11,9 +11,14 @@
 // a documentation archive: 2,000 guides among 35,000 other files (pictures,
 // icons, texts) in 15,000 folders of 500 packages, 250,000 links, a fifth
 // of them leading nowhere (missing nodes, paths of folders the archive does
-// not have, pictures, commands). Everything comes from fixed seeds.
+// not have, pictures, commands); most of the others lead to the guide's
+// own nodes, one in ten to another guide, from the first three nodes of a
+// guide, as its contents do (so that about a tenth of the pages hold an
+// address that the site changes, as in the archive measured). Everything
+// comes from fixed seeds.
 #include "forme.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -80,29 +85,33 @@ std::string nomDeNoeud(unsigned n) {
     return n == 0 ? "Main" : "Node" + std::to_string(n);
 }
 
-// A link of a guide's text: to one of its nodes, to a guide of its
-// package or of another, or nowhere.
-std::string lienDArchive(banc::Alea& alea, const std::vector<GuideDArchive>& guides,
+// The kinds of link, by their share in a hundred: those up to versUnGuide
+// lead to another guide.
+constexpr unsigned versSesNoeuds = 70;
+constexpr unsigned versUnGuide = 80;
+
+// A link of a guide's text, of the kind drawn: to one of its nodes, to a
+// guide of its package or of another, or nowhere.
+std::string lienDArchive(banc::Alea& alea, unsigned sorte, const std::vector<GuideDArchive>& guides,
                          std::size_t ici, const std::vector<std::string>& autres,
                          const std::vector<std::string>& dossiers) {
     const GuideDArchive& g = guides[ici];
-    const unsigned sorte = alea.sous(100);
     std::string cible;
     std::string commande = "link";
-    if (sorte < 45) {
+    if (sorte < versSesNoeuds) {
         cible = nomDeNoeud(alea.sous(g.noeuds));
-    } else if (sorte < 55) {
+    } else if (sorte < 74) {
         // A guide of the same package, by the volume of the package's top.
         const std::size_t debut = ici - ici % 4;
         const GuideDArchive& v = guides[debut + alea.sous(4)];
         const std::string dansLePaquet = v.dossier.substr(v.dossier.find('/') + 1);
         cible = "\"Pkg:" + dansLePaquet + (dansLePaquet.empty() ? "" : "/") + v.nom + "/" +
                 nomDeNoeud(alea.sous(v.noeuds)) + "\"";
-    } else if (sorte < 65) {
+    } else if (sorte < 76) {
         // A guide of the same folder, or the one of its package, by name.
         const GuideDArchive& v = guides[ici - ici % 4 + alea.sous(4)];
         cible = v.nom + (alea.sous(2) == 0 ? "" : "/" + nomDeNoeud(alea.sous(v.noeuds)));
-    } else if (sorte < 80) {
+    } else if (sorte < versUnGuide) {
         // Another package's guide, from the archive's top.
         const GuideDArchive& v = guides[alea.sous(static_cast<std::uint32_t>(guides.size()))];
         cible =
@@ -183,10 +192,14 @@ void genereArchive(const fs::path& racine) {
     const unsigned long parGuide = liens / guides.size();
     for (std::size_t i = 0; i < guides.size(); ++i) {
         const GuideDArchive& g = guides[i];
-        // As many links as the shape asks, over the guide's nodes.
-        std::vector<unsigned> liensDuNoeud(g.noeuds, 0);
+        // As many links as the shape asks, over the guide's nodes; those to
+        // other guides on its first three.
+        std::vector<std::vector<std::string>> liensDuNoeud(g.noeuds);
         for (unsigned long l = 0; l < parGuide; ++l) {
-            ++liensDuNoeud[alea.sous(g.noeuds)];
+            const unsigned sorte = alea.sous(100);
+            const bool versUnAutre = sorte >= versSesNoeuds && sorte < versUnGuide;
+            const unsigned n = alea.sous(versUnAutre ? std::min(3U, g.noeuds) : g.noeuds);
+            liensDuNoeud[n].push_back(lienDArchive(alea, sorte, guides, i, autres, dossiers));
         }
         std::string texte = "@database " + g.nom + "\n";
         for (unsigned n = 0; n < g.noeuds; ++n) {
@@ -195,8 +208,8 @@ void genereArchive(const fs::path& racine) {
             for (unsigned l = 0; l < lignes; ++l) {
                 banc::ajouteLigneDeTexte(alea, texte);
             }
-            for (unsigned l = 0; l < liensDuNoeud[n]; ++l) {
-                texte += lienDArchive(alea, guides, i, autres, dossiers);
+            for (std::size_t l = 0; l < liensDuNoeud[n].size(); ++l) {
+                texte += liensDuNoeud[n][l];
                 texte += l % 3 == 2 ? "\n" : " ";
             }
             texte += "\n@endnode\n";
