@@ -62,6 +62,23 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
             noeudsEnMinuscules_[g].emplace(cle(guide.noeuds[n].nom), n);
         }
     }
+    noteLesDossiersDesGuides();
+}
+
+// The folders above the guides are there, since the walk found the guides
+// in them: every link asks of them first, and they are known without a
+// lock. (Were one gone since, the disk would still be asked for the file.)
+void IndexDesGuides::noteLesDossiersDesGuides() {
+    if (racine_.empty()) {
+        return;
+    }
+    for (const Guide& guide : guides_) {
+        for (CheminRelatif d = dossierDe(guide.source); !d.empty(); d = dossierDe(d)) {
+            if (!dossiersDesGuides_.insert(d).second) {
+                break;
+            }
+        }
+    }
 }
 
 bool IndexDesGuides::trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const {
@@ -121,6 +138,12 @@ bool IndexDesGuides::dossierPresent(const fs::path& base, const std::string& pre
                                     const CheminRelatif& dossier) const {
     for (std::size_t fin = dossier.find('/'); !dossier.empty(); fin = dossier.find('/', fin + 1)) {
         const CheminRelatif haut = dossier.substr(0, fin);
+        if (prefixe.empty() && dossiersDesGuides_.count(haut) != 0) {
+            if (fin == std::string::npos) {
+                break;
+            }
+            continue;
+        }
         std::string cle = prefixe + haut;
         Tiroir& tiroir = tiroirDe(cle);
         bool connu = false;
@@ -162,9 +185,13 @@ IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
     if (chemin.empty()) {
         return Fichier::aucun;
     }
-    const std::string prefixe = racine_.empty()
-                                    ? depuisChemin(guides_[depuis].fichier.parent_path()) + '\n'
-                                    : std::string();
+    const fs::path dossierDuGuide =
+        racine_.empty() ? guides_[depuis].fichier.parent_path() : fs::path();
+    const fs::path& base = racine_.empty() ? dossierDuGuide : racine_;
+    const std::string prefixe = racine_.empty() ? depuisChemin(base) + '\n' : std::string();
+    if (!dossierPresent(base, prefixe, dossierDe(chemin))) {
+        return Fichier::aucun;
+    }
     std::string cle = prefixe + chemin;
     Tiroir& tiroir = tiroirDe(cle);
     {
@@ -175,15 +202,11 @@ IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
         }
     }
     // Two threads may ask the disk the same: both are told the same.
-    const fs::path dossierDuGuide =
-        racine_.empty() ? guides_[depuis].fichier.parent_path() : fs::path();
-    const fs::path& base = racine_.empty() ? dossierDuGuide : racine_;
     const fs::path complet = sous(base, chemin);
     std::error_code erreur;
-    const Fichier sorte = !dossierPresent(base, prefixe, dossierDe(chemin)) ? Fichier::aucun
-                          : !fs::is_regular_file(complet, erreur)           ? Fichier::aucun
-                          : estUnFichierGuide(complet)                      ? Fichier::guide
-                                                                            : Fichier::autre;
+    const Fichier sorte = !fs::is_regular_file(complet, erreur) ? Fichier::aucun
+                          : estUnFichierGuide(complet)          ? Fichier::guide
+                                                                : Fichier::autre;
     const std::lock_guard<std::mutex> garde(tiroir.verrou);
     tiroir.fichiers.emplace(std::move(cle), sorte);
     return sorte;

@@ -8,6 +8,7 @@
 #include <map>
 #include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 enum class SorteDeLien {
     vivant,        // a node's page
@@ -52,6 +53,8 @@ class IndexDesGuides {
     };
     mutable std::array<Tiroir, 64> tiroirs_;
     Tiroir& tiroirDe(const std::string& cle) const;
+    std::unordered_set<CheminRelatif> dossiersDesGuides_; // relative to racine_
+    void noteLesDossiersDesGuides();
 
     bool trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const;
     bool trouveNoeud(std::uint32_t guide, const std::string& nom, std::uint32_t& noeud) const;
