@@ -139,11 +139,23 @@ static std::vector<std::string> champs(const std::string& ligne) {
 }
 
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison) {
+    return ecritFichierEnFlux(
+        chemin,
+        [&](std::ostream& fichier) {
+            fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+        },
+        raison);
+}
+
+bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,
+                        std::string& raison) {
     fs::path provisoire = chemin;
     provisoire += ".pagesmith-site-tmp";
     {
         std::ofstream fichier(provisoire, std::ios::binary | std::ios::trunc);
-        fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+        if (fichier) {
+            ecrit(fichier);
+        }
         fichier.close();
         if (!fichier) {
             std::error_code ignore;

@@ -5,6 +5,7 @@
 #include "site.h"
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 // The folder of the state, in OUTPUT.
@@ -84,4 +85,7 @@ bool litReleve(const fs::path& chemin, Guide& guide);
 
 // A file written beside its place, then renamed over it.
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison);
+// The same, the file's bytes written to the stream by ecrit as they come.
+bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,
+                        std::string& raison);
 bool litFichierEntier(const fs::path& chemin, std::string& contenu);

@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <set>
 #include <string>
@@ -584,9 +585,8 @@ int main(int argc, char** argv) {
     // Every link resolved across the collection, and written straight to
     // the page it means where its target exists, the guides spread over
     // the threads.
-    const IndexDesGuides index(guides, racine);
-    const BilanDesLiens bilan = resousLesLiens(r.sortie, guides, index, r.travaux);
-    const std::vector<LienMort>& morts = bilan.morts;
+    const BilanDesLiens bilan =
+        resousLesLiens(r.sortie, guides, IndexDesGuides(guides, racine), r.travaux);
     const std::size_t vivants = bilan.vivants;
 
     // The entry pages and the report, made afresh.
@@ -606,14 +606,28 @@ int main(int argc, char** argv) {
         }
     }
     std::set<std::string> ecrits;
-    std::string rapportHtml;
-    std::string rapportTsv;
-    composeRapport(guides, morts, rapportHtml, rapportTsv);
-    const std::pair<const char*, std::string> entrees[] = {
-        {"index.html", indexDeLaCollection(guides, bilan.mortsParGuide)},
-        {"links.html", rapportHtml},
-        {"links.tsv", rapportTsv}};
-    for (const auto& [nom, texte] : entrees) {
+    // The report written as it is composed: its links may be millions.
+    const ParcoursDesMorts morts = [&](const VisiteDUnMort& v) { bilan.parcoursLesMorts(v); };
+    const auto rapport = [&](bool html) {
+        return [&, html](const fs::path& chemin, std::string& raison) {
+            return ecritFichierEnFlux(
+                chemin,
+                [&](std::ostream& flux) {
+                    ecritRapport(guides, morts, bilan.morts, html ? &flux : nullptr,
+                                 html ? nullptr : &flux);
+                },
+                raison);
+        };
+    };
+    const std::pair<const char*, std::function<bool(const fs::path&, std::string&)>> entrees[] = {
+        {"index.html",
+         [&](const fs::path& chemin, std::string& raison) {
+             return ecritFichierEntier(chemin, indexDeLaCollection(guides, bilan.mortsParGuide),
+                                       raison);
+         }},
+        {"links.html", rapport(true)},
+        {"links.tsv", rapport(false)}};
+    for (const auto& [nom, ecrit] : entrees) {
         const fs::path chemin = r.sortie / nom;
         if (fichiers.count(nom) == 0 && fs::exists(chemin, erreur)) {
             signale("pagesmith-site: " + depuisChemin(chemin) +
@@ -621,7 +635,7 @@ int main(int argc, char** argv) {
             continue;
         }
         std::string raison;
-        if (ecritFichierEntier(chemin, texte, raison)) {
+        if (ecrit(chemin, raison)) {
             fichiers.insert(nom);
             ecrits.insert(nom);
         } else {
@@ -635,10 +649,7 @@ int main(int argc, char** argv) {
         }
     }
 
-    std::map<SorteDeLien, std::size_t> parSorte;
-    for (const LienMort& m : morts) {
-        ++parSorte[m.sorte];
-    }
+    const std::map<SorteDeLien, std::size_t>& parSorte = bilan.parSorte;
     const double ecoule =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     std::size_t converti = 0;
@@ -653,8 +664,8 @@ int main(int argc, char** argv) {
                          avecSeparateurs(echoues) + " failed, " + compte(pages, "page", "pages") +
                          ", " + compte(avertissements, "warning", "warnings") + ", " +
                          compte(vivants, "link that opens a page", "links that open a page") +
-                         ", " + compte(morts.size(), "that leads nowhere", "that lead nowhere");
-    if (!morts.empty()) {
+                         ", " + compte(bilan.morts, "that leads nowhere", "that lead nowhere");
+    if (bilan.morts != 0) {
         resume += " (";
         bool premier = true;
         for (const auto& [sorte, nombre] : parSorte) {

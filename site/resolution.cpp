@@ -8,13 +8,85 @@
 #include "etat.h"
 #include "travaux.h"
 
-#include <iterator>
 #include <unordered_map>
+
+// A guide's links that lead nowhere held before the rest go to its file:
+// enough for nearly every guide, few enough that the guides of a whole
+// collection hold little.
+constexpr std::size_t mortsTenus = 64;
+
+MortsDUnGuide::~MortsDUnGuide() {
+    if (ecrivain_ != nullptr) {
+        ecrivain_->abandonne();
+    }
+    if (deverses_) {
+        std::error_code erreur;
+        fs::remove(deversoir_, erreur);
+    }
+}
+
+void MortsDUnGuide::ajoute(LienMort mort) {
+    ++nombre_;
+    ++parSorte_[static_cast<std::size_t>(mort.sorte)];
+    if (tenus_.size() < mortsTenus) {
+        guide_ = mort.guide;
+        tenus_.push_back(std::move(mort));
+        return;
+    }
+    if (ecrivain_ == nullptr) {
+        ecrivain_ = std::make_unique<EcrivainDeReleve>(deversoir_);
+    }
+    // As a link's record: its kind and page, then its words.
+    Enregistrement e;
+    e.sorte = 'L';
+    e.nombre = 5;
+    e.mots[0] = std::to_string(static_cast<int>(mort.sorte));
+    e.mots[1] = std::to_string(mort.page);
+    e.mots[2] = std::move(mort.libelle);
+    e.mots[3] = std::move(mort.commande);
+    e.mots[4] = std::move(mort.cible);
+    ecrivain_->ecrit(e);
+}
+
+bool MortsDUnGuide::termine(std::string& raison) {
+    if (ecrivain_ == nullptr) {
+        return true;
+    }
+    deverses_ = ecrivain_->termine(raison);
+    ecrivain_.reset();
+    return deverses_;
+}
+
+void MortsDUnGuide::parcours(const VisiteDUnMort& visite) const {
+    for (const LienMort& m : tenus_) {
+        visite(m);
+    }
+    if (!deverses_) {
+        return;
+    }
+    LecteurDeReleve lecteur(deversoir_);
+    Enregistrement e;
+    LienMort m{guide_, 0, SorteDeLien::noeudManquant, {}, {}, {}};
+    while (lecteur.suivant(e)) {
+        m.sorte = static_cast<SorteDeLien>(std::stoi(e.mots[0]));
+        m.page = static_cast<std::uint32_t>(std::stoul(e.mots[1]));
+        m.libelle = std::move(e.mots[2]);
+        m.commande = std::move(e.mots[3]);
+        m.cible = std::move(e.mots[4]);
+        visite(m);
+    }
+}
+
+void BilanDesLiens::parcoursLesMorts(const VisiteDUnMort& visite) const {
+    for (const MortsDUnGuide& m : mortsDesGuides) {
+        m.parcours(visite);
+    }
+}
 
 // What the links of one guide came to.
 struct BilanDuGuide {
     std::size_t vivants = 0;
-    std::vector<LienMort> morts;
+    MortsDUnGuide morts;
     bool ecrit = true;
     std::string raison; // why a page or the records could not be written
 };
@@ -89,7 +161,7 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
                 }
                 voulue = adresse->second;
             } else {
-                bilan.morts.push_back({gi, l.page, d.sorte, e.mots[0], l.commande, l.cible});
+                bilan.morts.ajoute({gi, l.page, d.sorte, e.mots[0], l.commande, l.cible});
             }
             if (voulue != e.mots[4]) {
                 differe = true;
@@ -117,20 +189,37 @@ BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& g
             aResoudre.push_back(gi);
         }
     }
-    std::vector<BilanDuGuide> parGuide(aResoudre.size());
+    std::vector<BilanDuGuide> parGuide;
+    parGuide.reserve(aResoudre.size());
+    for (const std::uint32_t gi : aResoudre) {
+        fs::path deversoir = cheminDuReleve(sortie, guides[gi].sortie);
+        deversoir.replace_extension(".dead");
+        parGuide.push_back({0, MortsDUnGuide(std::move(deversoir)), true, {}});
+    }
     repartis(travaux, aResoudre.size(), [&](std::size_t k) {
         BilanDuGuide& b = parGuide[k];
         b.ecrit = resousLesLiensDuGuide(sortie, guides, aResoudre[k], index, b, b.raison);
+        std::string pourquoi;
+        if (!b.morts.termine(pourquoi) && b.ecrit) {
+            b.ecrit = false;
+            b.raison = pourquoi;
+        }
     });
     BilanDesLiens bilan;
     bilan.mortsParGuide.assign(guides.size(), 0);
     for (std::size_t k = 0; k < aResoudre.size(); ++k) {
         BilanDuGuide& b = parGuide[k];
         bilan.vivants += b.vivants;
-        bilan.mortsParGuide[aResoudre[k]] = b.morts.size();
-        bilan.morts.insert(bilan.morts.end(), std::make_move_iterator(b.morts.begin()),
-                           std::make_move_iterator(b.morts.end()));
-        b.morts = {};
+        bilan.morts += b.morts.nombre();
+        bilan.mortsParGuide[aResoudre[k]] = b.morts.nombre();
+        for (const SorteDeLien sorte :
+             {SorteDeLien::vivant, SorteDeLien::noeudManquant, SorteDeLien::guideAbsent,
+              SorteDeLien::pasUnGuide, SorteDeLien::commande}) {
+            if (b.morts.nombreDeSorte(sorte) != 0) {
+                bilan.parSorte[sorte] += b.morts.nombreDeSorte(sorte);
+            }
+        }
+        bilan.mortsDesGuides.push_back(std::move(b.morts));
         if (!b.ecrit) {
             signale("pagesmith-site: " + b.raison);
         }
