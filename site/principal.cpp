@@ -18,6 +18,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <functional>
 #include <map>
 #include <set>
@@ -101,23 +102,20 @@ static std::size_t pagesDe(const Guide& g) {
     return pages;
 }
 
-// The console lines of a conversion: its warnings counted, and the reason
-// it failed, if it did; returns the number of pages it says it created.
+// The console lines of a conversion, read a line at a time (a guide's
+// warnings may be millions): its warnings counted, and the reason it
+// failed, if it did; returns the number of pages it says it created.
 static std::size_t litJournal(const fs::path& journal, Guide& g) {
-    std::string texte;
     g.avertissements = 0;
     std::size_t pages = 0;
-    if (!litFichierEntier(journal, texte)) {
+    std::ifstream flux(journal, std::ios::binary);
+    if (!flux) {
         return pages;
     }
     std::string derniereErreur;
-    std::size_t debut = 0;
-    while (debut < texte.size()) {
-        std::size_t fin = texte.find('\n', debut);
-        if (fin == std::string::npos) {
-            fin = texte.size();
-        }
-        const std::string_view ligne(texte.data() + debut, fin - debut);
+    std::string lue;
+    while (std::getline(flux, lue)) {
+        const std::string_view ligne(lue);
         constexpr std::string_view erreur = "Pagesmith error: ";
         constexpr std::string_view page = "Writing ";
         if (ligne.substr(0, page.size()) == page) {
@@ -132,7 +130,6 @@ static std::size_t litJournal(const fs::path& journal, Guide& g) {
                 derniereErreur = std::string(ligne);
             }
         }
-        debut = fin + 1;
     }
     if (!derniereErreur.empty()) {
         g.raison = derniereErreur;

@@ -102,25 +102,73 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
     if (!lecteur.ouvert()) {
         return true; // no page was begun
     }
+    // The same records again, a page behind, for the addresses of a page
+    // that is rewritten: no page's addresses are held.
+    LecteurDeReleve suiveur(chemin);
+    std::size_t aSuivre = 0; // the records of this page that it has yet to read
     EcrivainDeReleve ecrivain(chemin);
     std::unordered_map<std::string, Destination> destinations; // by command word and target
     std::unordered_map<std::uint64_t, std::string> adresses;   // by page meant, from this folder
-    std::vector<std::string> voulues; // the addresses of the page's anchors, in order
-    bool differe = false;             // whether the page's anchors change
-    bool change = false;              // whether any page's do
+    bool differe = false;                                      // whether the page's anchors change
+    bool change = false;                                       // whether any page's do
     bool ecrit = true;
     std::size_t noeud = 0;
     bool dansUnePage = false; // in the records of a page that the guide still has
+    const auto destinationDe = [&](const Enregistrement& e) -> const Destination& {
+        std::string cle = e.mots[1];
+        cle += '\n';
+        cle += e.mots[2];
+        auto connue = destinations.find(cle);
+        if (connue == destinations.end()) {
+            Lien l;
+            l.page = static_cast<std::uint32_t>(noeud - 1);
+            l.commande = e.mots[1];
+            l.cible = e.mots[2];
+            connue = destinations.emplace(std::move(cle), index.resous(gi, l)).first;
+        }
+        return connue->second;
+    };
+    // The address that the page's anchor is to hold: the page meant, or the
+    // converter's.
+    const auto voulueDe = [&](const Enregistrement& e, const Destination& d) -> const std::string& {
+        if (d.sorte != SorteDeLien::vivant) {
+            return e.mots[3];
+        }
+        const std::uint64_t ou = (std::uint64_t{d.guide} << 32) | d.noeud;
+        auto adresse = adresses.find(ou);
+        if (adresse == adresses.end()) {
+            adresse = adresses
+                          .emplace(ou, adresseEntre(g, g.noeuds[noeud - 1], guides[d.guide],
+                                                    guides[d.guide].noeuds[d.noeud]))
+                          .first;
+        }
+        return adresse->second;
+    };
     const auto finDePage = [&] {
+        Enregistrement s;
         if (dansUnePage && differe) {
+            const auto suivante = [&](std::string& adresse) {
+                while (aSuivre > 0) {
+                    --aSuivre;
+                    if (!suiveur.suivant(s)) {
+                        aSuivre = 0;
+                    } else if (s.sorte == 'L') {
+                        adresse = voulueDe(s, destinationDe(s));
+                        return true;
+                    }
+                }
+                return false;
+            };
             std::string pourquoi;
-            if (!recritLesAncres(sous(sortie, cheminDeLaPage(g, g.noeuds[noeud - 1])), voulues,
+            if (!recritLesAncres(sous(sortie, cheminDeLaPage(g, g.noeuds[noeud - 1])), suivante,
                                  pourquoi)) {
                 raison = pourquoi;
                 ecrit = false;
             }
         }
-        voulues.clear();
+        for (; aSuivre > 0; --aSuivre) {
+            suiveur.suivant(s);
+        }
         differe = false;
     };
     Enregistrement e;
@@ -131,49 +179,31 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
             ++noeud;
             adresses.clear();
         }
+        ++aSuivre;
         if (!dansUnePage) {
             change = true; // the records of a page that a later node took go
             continue;
         }
         if (e.sorte == 'L') {
-            Lien l;
-            l.page = static_cast<std::uint32_t>(noeud - 1);
-            l.commande = e.mots[1];
-            l.cible = e.mots[2];
-            std::string cle = l.commande;
-            cle += '\n';
-            cle += l.cible;
-            auto connue = destinations.find(cle);
-            if (connue == destinations.end()) {
-                connue = destinations.emplace(std::move(cle), index.resous(gi, l)).first;
-            }
-            const Destination& d = connue->second;
-            std::string voulue = e.mots[3]; // the converter's
+            const Destination& d = destinationDe(e);
+            const std::string& voulue = voulueDe(e, d);
             if (d.sorte == SorteDeLien::vivant) {
                 ++bilan.vivants;
-                const std::uint64_t ou = (std::uint64_t{d.guide} << 32) | d.noeud;
-                auto adresse = adresses.find(ou);
-                if (adresse == adresses.end()) {
-                    adresse = adresses
-                                  .emplace(ou, adresseEntre(g, g.noeuds[l.page], guides[d.guide],
-                                                            guides[d.guide].noeuds[d.noeud]))
-                                  .first;
-                }
-                voulue = adresse->second;
             } else {
-                bilan.morts.ajoute({gi, l.page, d.sorte, e.mots[0], l.commande, l.cible});
+                bilan.morts.ajoute({gi, static_cast<std::uint32_t>(noeud - 1), d.sorte, e.mots[0],
+                                    e.mots[1], e.mots[2]});
             }
             if (voulue != e.mots[4]) {
                 differe = true;
                 change = true;
                 e.mots[4] = voulue;
             }
-            voulues.push_back(std::move(voulue));
         }
         ecrivain.ecrit(e);
     }
     finDePage();
     lecteur.ferme();
+    suiveur.ferme();
     if (!change || !ecrit) {
         ecrivain.abandonne();
         return ecrit;
