@@ -24,18 +24,15 @@ static bool finitParGuide(const std::string& nom) {
 
 // Whether the file is a guide; false with a reason when it cannot be read.
 static bool estUnGuide(const fs::path& fichier, const std::string& nom, bool& lisible) {
-    lisible = true;
-    std::ifstream flux(fichier, std::ios::binary);
-    if (!flux) {
-        lisible = false;
+    char debut[9] = {};
+    std::size_t lus = 0;
+    // A file named as a guide is opened all the same, to tell whether it
+    // can be read.
+    lisible = litLeDebut(fichier, debut, finitParGuide(nom) ? 0 : sizeof debut, lus);
+    if (!lisible || finitParGuide(nom)) {
         return finitParGuide(nom);
     }
-    if (finitParGuide(nom)) {
-        return true;
-    }
-    char debut[9] = {};
-    flux.read(debut, sizeof debut);
-    return flux.gcount() == sizeof debut &&
+    return lus == sizeof debut &&
            enMinuscules(std::string_view(debut, sizeof debut)) == "@database";
 }
 
@@ -121,7 +118,7 @@ static void litDossier(DossierLu& lu, std::vector<DossierLu>& suivants) {
         }
         chemin += nom;
         std::error_code erreur;
-        if (estUnLienVersUnDossier(entree.path())) {
+        if (estUnLienVersUnDossier(entree)) {
             continue; // a link to a folder is not followed
         }
         if (entree.is_directory(erreur)) {

@@ -9,6 +9,7 @@
 #include "processus.h"
 #include "resolution.h"
 #include "site.h"
+#include "travaux.h"
 
 #include "pagesmith.h"
 #include "plateforme.h"
@@ -20,6 +21,7 @@
 #include <cstring>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -624,19 +626,30 @@ int main(int argc, char** argv) {
          }},
         {"links.html", rapport(true)},
         {"links.tsv", rapport(false)}};
-    for (const auto& [nom, ecrit] : entrees) {
-        const fs::path chemin = r.sortie / nom;
-        if (fichiers.count(nom) == 0 && fs::exists(chemin, erreur)) {
-            signale("pagesmith-site: " + depuisChemin(chemin) +
-                    " exists and was not made by pagesmith-site: left as it is");
-            continue;
+    // Written at once, on the threads; what came of each said in order.
+    constexpr std::size_t nombreDEntrees = std::size(entrees);
+    bool etrangere[nombreDEntrees] = {};
+    bool ecrite[nombreDEntrees] = {};
+    std::string raisons[nombreDEntrees];
+    for (std::size_t k = 0; k < nombreDEntrees; ++k) {
+        etrangere[k] = fichiers.count(entrees[k].first) == 0 &&
+                       fs::exists(r.sortie / entrees[k].first, erreur);
+    }
+    repartis(r.travaux, nombreDEntrees, [&](std::size_t k) {
+        if (!etrangere[k]) {
+            ecrite[k] = entrees[k].second(r.sortie / entrees[k].first, raisons[k]);
         }
-        std::string raison;
-        if (ecrit(chemin, raison)) {
+    });
+    for (std::size_t k = 0; k < nombreDEntrees; ++k) {
+        const char* nom = entrees[k].first;
+        if (etrangere[k]) {
+            signale("pagesmith-site: " + depuisChemin(r.sortie / nom) +
+                    " exists and was not made by pagesmith-site: left as it is");
+        } else if (ecrite[k]) {
             fichiers.insert(nom);
             ecrits.insert(nom);
         } else {
-            signale("pagesmith-site: " + raison);
+            signale("pagesmith-site: " + raisons[k]);
         }
     }
     {

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -167,6 +168,22 @@ bool estUnLienVersUnDossier(const std::filesystem::path& chemin) {
     const DWORD attributs = GetFileAttributesW(chemin.wstring().c_str());
     return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
            (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool estUnLienVersUnDossier(const std::filesystem::directory_entry& entree) {
+    return estUnLienVersUnDossier(entree.path());
+}
+
+bool litLeDebut(const std::filesystem::path& chemin, char* octets, std::size_t taille,
+                std::size_t& lus) {
+    lus = 0;
+    std::ifstream flux(chemin, std::ios::binary);
+    if (!flux) {
+        return false;
+    }
+    flux.read(octets, static_cast<std::streamsize>(taille));
+    lus = static_cast<std::size_t>(flux.gcount());
+    return true;
 }
 
 bool sansCasse() {

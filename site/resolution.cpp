@@ -8,6 +8,7 @@
 #include "etat.h"
 #include "travaux.h"
 
+#include <algorithm>
 #include <unordered_map>
 
 // A guide's links that lead nowhere held before the rest go to its file:
@@ -226,7 +227,16 @@ BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& g
         deversoir.replace_extension(".dead");
         parGuide.push_back({0, MortsDUnGuide(std::move(deversoir)), true, {}});
     }
-    repartis(travaux, aResoudre.size(), [&](std::size_t k) {
+    // The largest first, so that the last to end is a short one.
+    std::vector<std::size_t> ordre(aResoudre.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k) {
+        ordre[k] = k;
+    }
+    std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
+        return guides[aResoudre[a]].taille > guides[aResoudre[b]].taille;
+    });
+    repartis(travaux, aResoudre.size(), [&](std::size_t i) {
+        const std::size_t k = ordre[i];
         BilanDuGuide& b = parGuide[k];
         b.ecrit = resousLesLiensDuGuide(sortie, guides, aResoudre[k], index, b, b.raison);
         std::string pourquoi;
