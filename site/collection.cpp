@@ -147,6 +147,12 @@ static void litDossier(DossierLu& lu, std::vector<DossierLu>& suivants) {
     }
 }
 
+// The walk opens every file of the tree: beyond eight threads, the
+// system's lock on the process's table of open files costs more than the
+// threads bring (on the archive-shaped tree of the benchmark, 15 threads
+// walk it in 0.12-0.16 s, 8 in 0.08 s, 4 in 0.11 s, 1 in 0.31 s).
+constexpr unsigned filsDuParcours = 8;
+
 // Walks a folder at every depth, its guides' paths relative to the top. The
 // folders of each depth are read at once, spread over the threads; then the
 // tree is gone through as one thread would have walked it (the folders
@@ -266,7 +272,7 @@ Parcours trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& 
     std::error_code erreur;
     if (sources.size() == 1 && fs::is_directory(sources[0], erreur)) {
         parcours.racine = sources[0];
-        parcourt(sources[0], guides, parcours, travaux);
+        parcourt(sources[0], guides, parcours, std::min(travaux, filsDuParcours));
         if (!parcours.illisibles.empty() && parcours.illisibles[0].empty()) {
             parcours.sourceAbsente = true;
         }
