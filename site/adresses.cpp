@@ -154,7 +154,7 @@ class CopieDePage {
     }
 
   private:
-    static constexpr std::size_t bloc = 64 * 1024;
+    static constexpr std::size_t bloc = std::size_t{64} * 1024;
     std::ifstream lu_;
     std::ofstream ecrit_;
     std::string tampon_; // what is read and not yet copied, from debut_
