@@ -85,15 +85,17 @@ bool estUnFichierGuide(const fs::path& fichier) {
 // first bytes read) by whichever thread read the folder.
 struct EntreeLue {
     enum class Sorte { passee, dossier, guide, illisible } sorte = Sorte::passee;
-    std::size_t dossier = 0; // a folder's index in the walk
-    Guide guide;             // a guide's (its state refused when it cannot be read)
-    fs::path chemin;         // a file that could not be read
+    // A folder's index in the walk; a guide's in its folder's guides; a
+    // file that could not be read, in its folder's illisibles.
+    std::size_t indice = 0;
 };
 struct DossierLu {
     fs::path chemin;
     CheminRelatif relatif;
     std::error_code erreur; // why it could not be read
     std::vector<EntreeLue> entrees;
+    std::vector<Guide> guides; // its state refused when it cannot be read
+    std::vector<fs::path> illisibles;
 };
 
 // Reads one folder and looks at each of its entries; the folders found are
@@ -124,8 +126,8 @@ static void litDossier(DossierLu& lu, std::vector<DossierLu>& suivants) {
         if (entree.is_directory(erreur)) {
             if (nom != nomDuDossierDEtat) {
                 e.sorte = EntreeLue::Sorte::dossier;
-                e.dossier = suivants.size();
-                suivants.push_back({entree.path(), std::move(chemin), {}, {}});
+                e.indice = suivants.size();
+                suivants.push_back({entree.path(), std::move(chemin), {}, {}, {}, {}});
             }
             continue;
         }
@@ -135,14 +137,16 @@ static void litDossier(DossierLu& lu, std::vector<DossierLu>& suivants) {
         bool lisible = true;
         if (estUnGuide(entree.path(), nom, lisible)) {
             e.sorte = EntreeLue::Sorte::guide;
-            e.guide = guideTrouve(entree.path(), chemin);
+            e.indice = lu.guides.size();
+            lu.guides.push_back(guideTrouve(entree.path(), chemin));
             if (!lisible) {
-                e.guide.etat = EtatDuGuide::refuse;
-                e.guide.raison = "it cannot be read";
+                lu.guides.back().etat = EtatDuGuide::refuse;
+                lu.guides.back().raison = "it cannot be read";
             }
         } else if (!lisible) {
             e.sorte = EntreeLue::Sorte::illisible;
-            e.chemin = entree.path();
+            e.indice = lu.illisibles.size();
+            lu.illisibles.push_back(entree.path());
         }
     }
 }
@@ -161,7 +165,7 @@ constexpr unsigned filsDuParcours = 8;
 // depend on the threads.
 static void parcourt(const fs::path& racine, std::vector<Guide>& guides, Parcours& parcours,
                      unsigned travaux) {
-    std::vector<DossierLu> dossiers = {{racine, {}, {}, {}}};
+    std::vector<DossierLu> dossiers = {{racine, {}, {}, {}, {}, {}}};
     for (std::size_t debut = 0; debut < dossiers.size();) {
         const std::size_t fin = dossiers.size();
         // Each folder's subfolders are numbered after the round, in the
@@ -173,7 +177,7 @@ static void parcourt(const fs::path& racine, std::vector<Guide>& guides, Parcour
             const std::size_t premier = dossiers.size();
             for (EntreeLue& e : dossiers[debut + k].entrees) {
                 if (e.sorte == EntreeLue::Sorte::dossier) {
-                    e.dossier += premier;
+                    e.indice += premier;
                 }
             }
             for (DossierLu& d : trouves[k]) {
@@ -194,18 +198,21 @@ static void parcourt(const fs::path& racine, std::vector<Guide>& guides, Parcour
             parcours.illisibles.push_back(dossier.relatif);
             continue;
         }
-        for (EntreeLue& e : dossier.entrees) {
+        for (const EntreeLue& e : dossier.entrees) {
             if (e.sorte == EntreeLue::Sorte::dossier) {
-                aLire.push_back(e.dossier);
+                aLire.push_back(e.indice);
             } else if (e.sorte == EntreeLue::Sorte::guide) {
-                guides.push_back(std::move(e.guide));
+                guides.push_back(std::move(dossier.guides[e.indice]));
             } else if (e.sorte == EntreeLue::Sorte::illisible) {
-                signale("pagesmith-site: cannot read " + depuisChemin(e.chemin) +
+                signale("pagesmith-site: cannot read " +
+                        depuisChemin(dossier.illisibles[e.indice]) +
                         " to tell whether it is a guide");
                 parcours.probleme = true;
             }
         }
         dossier.entrees = {};
+        dossier.guides = {};
+        dossier.illisibles = {};
     }
 }
 
