@@ -7,7 +7,10 @@
 
 #include "etat.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdio>
+#include <fstream>
 
 static void ajouteComposant(std::string& adresse, std::string_view composant) {
     for (std::size_t i = 0; i < composant.size(); ++i) {
@@ -93,40 +96,130 @@ std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cibl
     return voisine(adresse);
 }
 
-bool recritLesAncres(const fs::path& page, const std::vector<std::string>& nouvelles,
+// A page read a block at a time, and its copy written beside it as the
+// anchors are found.
+class CopieDePage {
+  public:
+    CopieDePage(const fs::path& page, const fs::path& copie)
+        : lu_(page, std::ios::binary), ecrit_(copie, std::ios::binary | std::ios::trunc) {}
+    bool ouverte() const { return lu_.is_open(); }
+    bool ecrite() { return ecrit_.flush().good(); }
+    void ferme() {
+        lu_.close();
+        ecrit_.close();
+    }
+    // Copies the bytes up to the motif and the motif itself; false, with
+    // every byte left copied, when the page has no more.
+    bool copieJusquA(std::string_view motif) {
+        for (;;) {
+            const std::size_t trouve = tampon_.find(motif, debut_);
+            if (trouve != std::string::npos) {
+                copie(trouve + motif.size());
+                return true;
+            }
+            // The motif may begin in the last bytes: they wait for the next
+            // block.
+            const std::size_t garde = std::min(tampon_.size() - debut_, motif.size() - 1);
+            copie(tampon_.size() - garde);
+            if (!remplit()) {
+                copie(tampon_.size());
+                return false;
+            }
+        }
+    }
+    // Reads the bytes up to the byte `fin` (not taken) into lus; false, with
+    // lus holding the rest of the page, when no such byte comes.
+    bool litJusquA(char fin, std::string& lus) {
+        lus.clear();
+        for (;;) {
+            const std::size_t trouve = tampon_.find(fin, debut_);
+            if (trouve != std::string::npos) {
+                lus.append(tampon_, debut_, trouve - debut_);
+                debut_ = trouve;
+                return true;
+            }
+            lus.append(tampon_, debut_, std::string::npos);
+            debut_ = tampon_.size();
+            if (!remplit()) {
+                return false;
+            }
+        }
+    }
+    void copieLeReste() {
+        do {
+            copie(tampon_.size());
+        } while (remplit());
+    }
+    void ecrit(std::string_view octets) {
+        ecrit_.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+    }
+
+  private:
+    static constexpr std::size_t bloc = std::size_t{64} * 1024;
+    std::ifstream lu_;
+    std::ofstream ecrit_;
+    std::string tampon_; // what is read and not yet copied, from debut_
+    std::size_t debut_ = 0;
+
+    void copie(std::size_t jusqua) {
+        ecrit(std::string_view(tampon_).substr(debut_, jusqua - debut_));
+        debut_ = jusqua;
+    }
+    bool remplit() {
+        tampon_.erase(0, debut_);
+        debut_ = 0;
+        const std::size_t avant = tampon_.size();
+        tampon_.resize(avant + bloc);
+        lu_.read(&tampon_[avant], static_cast<std::streamsize>(bloc));
+        tampon_.resize(avant + static_cast<std::size_t>(lu_.gcount()));
+        return tampon_.size() > avant;
+    }
+};
+
+bool recritLesAncres(const fs::path& page, const std::function<bool(std::string&)>& suivante,
                      std::string& raison) {
-    std::string texte;
-    if (!litFichierEntier(page, texte)) {
+    const fs::path provisoire = cheminProvisoire(page);
+    CopieDePage copie(page, provisoire);
+    std::error_code erreur;
+    if (!copie.ouverte()) {
+        copie.ferme();
+        fs::remove(provisoire, erreur);
         raison = "cannot read " + depuisChemin(page);
         return false;
     }
     constexpr std::string_view debutLien = "<A HREF=\"";
-    std::string recrit;
-    recrit.reserve(texte.size() + 64 * nouvelles.size());
-    std::size_t lu = 0;
-    for (const std::string& nouvelle : nouvelles) {
-        const std::size_t ancre = texte.find(debutLien, lu);
-        if (ancre == std::string::npos) {
-            break;
-        }
-        const std::size_t debut = ancre + debutLien.size();
-        const std::size_t fin = texte.find('"', debut);
-        if (fin == std::string::npos) {
-            break;
-        }
-        recrit.append(texte, lu, debut - lu);
-        if (nouvelle.empty()) {
-            recrit.append(texte, debut, fin - debut);
+    bool change = false;
+    std::string nouvelle;
+    std::string ancienne;
+    while (suivante(nouvelle) && copie.copieJusquA(debutLien)) {
+        const bool fermee = copie.litJusquA('"', ancienne);
+        if (fermee && !nouvelle.empty()) {
+            change = change || nouvelle != ancienne;
+            copie.ecrit(nouvelle);
         } else {
-            recrit += nouvelle;
+            copie.ecrit(ancienne);
         }
-        lu = fin;
+        if (!fermee) {
+            break;
+        }
     }
-    recrit.append(texte, lu, std::string::npos);
-    if (recrit == texte) {
+    copie.copieLeReste();
+    errno = 0;
+    const bool ecrite = copie.ecrite();
+    copie.ferme();
+    if (!ecrite) {
+        noteErreurDEcriture(errno);
+    }
+    if (!change) {
+        fs::remove(provisoire, erreur);
         return true;
     }
-    return ecritFichierEntier(page, recrit, raison);
+    if (!ecrite || (fs::rename(provisoire, page, erreur), erreur)) {
+        fs::remove(provisoire, erreur);
+        raison = raisonDEcriture(page);
+        return false;
+    }
+    return true;
 }
 
 std::string enHtml(std::string_view texte, bool nomDeFichier) {

@@ -4,6 +4,7 @@
 
 #include "site.h"
 
+#include <functional>
 #include <utility>
 
 // The address, relative to the page `depuis` of guide `de`, of the page of
@@ -15,11 +16,12 @@ std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cibl
 // A page's path relative to OUTPUT.
 CheminRelatif cheminDeLaPage(const Guide& guide, const Noeud& noeud);
 
-// Puts in the page's anchors, in their order, the addresses given (the
-// k-th anchor gets nouvelles[k], when it is not empty); the rest of the page
-// stays byte for byte. The page is written beside itself, then renamed over
-// itself. False, with the reason, on failure.
-bool recritLesAncres(const fs::path& page, const std::vector<std::string>& nouvelles,
+// Puts in the page's anchors, in their order, the addresses that suivante
+// gives (false when there are no more; an empty one leaves its anchor's
+// address as it is); the rest of the page stays byte for byte. The page is
+// read and written a block at a time, beside itself, then renamed over
+// itself, unless no address changed. False, with the reason, on failure.
+bool recritLesAncres(const fs::path& page, const std::function<bool(std::string&)>& suivante,
                      std::string& raison);
 
 // A text of the guide's bytes (ISO-8859-1), or of a file name (UTF-8 where it

@@ -13,8 +13,10 @@ struct Parcours {
 
 // The guides of SOURCE (one folder, walked at every depth) or of the guide
 // files named, sorted by path, those that cannot be converted marked
-// refused with their reason; each problem said.
-Parcours trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guides);
+// refused with their reason; each problem said. The folders are read on
+// travaux threads.
+Parcours trouveGuides(const std::vector<fs::path>& sources, std::vector<Guide>& guides,
+                      unsigned travaux = 1);
 
 // Whether the file is a guide: its name ends in ".guide" in any letter
 // case, or it begins with "@database".

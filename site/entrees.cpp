@@ -178,49 +178,56 @@ static std::string champTsv(std::string_view texte, bool nomDeFichier = false) {
     return champ;
 }
 
-void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort>& morts,
-                    std::string& html, std::string& tsv) {
-    html = debutDePage("Links that lead nowhere", "");
-    tsv = "kind\tguide\tpage\tcommand\tlabel\ttarget\n";
-    html += "<h1>Links that lead nowhere</h1>\n<p>" +
-            nombres(morts.size(), "link leads", "links lead") +
-            " nowhere. The same list, one link a line, is in <a href=\"links.tsv\">links.tsv</a>."
-            "</p>\n";
+// The report is written as it is composed, a row at a time: a collection's
+// links that lead nowhere may be millions.
+void ecritRapport(const std::vector<Guide>& guides, const ParcoursDesMorts& morts,
+                  std::size_t nombre, std::ostream* html, std::ostream* tsv) {
+    std::ostream nulle(nullptr);
+    std::ostream& h = html != nullptr ? *html : nulle;
+    std::ostream& t = tsv != nullptr ? *tsv : nulle;
+    h << debutDePage("Links that lead nowhere", "");
+    t << "kind\tguide\tpage\tcommand\tlabel\ttarget\n";
+    h << "<h1>Links that lead nowhere</h1>\n<p>" + nombres(nombre, "link leads", "links lead") +
+             " nowhere. The same list, one link a line, is in <a "
+             "href=\"links.tsv\">links.tsv</a>."
+             "</p>\n";
     const SorteDeLien sortes[] = {SorteDeLien::noeudManquant, SorteDeLien::guideAbsent,
                                   SorteDeLien::pasUnGuide, SorteDeLien::commande};
     for (const SorteDeLien sorte : sortes) {
-        std::size_t nombre = 0;
-        for (const LienMort& m : morts) {
-            nombre += m.sorte == sorte ? 1 : 0;
-        }
+        std::size_t deCetteSorte = 0;
+        morts([&](const LienMort& m) { deCetteSorte += m.sorte == sorte ? 1 : 0; });
         std::string titre = nomDeLaSorte(sorte);
         titre[0] = static_cast<char>(titre[0] - 'a' + 'A');
-        html += "<section>\n<h2>" + titre + " (" + std::to_string(nombre) + ")</h2>\n";
-        if (nombre == 0) {
-            html += "<p>None.</p>\n</section>\n";
+        h << "<section>\n<h2>" + titre + " (" + std::to_string(deCetteSorte) + ")</h2>\n";
+        if (deCetteSorte == 0) {
+            h << "<p>None.</p>\n</section>\n";
             continue;
         }
-        html += "<table>\n<thead><tr><th scope=\"col\">Guide</th><th scope=\"col\">Page</th>"
-                "<th scope=\"col\">Label</th><th scope=\"col\">Target as written</th></tr>"
-                "</thead>\n<tbody>\n";
-        for (const LienMort& m : morts) {
-            if (m.sorte != sorte) {
-                continue;
+        h << "<table>\n<thead><tr><th scope=\"col\">Guide</th><th scope=\"col\">Page</th>"
+             "<th scope=\"col\">Label</th><th scope=\"col\">Target as written</th></tr>"
+             "</thead>\n<tbody>\n";
+        morts([&](const LienMort& l) {
+            if (l.sorte != sorte) {
+                return;
             }
-            const Guide& g = guides[m.guide];
-            const LienMort& l = m;
-            const Noeud& n = g.noeuds[m.page];
+            const Guide& g = guides[l.guide];
+            const Noeud& n = g.noeuds[l.page];
             const CheminRelatif page = cheminDeLaPage(g, n);
-            html += "<tr><td data-l=\"Guide\">" + enHtml(g.source, true) +
-                    "</td><td data-l=\"Page\"><a href=\"" + enAdresse(page) + "\">" +
-                    enHtml(n.titre.empty() ? n.nom : n.titre) + "</a></td><td data-l=\"Label\">" +
-                    enHtml(l.libelle) + "</td><td data-l=\"Target\"><code>" + enHtml(l.commande) +
-                    " " + enHtml(l.cible) + "</code></td></tr>\n";
-            tsv += std::string(nomsDe(sorte).code) + '\t' + champTsv(g.source, true) + '\t' +
-                   champTsv(page, true) + '\t' + champTsv(l.commande) + '\t' + champTsv(l.libelle) +
-                   '\t' + champTsv(l.cible) + '\n';
-        }
-        html += "</tbody>\n</table>\n</section>\n";
+            if (html != nullptr) {
+                h << "<tr><td data-l=\"Guide\">" + enHtml(g.source, true) +
+                         "</td><td data-l=\"Page\"><a href=\"" + enAdresse(page) + "\">" +
+                         enHtml(n.titre.empty() ? n.nom : n.titre) +
+                         "</a></td><td data-l=\"Label\">" + enHtml(l.libelle) +
+                         "</td><td data-l=\"Target\"><code>" + enHtml(l.commande) + " " +
+                         enHtml(l.cible) + "</code></td></tr>\n";
+            }
+            if (tsv != nullptr) {
+                t << std::string(nomsDe(sorte).code) + '\t' + champTsv(g.source, true) + '\t' +
+                         champTsv(page, true) + '\t' + champTsv(l.commande) + '\t' +
+                         champTsv(l.libelle) + '\t' + champTsv(l.cible) + '\n';
+            }
+        });
+        h << "</tbody>\n</table>\n</section>\n";
     }
-    html += finDePage;
+    h << finDePage;
 }

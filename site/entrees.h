@@ -5,6 +5,9 @@
 #include "liens.h"
 #include "site.h"
 
+#include <functional>
+#include <ostream>
+
 // A link that leads nowhere, kept for the report: the collection's other
 // links are read one guide at a time and not kept.
 struct LienMort {
@@ -23,7 +26,13 @@ std::string pageDEntreeDuGuide(const Guide& guide);
 // each guide's links that lead nowhere).
 std::string indexDeLaCollection(const std::vector<Guide>& guides,
                                 const std::vector<std::size_t>& liensMorts);
-// links.html and links.tsv.
-void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort>& morts,
-                    std::string& html, std::string& tsv);
+// What hands out the links that lead nowhere, one at a time, in order, each
+// time it is called.
+using VisiteDUnMort = std::function<void(const LienMort&)>;
+using ParcoursDesMorts = std::function<void(const VisiteDUnMort&)>;
+// links.html and links.tsv, each written to its stream as it is composed
+// (a null stream: that file is not composed), from the `nombre` links that
+// lead nowhere.
+void ecritRapport(const std::vector<Guide>& guides, const ParcoursDesMorts& morts,
+                  std::size_t nombre, std::ostream* html, std::ostream* tsv);
 const char* nomDeLaSorte(SorteDeLien sorte);

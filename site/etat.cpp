@@ -194,12 +194,48 @@ std::string raisonDEcriture(const fs::path& chemin) {
            depuisChemin(chemin);
 }
 
+// Whether two files hold the same bytes, read a block at a time.
+static bool memesOctets(const fs::path& a, const fs::path& b) {
+    std::error_code erreur;
+    const std::uintmax_t taille = fs::file_size(a, erreur);
+    if (erreur || fs::file_size(b, erreur) != taille || erreur) {
+        return false;
+    }
+    std::ifstream fa(a, std::ios::binary);
+    std::ifstream fb(b, std::ios::binary);
+    constexpr std::size_t bloc = std::size_t{64} * 1024;
+    std::string ta(bloc, '\0');
+    std::string tb(bloc, '\0');
+    while (fa && fb) {
+        fa.read(ta.data(), static_cast<std::streamsize>(bloc));
+        fb.read(tb.data(), static_cast<std::streamsize>(bloc));
+        if (fa.gcount() != fb.gcount() ||
+            ta.compare(0, static_cast<std::size_t>(fa.gcount()), tb, 0,
+                       static_cast<std::size_t>(fb.gcount())) != 0) {
+            return false;
+        }
+    }
+    return fa.eof() && fb.eof();
+}
+
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison) {
+    return ecritFichierEnFlux(
+        chemin,
+        [&](std::ostream& fichier) {
+            fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+        },
+        raison);
+}
+
+bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,
+                        std::string& raison) {
     const fs::path provisoire = cheminProvisoire(chemin);
     {
         errno = 0;
         std::ofstream fichier(provisoire, std::ios::binary | std::ios::trunc);
-        fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
+        if (fichier) {
+            ecrit(fichier);
+        }
         fichier.close();
         if (!fichier) {
             noteErreurDEcriture(errno);
@@ -210,6 +246,10 @@ bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::s
         }
     }
     std::error_code erreur;
+    if (memesOctets(provisoire, chemin)) {
+        fs::remove(provisoire, erreur); // the file stays as it is
+        return true;
+    }
     fs::rename(provisoire, chemin, erreur);
     if (erreur) {
         fs::remove(provisoire, erreur);

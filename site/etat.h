@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <functional>
 #include <set>
 
 // The folder of the state, in OUTPUT.
@@ -133,4 +134,7 @@ std::string raisonDEcriture(const fs::path& chemin);
 
 // A file written beside its place, then renamed over it.
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison);
+// The same, the file's bytes written to the stream by ecrit as they come.
+bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,
+                        std::string& raison);
 bool litFichierEntier(const fs::path& chemin, std::string& contenu);

@@ -4,14 +4,46 @@
 // bytes.
 #include "processus.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 bool estUnLienVersUnDossier(const std::filesystem::path& chemin) {
     std::error_code erreur;
     return std::filesystem::is_symlink(std::filesystem::symlink_status(chemin, erreur)) &&
            std::filesystem::is_directory(chemin, erreur);
+}
+
+bool estUnLienVersUnDossier(const std::filesystem::directory_entry& entree) {
+    std::error_code erreur;
+    return entree.is_symlink(erreur) && std::filesystem::is_directory(entree.path(), erreur);
+}
+
+// With the system's own calls: the C library's streams, opened and closed,
+// wait for each other on one lock.
+bool litLeDebut(const std::filesystem::path& chemin, char* octets, std::size_t taille,
+                std::size_t& lus) {
+    lus = 0;
+    const int fichier = open(chemin.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fichier < 0) {
+        return false;
+    }
+    while (lus < taille) {
+        const ssize_t n = read(fichier, octets + lus, taille - lus);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            break;
+        }
+        lus += static_cast<std::size_t>(n);
+    }
+    close(fichier);
+    return true;
 }
 
 bool sansCasse() {

@@ -143,6 +143,23 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
             noeudsEnMinuscules_[g].emplace(cle(guide.noeuds[n].nom), n);
         }
     }
+    noteLesDossiersDesGuides();
+}
+
+// The folders above the guides are there, since the walk found the guides
+// in them: every link asks of them first, and they are known without a
+// lock. (Were one gone since, the disk would still be asked for the file.)
+void IndexDesGuides::noteLesDossiersDesGuides() {
+    if (racine_.empty()) {
+        return;
+    }
+    for (const Guide& guide : guides_) {
+        for (CheminRelatif d = dossierDe(guide.source); !d.empty(); d = dossierDe(d)) {
+            if (!dossiersDesGuides_.insert(d).second) {
+                break;
+            }
+        }
+    }
 }
 
 bool IndexDesGuides::trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const {
@@ -194,24 +211,86 @@ bool IndexDesGuides::noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) c
     return false;
 }
 
+// Whether the folder under the base is there (the base itself is): each
+// folder from the top down asked of the disk once, and none under a folder
+// that is not there, since nothing under it can be. The drawers know a
+// folder by the prefix and its path.
+bool IndexDesGuides::dossierPresent(const fs::path& base, const std::string& prefixe,
+                                    const CheminRelatif& dossier) const {
+    for (std::size_t fin = dossier.find('/'); !dossier.empty(); fin = dossier.find('/', fin + 1)) {
+        const CheminRelatif haut = dossier.substr(0, fin);
+        if (prefixe.empty() && dossiersDesGuides_.count(haut) != 0) {
+            if (fin == std::string::npos) {
+                break;
+            }
+            continue;
+        }
+        std::string cle = prefixe + haut;
+        Tiroir& tiroir = tiroirDe(cle);
+        bool connu = false;
+        bool present = false;
+        {
+            const std::lock_guard<std::mutex> garde(tiroir.verrou);
+            auto place = tiroir.dossiers.find(cle);
+            if (place != tiroir.dossiers.end()) {
+                connu = true;
+                present = place->second;
+            }
+        }
+        if (!connu) {
+            std::error_code erreur;
+            present = fs::is_directory(sous(base, haut), erreur);
+            const std::lock_guard<std::mutex> garde(tiroir.verrou);
+            tiroir.dossiers.emplace(std::move(cle), present);
+        }
+        if (!present) {
+            return false;
+        }
+        if (fin == std::string::npos) {
+            break;
+        }
+    }
+    return true;
+}
+
+IndexDesGuides::Tiroir& IndexDesGuides::tiroirDe(const std::string& cle) const {
+    return tiroirs_[std::hash<std::string>()(cle) % tiroirs_.size()];
+}
+
 // What a path names that is no guide of the collection: a guide all the same
 // (outside the collection, or refused), a file that is no guide, or nothing.
+// The path is read from the collection's top or, for guides named one by
+// one, from the linking guide's folder, whose name then leads its key.
 IndexDesGuides::Fichier IndexDesGuides::fichierNomme(std::uint32_t depuis,
                                                      const CheminRelatif& chemin) const {
-    std::error_code erreur;
-    const fs::path base = racine_.empty() ? guides_[depuis].fichier.parent_path() : racine_;
     if (chemin.empty()) {
         return Fichier::aucun;
     }
-    const fs::path complet = sous(base, chemin);
-    auto connu = fichiers_.find(complet.native());
-    if (connu == fichiers_.end()) {
-        const Fichier sorte = !fs::is_regular_file(complet, erreur) ? Fichier::aucun
-                              : estUnFichierGuide(complet)          ? Fichier::guide
-                                                                    : Fichier::autre;
-        connu = fichiers_.emplace(complet.native(), sorte).first;
+    const fs::path dossierDuGuide =
+        racine_.empty() ? guides_[depuis].fichier.parent_path() : fs::path();
+    const fs::path& base = racine_.empty() ? dossierDuGuide : racine_;
+    const std::string prefixe = racine_.empty() ? depuisChemin(base) + '\n' : std::string();
+    if (!dossierPresent(base, prefixe, dossierDe(chemin))) {
+        return Fichier::aucun;
     }
-    return connu->second;
+    std::string cle = prefixe + chemin;
+    Tiroir& tiroir = tiroirDe(cle);
+    {
+        const std::lock_guard<std::mutex> garde(tiroir.verrou);
+        auto connu = tiroir.fichiers.find(cle);
+        if (connu != tiroir.fichiers.end()) {
+            return connu->second;
+        }
+    }
+    // Two threads may ask the disk the same: both are told the same.
+    const fs::path complet = sous(base, chemin);
+    std::error_code erreur;
+    const Fichier sorte = !fs::is_regular_file(complet, erreur) ? Fichier::aucun
+                          : estUnFichierGuide(complet)          ? Fichier::guide
+                                                                : Fichier::autre;
+    const std::lock_guard<std::mutex> garde(tiroir.verrou);
+    tiroir.fichiers.emplace(std::move(cle), sorte);
+    return sorte;
 }
 
 bool IndexDesGuides::trouveParLaFin(const std::vector<std::string>& composants,

@@ -4,8 +4,11 @@
 
 #include "site.h"
 
+#include <array>
 #include <map>
+#include <mutex>
 #include <unordered_map>
+#include <unordered_set>
 
 enum class SorteDeLien {
     vivant,        // a node's page
@@ -44,9 +47,20 @@ class IndexDesGuides {
     // For each guide, its nodes by name, exact and in lower case.
     std::vector<std::map<std::string, std::uint32_t>> noeuds_;
     std::vector<std::map<std::string, std::uint32_t>> noeudsEnMinuscules_;
-    // What a path names, as the disk answered it once.
+    // What a path names, and whether a folder is there, as the disk
+    // answered each once; shared by the threads that resolve links, in
+    // drawers by the path's hash, each with its lock, so that the threads
+    // seldom wait for each other.
     enum class Fichier { aucun, guide, autre };
-    mutable std::map<fs::path::string_type, Fichier> fichiers_;
+    struct Tiroir {
+        std::mutex verrou;
+        std::unordered_map<std::string, Fichier> fichiers;
+        std::unordered_map<std::string, bool> dossiers;
+    };
+    mutable std::array<Tiroir, 64> tiroirs_;
+    Tiroir& tiroirDe(const std::string& cle) const;
+    std::unordered_set<CheminRelatif> dossiersDesGuides_; // relative to racine_
+    void noteLesDossiersDesGuides();
 
     bool trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const;
     // The one guide of the collection whose path ends with those components
@@ -55,6 +69,8 @@ class IndexDesGuides {
     bool trouveNoeud(std::uint32_t guide, const std::string& nom, std::uint32_t& noeud) const;
     bool noeudPrincipal(std::uint32_t guide, std::uint32_t& noeud) const;
     Fichier fichierNomme(std::uint32_t depuis, const CheminRelatif& chemin) const;
+    bool dossierPresent(const fs::path& base, const std::string& prefixe,
+                        const CheminRelatif& dossier) const;
 };
 
 // The name that a link's target gives, without its double quotes or its

@@ -12,6 +12,7 @@
 #include "rapport.h"
 #include "resolution.h"
 #include "site.h"
+#include "travaux.h"
 
 #include "pagesmith.h"
 #include "plateforme.h"
@@ -21,6 +22,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include <map>
 #include <set>
 #include <string>
@@ -122,13 +126,6 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
     return true;
 }
 
-// Whether the file holds these bytes already: a file that would not change
-// is not written again.
-static bool tientDeja(const fs::path& chemin, std::string_view texte) {
-    std::string present;
-    return litFichierEntier(chemin, present) && present == texte;
-}
-
 // Writes the entry of a guide's folder, which opens its first page, where it
 // is the program's own and would change.
 static void ecritLEntreeDuGuide(const fs::path& sortie, const Guide& g) {
@@ -138,7 +135,7 @@ static void ecritLEntreeDuGuide(const fs::path& sortie, const Guide& g) {
     const fs::path entree = sous(sortie, g.sortie) / "index.html";
     const std::string texte = pageDEntreeDuGuide(g);
     std::string raison;
-    if (!tientDeja(entree, texte) && !ecritFichierEntier(entree, texte, raison)) {
+    if (!ecritFichierEntier(entree, texte, raison)) {
         if (disqueEstPlein()) {
             arrete(raison);
         } else {
@@ -199,7 +196,7 @@ int main(int argc, char** argv) {
     // A SOURCE that is not there, or cannot be read, ends the run before
     // anything is written or removed: a mistyped name must not empty a site.
     std::vector<Guide> guides;
-    const Parcours parcours = trouveGuides(r.sources, guides);
+    const Parcours parcours = trouveGuides(r.sources, guides, r.travaux);
     if (parcours.sourceAbsente) {
         return 1;
     }
@@ -240,25 +237,12 @@ int main(int argc, char** argv) {
                                                        plan.aConvertir, guides, journal, debut);
 
     // Every link resolved across the collection, and written straight to
-    // the page it means where its target exists, one guide at a time.
-    const IndexDesGuides index(guides, parcours.racine);
-    BilanDesLiens bilan;
-    bilan.mortsParGuide.assign(guides.size(), 0);
-    for (std::uint32_t gi = 0; gi < guides.size() && !estArrete(); ++gi) {
-        const Guide& g = guides[gi];
-        if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
-            continue;
-        }
-        std::string raison;
-        if (!resousLesLiensDuGuide(r.sortie, guides, gi, index, bilan, raison)) {
-            if (disqueEstPlein()) {
-                arrete(raison);
-            } else {
-                signale("pagesmith-site: " + raison);
-            }
-        }
-    }
-    const std::vector<LienMort>& morts = bilan.morts;
+    // the page it means where its target exists, the guides spread over
+    // the threads.
+    const BilanDesLiens bilan =
+        estArrete()
+            ? BilanDesLiens()
+            : resousLesLiens(r.sortie, guides, IndexDesGuides(guides, parcours.racine), r.travaux);
     const std::size_t vivants = bilan.vivants;
 
     // The entry pages and the report, made afresh; each written only where
@@ -281,19 +265,36 @@ int main(int argc, char** argv) {
         }
     }
     std::set<std::string> ecrits;
-    std::string rapportHtml;
-    std::string rapportTsv;
-    composeRapport(guides, morts, rapportHtml, rapportTsv);
-    const std::pair<const char*, std::string> entrees[] = {
-        {"index.html", indexDeLaCollection(guides, bilan.mortsParGuide)},
-        {"links.html", rapportHtml},
-        {"links.tsv", rapportTsv}};
-    std::vector<bool> aNous;
-    for (const auto& [nom, texte] : entrees) {
-        const bool etranger = fichiers.count(nom) == 0 && fs::exists(r.sortie / nom, erreur);
-        aNous.push_back(!etranger);
-        if (!etranger) {
-            fichiers.insert(nom);
+    // The report written as it is composed: its links may be millions.
+    const ParcoursDesMorts morts = [&](const VisiteDUnMort& v) { bilan.parcoursLesMorts(v); };
+    const auto rapport = [&](bool html) {
+        return [&, html](const fs::path& chemin, std::string& raison) {
+            return ecritFichierEnFlux(
+                chemin,
+                [&](std::ostream& flux) {
+                    ecritRapport(guides, morts, bilan.morts, html ? &flux : nullptr,
+                                 html ? nullptr : &flux);
+                },
+                raison);
+        };
+    };
+    const std::pair<const char*, std::function<bool(const fs::path&, std::string&)>> entrees[] = {
+        {"index.html",
+         [&](const fs::path& chemin, std::string& raison) {
+             return ecritFichierEntier(chemin, indexDeLaCollection(guides, bilan.mortsParGuide),
+                                       raison);
+         }},
+        {"links.html", rapport(true)},
+        {"links.tsv", rapport(false)}};
+    constexpr std::size_t nombreDEntrees = std::size(entrees);
+    bool etrangere[nombreDEntrees] = {};
+    bool ecrite[nombreDEntrees] = {};
+    std::string raisons[nombreDEntrees];
+    for (std::size_t k = 0; k < nombreDEntrees; ++k) {
+        etrangere[k] = fichiers.count(entrees[k].first) == 0 &&
+                       fs::exists(r.sortie / entrees[k].first, erreur);
+        if (!etrangere[k]) {
+            fichiers.insert(entrees[k].first);
         }
     }
     if (!estArrete()) {
@@ -307,31 +308,32 @@ int main(int argc, char** argv) {
             ecritLEntreeDuGuide(r.sortie, g);
         }
     }
-    for (std::size_t k = 0; k < std::size(entrees) && !estArrete(); ++k) {
-        const auto& [nom, texte] = entrees[k];
-        const fs::path chemin = r.sortie / nom;
-        if (!aNous[k]) {
-            signale("pagesmith-site: " + depuisChemin(chemin) +
+    // Written at once, on the threads; what came of each said in order.
+    if (!estArrete()) {
+        repartis(r.travaux, nombreDEntrees, [&](std::size_t k) {
+            if (!etrangere[k]) {
+                ecrite[k] = entrees[k].second(r.sortie / entrees[k].first, raisons[k]);
+            }
+        });
+    }
+    for (std::size_t k = 0; k < nombreDEntrees && !estArrete(); ++k) {
+        const char* nom = entrees[k].first;
+        if (etrangere[k]) {
+            signale("pagesmith-site: " + depuisChemin(r.sortie / nom) +
                     " exists and was not made by pagesmith-site: left as it is");
-            continue;
-        }
-        std::string raison;
-        if (tientDeja(chemin, texte) || ecritFichierEntier(chemin, texte, raison)) {
+        } else if (ecrite[k]) {
             ecrits.insert(nom);
         } else if (disqueEstPlein()) {
-            arrete(raison);
+            arrete(raisons[k]);
         } else {
-            signale("pagesmith-site: " + raison);
+            signale("pagesmith-site: " + raisons[k]);
         }
     }
     if (estArrete()) {
         return 1;
     }
 
-    std::map<SorteDeLien, std::size_t> parSorte;
-    for (const LienMort& m : morts) {
-        ++parSorte[m.sorte];
-    }
+    const std::map<SorteDeLien, std::size_t>& parSorte = bilan.parSorte;
     const double ecoule =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - debut).count();
     std::size_t converti = 0;
@@ -346,8 +348,8 @@ int main(int argc, char** argv) {
                          avecSeparateurs(echoues) + " failed, " + compte(pages, "page", "pages") +
                          ", " + compte(avertissements, "warning", "warnings") + ", " +
                          compte(vivants, "link that opens a page", "links that open a page") +
-                         ", " + compte(morts.size(), "that leads nowhere", "that lead nowhere");
-    if (!morts.empty()) {
+                         ", " + compte(bilan.morts, "that leads nowhere", "that lead nowhere");
+    if (bilan.morts != 0) {
         resume += " (";
         bool premier = true;
         for (const auto& [sorte, nombre] : parSorte) {

@@ -50,8 +50,17 @@ bool erreurEstUnTerminal();
 void prepareSortieStandard();
 
 // Whether the path is a symbolic link (or, on Windows, a junction or any
-// reparse point) that leads to a folder: the walk does not follow it.
+// reparse point) that leads to a folder: the walk does not follow it. The
+// same of a folder's entry, from what reading the folder told where the
+// system tells it.
 bool estUnLienVersUnDossier(const std::filesystem::path& chemin);
+bool estUnLienVersUnDossier(const std::filesystem::directory_entry& entree);
+
+// Reads the first bytes of a file, up to taille, into octets, their number
+// in lus; false when the file cannot be opened. Many threads may call it at
+// once: it takes no lock that others wait for.
+bool litLeDebut(const std::filesystem::path& chemin, char* octets, std::size_t taille,
+                std::size_t& lus);
 
 // Whether the system takes names that differ by letter case alone for one.
 bool sansCasse();
@@ -65,3 +74,7 @@ std::FILE* commenceLeReleve();
 
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();
+
+// How many of the threads asked for the program may run: the web page's
+// module runs on its own thread alone.
+unsigned filsPossibles(unsigned voulus);

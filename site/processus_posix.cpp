@@ -169,4 +169,8 @@ unsigned nombreDeCoeurs() {
     return n == 0 ? 1 : n;
 }
 
+unsigned filsPossibles(unsigned voulus) {
+    return voulus;
+}
+
 void prepareSortieStandard() {}

@@ -70,4 +70,8 @@ unsigned nombreDeCoeurs() {
     return 1;
 }
 
+unsigned filsPossibles(unsigned /*voulus*/) {
+    return 1;
+}
+
 void prepareSortieStandard() {}

@@ -5,6 +5,7 @@
 
 #include <csignal>
 #include <cstdio>
+#include <fstream>
 #include <map>
 #include <string>
 #include <thread>
@@ -217,6 +218,10 @@ unsigned nombreDeCoeurs() {
     return n == 0 ? 1 : n;
 }
 
+unsigned filsPossibles(unsigned voulus) {
+    return voulus;
+}
+
 void prepareSortieStandard() {
     _setmode(_fileno(stdout), _O_BINARY);
 }
@@ -226,6 +231,22 @@ bool estUnLienVersUnDossier(const std::filesystem::path& chemin) {
     const DWORD attributs = GetFileAttributesW(chemin.wstring().c_str());
     return attributs != INVALID_FILE_ATTRIBUTES && (attributs & FILE_ATTRIBUTE_DIRECTORY) != 0 &&
            (attributs & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+bool estUnLienVersUnDossier(const std::filesystem::directory_entry& entree) {
+    return estUnLienVersUnDossier(entree.path());
+}
+
+bool litLeDebut(const std::filesystem::path& chemin, char* octets, std::size_t taille,
+                std::size_t& lus) {
+    lus = 0;
+    std::ifstream flux(chemin, std::ios::binary);
+    if (!flux) {
+        return false;
+    }
+    flux.read(octets, static_cast<std::streamsize>(taille));
+    lus = static_cast<std::size_t>(flux.gcount());
+    return true;
 }
 
 bool sansCasse() {

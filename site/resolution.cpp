@@ -6,42 +6,177 @@
 
 #include "adresses.h"
 #include "etat.h"
+#include "rapport.h"
+#include "travaux.h"
 
+#include <algorithm>
 #include <unordered_map>
 
-bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& guides,
-                           std::uint32_t gi, const IndexDesGuides& index, BilanDesLiens& bilan,
-                           std::string& raison) {
+// A guide's links that lead nowhere held before the rest go to its file:
+// enough for nearly every guide, few enough that the guides of a whole
+// collection hold little.
+constexpr std::size_t mortsTenus = 64;
+
+MortsDUnGuide::~MortsDUnGuide() {
+    if (ecrivain_ != nullptr) {
+        ecrivain_->abandonne();
+    }
+    if (deverses_) {
+        std::error_code erreur;
+        fs::remove(deversoir_, erreur);
+    }
+}
+
+void MortsDUnGuide::ajoute(LienMort mort) {
+    ++nombre_;
+    ++parSorte_[static_cast<std::size_t>(mort.sorte)];
+    if (tenus_.size() < mortsTenus) {
+        guide_ = mort.guide;
+        tenus_.push_back(std::move(mort));
+        return;
+    }
+    if (ecrivain_ == nullptr) {
+        ecrivain_ = std::make_unique<EcrivainDeReleve>(deversoir_);
+    }
+    // As a link's record: its kind and page, then its words.
+    Enregistrement e;
+    e.sorte = 'L';
+    e.nombre = 5;
+    e.mots[0] = std::to_string(static_cast<int>(mort.sorte));
+    e.mots[1] = std::to_string(mort.page);
+    e.mots[2] = std::move(mort.libelle);
+    e.mots[3] = std::move(mort.commande);
+    e.mots[4] = std::move(mort.cible);
+    ecrivain_->ecrit(e);
+}
+
+bool MortsDUnGuide::termine(std::string& raison) {
+    if (ecrivain_ == nullptr) {
+        return true;
+    }
+    deverses_ = ecrivain_->termine(raison);
+    ecrivain_.reset();
+    return deverses_;
+}
+
+void MortsDUnGuide::parcours(const VisiteDUnMort& visite) const {
+    for (const LienMort& m : tenus_) {
+        visite(m);
+    }
+    if (!deverses_) {
+        return;
+    }
+    LecteurDeReleve lecteur(deversoir_);
+    Enregistrement e;
+    LienMort m{guide_, 0, SorteDeLien::noeudManquant, {}, {}, {}};
+    while (lecteur.suivant(e)) {
+        m.sorte = static_cast<SorteDeLien>(std::stoi(e.mots[0]));
+        m.page = static_cast<std::uint32_t>(std::stoul(e.mots[1]));
+        m.libelle = std::move(e.mots[2]);
+        m.commande = std::move(e.mots[3]);
+        m.cible = std::move(e.mots[4]);
+        visite(m);
+    }
+}
+
+void BilanDesLiens::parcoursLesMorts(const VisiteDUnMort& visite) const {
+    for (const MortsDUnGuide& m : mortsDesGuides) {
+        m.parcours(visite);
+    }
+}
+
+// What the links of one guide came to.
+struct BilanDuGuide {
+    std::size_t vivants = 0;
+    MortsDUnGuide morts;
+    bool ecrit = true;
+    std::string raison; // why a page or the records could not be written
+};
+
+// Resolves the links of guide gi and rewrites what changes. False, with the
+// reason, when a page or the records could not be written.
+static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& guides,
+                                  std::uint32_t gi, const IndexDesGuides& index,
+                                  BilanDuGuide& bilan, std::string& raison) {
     const Guide& g = guides[gi];
     const fs::path chemin = cheminDuReleve(sortie, g.sortie);
     LecteurDeReleve lecteur(chemin);
     if (!lecteur.ouvert()) {
         return true; // no page was begun
     }
+    // The same records again, a page behind, for the addresses of a page
+    // that is rewritten: no page's addresses are held.
+    LecteurDeReleve suiveur(chemin);
+    std::size_t aSuivre = 0; // the records of this page that it has yet to read
     EcrivainDeReleve ecrivain(chemin);
     std::unordered_map<std::string, Destination> destinations; // by command word and target
     std::unordered_map<std::uint64_t, std::string> adresses;   // by page meant, from this folder
-    std::vector<std::string> voulues; // the addresses of the page's anchors, in order
-    bool differe = false;             // whether the page's anchors change
-    bool change = false;              // whether any page's do
+    bool differe = false;                                      // whether the page's anchors change
+    bool change = false;                                       // whether any page's do
     bool ecrit = true;
     std::size_t noeud = 0;
     bool dansUnePage = false; // in the records of a page that the guide still has
+    const auto destinationDe = [&](const Enregistrement& e) -> const Destination& {
+        std::string cle = e.mots[1];
+        cle += '\n';
+        cle += e.mots[2];
+        auto connue = destinations.find(cle);
+        if (connue == destinations.end()) {
+            Lien l;
+            l.page = static_cast<std::uint32_t>(noeud - 1);
+            l.commande = e.mots[1];
+            l.cible = e.mots[2];
+            connue = destinations.emplace(std::move(cle), index.resous(gi, l)).first;
+        }
+        return connue->second;
+    };
+    // The address that the page's anchor is to hold: the page meant, or the
+    // converter's.
+    const auto voulueDe = [&](const Enregistrement& e, const Destination& d) -> const std::string& {
+        if (d.sorte != SorteDeLien::vivant) {
+            return e.mots[3];
+        }
+        const std::uint64_t ou = (std::uint64_t{d.guide} << 32) | d.noeud;
+        auto adresse = adresses.find(ou);
+        if (adresse == adresses.end()) {
+            adresse = adresses
+                          .emplace(ou, adresseEntre(g, g.noeuds[noeud - 1], guides[d.guide],
+                                                    guides[d.guide].noeuds[d.noeud]))
+                          .first;
+        }
+        return adresse->second;
+    };
     const auto finDePage = [&] {
+        Enregistrement s;
         if (dansUnePage && differe) {
+            const auto suivante = [&](std::string& adresse) {
+                while (aSuivre > 0) {
+                    --aSuivre;
+                    if (!suiveur.suivant(s)) {
+                        aSuivre = 0;
+                    } else if (s.sorte == 'L') {
+                        adresse = voulueDe(s, destinationDe(s));
+                        return true;
+                    }
+                }
+                return false;
+            };
             std::string pourquoi;
-            if (!recritLesAncres(sous(sortie, cheminDeLaPage(g, g.noeuds[noeud - 1])), voulues,
+            if (!recritLesAncres(sous(sortie, cheminDeLaPage(g, g.noeuds[noeud - 1])), suivante,
                                  pourquoi)) {
                 raison = pourquoi;
                 ecrit = false;
             }
         }
-        voulues.clear();
+        for (; aSuivre > 0; --aSuivre) {
+            suiveur.suivant(s);
+        }
         differe = false;
     };
     Enregistrement e;
     while (lecteur.suivant(e)) {
-        if (e.sorte == 'P' || e.sorte == 'E' || e.sorte == 'Z') {
+        if (e.sorte == 'P' || e.sorte == 'W' || e.sorte == 'E' || e.sorte == 'Z') {
+            ++aSuivre;         // read by the follower too, which passes over them
             ecrivain.ecrit(e); // the run's account, kept as it is
             continue;
         }
@@ -51,53 +186,95 @@ bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& gui
             ++noeud;
             adresses.clear();
         }
+        ++aSuivre;
         if (!dansUnePage) {
             change = true; // the records of a page that a later node took go
             continue;
         }
         if (e.sorte == 'L') {
-            Lien l;
-            l.page = static_cast<std::uint32_t>(noeud - 1);
-            l.commande = e.mots[1];
-            l.cible = e.mots[2];
-            std::string cle = l.commande;
-            cle += '\n';
-            cle += l.cible;
-            auto connue = destinations.find(cle);
-            if (connue == destinations.end()) {
-                connue = destinations.emplace(std::move(cle), index.resous(gi, l)).first;
-            }
-            const Destination& d = connue->second;
-            std::string voulue = e.mots[3]; // the converter's
+            const Destination& d = destinationDe(e);
+            const std::string& voulue = voulueDe(e, d);
             if (d.sorte == SorteDeLien::vivant) {
                 ++bilan.vivants;
-                const std::uint64_t ou = (std::uint64_t{d.guide} << 32) | d.noeud;
-                auto adresse = adresses.find(ou);
-                if (adresse == adresses.end()) {
-                    adresse = adresses
-                                  .emplace(ou, adresseEntre(g, g.noeuds[l.page], guides[d.guide],
-                                                            guides[d.guide].noeuds[d.noeud]))
-                                  .first;
-                }
-                voulue = adresse->second;
             } else {
-                bilan.morts.push_back({gi, l.page, d.sorte, e.mots[0], l.commande, l.cible});
-                ++bilan.mortsParGuide[gi];
+                bilan.morts.ajoute({gi, static_cast<std::uint32_t>(noeud - 1), d.sorte, e.mots[0],
+                                    e.mots[1], e.mots[2]});
             }
             if (voulue != e.mots[4]) {
                 differe = true;
                 change = true;
                 e.mots[4] = voulue;
             }
-            voulues.push_back(std::move(voulue));
         }
         ecrivain.ecrit(e);
     }
     finDePage();
     lecteur.ferme();
+    suiveur.ferme();
     if (!change || !ecrit) {
         ecrivain.abandonne();
         return ecrit;
     }
     return ecrivain.termine(raison);
+}
+
+BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& guides,
+                             const IndexDesGuides& index, unsigned travaux) {
+    std::vector<std::uint32_t> aResoudre;
+    for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
+        if (guides[gi].etat == EtatDuGuide::converti || guides[gi].etat == EtatDuGuide::echoue) {
+            aResoudre.push_back(gi);
+        }
+    }
+    std::vector<BilanDuGuide> parGuide;
+    parGuide.reserve(aResoudre.size());
+    for (const std::uint32_t gi : aResoudre) {
+        // Beside the files being written, where a run ended on the way
+        // leaves nothing that the next does not clear.
+        parGuide.push_back(
+            {0,
+             MortsDUnGuide(cheminProvisoire(cheminDuReleve(sortie, guides[gi].sortie))),
+             true,
+             {}});
+    }
+    // The largest first, so that the last to end is a short one.
+    std::vector<std::size_t> ordre(aResoudre.size());
+    for (std::size_t k = 0; k < ordre.size(); ++k) {
+        ordre[k] = k;
+    }
+    std::stable_sort(ordre.begin(), ordre.end(), [&](std::size_t a, std::size_t b) {
+        return guides[aResoudre[a]].taille > guides[aResoudre[b]].taille;
+    });
+    repartis(travaux, aResoudre.size(), [&](std::size_t i) {
+        const std::size_t k = ordre[i];
+        BilanDuGuide& b = parGuide[k];
+        b.ecrit = resousLesLiensDuGuide(sortie, guides, aResoudre[k], index, b, b.raison);
+        std::string pourquoi;
+        if (!b.morts.termine(pourquoi) && b.ecrit) {
+            b.ecrit = false;
+            b.raison = pourquoi;
+        }
+    });
+    BilanDesLiens bilan;
+    bilan.mortsParGuide.assign(guides.size(), 0);
+    for (std::size_t k = 0; k < aResoudre.size(); ++k) {
+        BilanDuGuide& b = parGuide[k];
+        bilan.vivants += b.vivants;
+        bilan.morts += b.morts.nombre();
+        bilan.mortsParGuide[aResoudre[k]] = b.morts.nombre();
+        for (const SorteDeLien sorte :
+             {SorteDeLien::vivant, SorteDeLien::noeudManquant, SorteDeLien::guideAbsent,
+              SorteDeLien::pasUnGuide, SorteDeLien::commande}) {
+            if (b.morts.nombreDeSorte(sorte) != 0) {
+                bilan.parSorte[sorte] += b.morts.nombreDeSorte(sorte);
+            }
+        }
+        bilan.mortsDesGuides.push_back(std::move(b.morts));
+        if (!b.ecrit && disqueEstPlein()) {
+            arrete(b.raison);
+        } else if (!b.ecrit) {
+            signale("pagesmith-site: " + b.raison);
+        }
+    }
+    return bilan;
 }

@@ -440,5 +440,110 @@ TEST_F(Site, ReadsNamesAsTheGuidesSystemDoes) {
     removeTree(root);
 }
 
+// The page with its anchors' addresses replaced, in order: what the site is
+// to make of the converter's page.
+std::string withAddresses(std::string page, const std::vector<std::string>& wanted) {
+    const std::string href = "<A HREF=\"";
+    std::size_t at = 0;
+    for (const std::string& address : wanted) {
+        at = page.find(href, at) + href.size();
+        const std::size_t end = page.find('"', at);
+        page.replace(at, end - at, address);
+        at += address.size();
+    }
+    return page;
+}
+
+// A page far longer than the blocks it is rewritten in, its anchors falling
+// across their ends at every place: each line a link to another guide (its
+// address rewritten), to a node of the guide or to nowhere (kept), and
+// text of a length that varies line by line.
+TEST_F(Site, ARewrittenPageIsTheConvertersButForItsAddressesWhereverItsAnchorsFall) {
+    std::string guide = "@node Main \"Long\"\n";
+    std::vector<std::string> wanted;
+    for (int line = 0; line < 60000; ++line) {
+        const int kind = line % 3;
+        guide += kind == 0   ? "@{\"b\" link sub/b.guide/Two}"
+                 : kind == 1 ? "@{\"own\" link Main}"
+                             : "@{\"gone\" link Nowhere}";
+        guide += std::string(static_cast<std::size_t>(line * 7 % 23), 'x') + "\n";
+        wanted.push_back(kind == 0   ? "../sub/b.guide/Two.html"
+                         : kind == 1 ? "Main.html"
+                                     : "Nowhere.html");
+    }
+    guide += "@endnode\n";
+    const std::string b =
+        "@node Main\nB\n@endnode\n@node Two\n@{\"a\" link /a.guide/Main}\n@endnode\n";
+    const std::string root = tree({{"src/a.guide", guide}, {"src/sub/b.guide", b}});
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(o.status, 0);
+    const std::string alone = makeTempFolder();
+    writeFile(alone + "/a.guide", guide);
+    mkdir((alone + "/out").c_str(), 0755);
+    mkdir((alone + "/out/a.guide").c_str(), 0755);
+    const Outcome converter = runIn(alone, {"a.guide", "out/a.guide/"});
+    const std::string original = fileIn(converter, "out/a.guide/Main.html");
+    ASSERT_GT(original.size(), 20U * 65536);
+    const std::string made = fileIn(o, "out/a.guide/Main.html");
+    EXPECT_EQ(made.size(), withAddresses(original, wanted).size());
+    EXPECT_TRUE(made == withAddresses(original, wanted));
+    EXPECT_EQ(addresses(fileIn(o, "out/sub/b.guide/Two.html")),
+              std::vector<std::string>{"../../a.guide/Main.html"});
+    removeTree(alone);
+    removeTree(root);
+}
+
+// The guides resolved on one thread and on eight give the same site, byte
+// for byte: the report in the guides' order, a guide's links that lead
+// nowhere all there however many (more than it holds in memory), the pages
+// the same; and nothing is left of what the run kept aside.
+TEST_F(Site, TheSiteIsTheSameOnOneThreadAsOnMany) {
+    std::vector<File> files;
+    for (int g = 0; g < 24; ++g) {
+        std::string text = "@node Main\n";
+        for (int l = 0; l < (g == 5 ? 300 : 3); ++l) {
+            text += "@{\"d" + std::to_string(l) + "\" link \"Nowhere" + std::to_string(l) +
+                    "\"} @{\"v\" link \"VOL:d" + std::to_string((g + 1) % 6) + "/g" +
+                    std::to_string((g + 1) % 24) + ".guide/Main\"} @{\"p\" link \"/pic" +
+                    std::to_string(l % 2) + ".iff\"}\n";
+        }
+        text += "@endnode\n";
+        files.push_back(
+            {"src/d" + std::to_string(g % 6) + "/g" + std::to_string(g) + ".guide", text});
+    }
+    files.push_back({"src/pic0.iff", "FORM"});
+    const std::string one = tree(files);
+    const std::string many = tree(files);
+    const Outcome a = runIn(one, {"-j", "1", "src", "out"}, site());
+    const Outcome b = runIn(many, {"-j", "8", "src", "out"}, site());
+    EXPECT_EQ(a.status, b.status);
+    EXPECT_EQ(console(a), console(b));
+    ASSERT_EQ(a.files.size(), b.files.size());
+    for (std::size_t k = 0; k < a.files.size(); ++k) {
+        EXPECT_EQ(a.files[k].path, b.files[k].path);
+        // (The state holds the dates of the two trees' guides, and the lock
+        // the number of the process that held it, which differ.)
+        EXPECT_TRUE(a.files[k].bytes == b.files[k].bytes ||
+                    a.files[k].path == "out/.pagesmith-site/state" ||
+                    a.files[k].path == "out/.pagesmith-site/lock")
+            << a.files[k].path;
+        EXPECT_EQ(a.files[k].path.find(".dead"), std::string::npos) << a.files[k].path;
+    }
+    // The guide of 300: its links that lead nowhere in the order it writes them.
+    std::vector<std::string> labels;
+    const std::string tsv = fileIn(b, "out/links.tsv");
+    for (std::size_t at = tsv.find("missing-node\td5/g5.guide"); at != std::string::npos;
+         at = tsv.find("missing-node\td5/g5.guide", at + 1)) {
+        const std::size_t label = tsv.find("\tlink\t", at) + 6;
+        labels.push_back(tsv.substr(label, tsv.find('\t', label) - label));
+    }
+    ASSERT_EQ(labels.size(), 300U);
+    for (std::size_t l = 0; l < labels.size(); ++l) {
+        EXPECT_EQ(labels[l], "d" + std::to_string(l));
+    }
+    removeTree(one);
+    removeTree(many);
+}
+
 } // namespace
 } // namespace pagesmith_test

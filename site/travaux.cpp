@@ -1,0 +1,35 @@
+// Work spread over threads: each thread takes the next item not yet taken,
+// so that a long item does not hold the others back.
+#include "travaux.h"
+
+#include "processus.h"
+
+#include <algorithm>
+#include <atomic>
+#include <thread>
+#include <vector>
+
+void repartis(unsigned travaux, std::size_t nombre, const std::function<void(std::size_t)>& tache) {
+    const std::size_t fils = std::min<std::size_t>(filsPossibles(travaux), nombre);
+    if (fils <= 1) {
+        for (std::size_t i = 0; i < nombre; ++i) {
+            tache(i);
+        }
+        return;
+    }
+    std::atomic<std::size_t> suivant{0};
+    const auto travaille = [&] {
+        for (std::size_t i = suivant++; i < nombre; i = suivant++) {
+            tache(i);
+        }
+    };
+    std::vector<std::thread> autres;
+    autres.reserve(fils - 1);
+    for (std::size_t k = 1; k < fils; ++k) {
+        autres.emplace_back(travaille);
+    }
+    travaille();
+    for (std::thread& t : autres) {
+        t.join();
+    }
+}
