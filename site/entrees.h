@@ -14,7 +14,23 @@ struct LienMort {
     std::string libelle;
     std::string commande;
     std::string cible;
+    std::string adresse; // the converter's, as the report shows it
+    std::string ancre;   // its row's id in the report
 };
+
+// The id of a guide's k-th link that leads nowhere in the report: the same
+// whatever the other guides hold.
+std::string ancreDuLienMort(const Guide& guide, std::size_t k);
+// The address, from the page of node `depuis` of the guide, of a row of the
+// report, or of any file of OUTPUT.
+std::string adresseDepuisLaPage(const Guide& guide, const Noeud& depuis,
+                                const CheminRelatif& fichier);
+
+// The start of one of the program's own pages (racine: the way from it to
+// OUTPUT, "" or "../" ...), with more style when given, and its end.
+std::string debutDePageDuSite(const std::string& titre, const std::string& racine,
+                              std::string_view styleEnPlus = {});
+std::string_view finDePageDuSite();
 
 // The entry of a guide's folder, which opens its first page; empty when the
 // guide has no page.
@@ -24,6 +40,7 @@ std::string pageDEntreeDuGuide(const Guide& guide);
 std::string indexDeLaCollection(const std::vector<Guide>& guides,
                                 const std::vector<std::size_t>& liensMorts);
 // links.html and links.tsv.
+// textes: the linked text files made into pages.
 void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort>& morts,
-                    std::string& html, std::string& tsv);
+                    std::string& html, std::string& tsv, std::size_t textes = 0);
 const char* nomDeLaSorte(SorteDeLien sorte);

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 bool estUnLienVersUnDossier(const std::filesystem::path& chemin) {
     std::error_code erreur;
@@ -21,4 +22,10 @@ bool sansCasse() {
 std::FILE* ouvreLeReleve() {
     const char* chemin = std::getenv(variableDuReleve);
     return chemin == nullptr ? nullptr : std::fopen(chemin, "wb");
+}
+
+std::FILE* ouvreLeTexteDuReleve() {
+    const char* chemin = std::getenv(variableDuReleve);
+    return chemin == nullptr ? nullptr
+                             : std::fopen((std::string(chemin) + suffixeDuTexte).c_str(), "wb");
 }

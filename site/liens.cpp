@@ -226,6 +226,9 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         d.sorte = fichier == Fichier::guide   ? SorteDeLien::guideAbsent
                   : fichier == Fichier::autre ? SorteDeLien::pasUnGuide
                                               : SorteDeLien::noeudManquant;
+        if (d.sorte == SorteDeLien::pasUnGuide && !racine_.empty()) {
+            d.fichier = chemin;
+        }
         return d;
     }
 
@@ -290,6 +293,9 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         if (fichier != Fichier::aucun) {
             d.sorte =
                 fichier == Fichier::guide ? SorteDeLien::guideAbsent : SorteDeLien::pasUnGuide;
+            if (d.sorte == SorteDeLien::pasUnGuide && !racine_.empty()) {
+                d.fichier = chemin;
+            }
             return d;
         }
     }

@@ -7,8 +7,10 @@
 #include "etat.h"
 #include "liens.h"
 #include "processus.h"
+#include "recherche.h"
 #include "resolution.h"
 #include "site.h"
+#include "textes.h"
 
 #include "pagesmith.h"
 #include "plateforme.h"
@@ -227,6 +229,7 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
     }
     fs::remove(dossier / "pagesmith.log", erreur);
     fs::remove(cheminDuReleve(sortie, ancien.sortie), erreur);
+    fs::remove(fs::path(cheminDuReleve(sortie, ancien.sortie)) += suffixeDuTexte, erreur);
     // Its folder, and those above it that the program made, where they are
     // left empty.
     for (CheminRelatif d = ancien.sortie; dossiers != nullptr && !d.empty(); d = dossierDe(d)) {
@@ -586,6 +589,9 @@ int main(int argc, char** argv) {
     const IndexDesGuides index(guides, racine);
     BilanDesLiens bilan;
     bilan.mortsParGuide.assign(guides.size(), 0);
+    const std::set<CheminRelatif> fichiersPrecedents = fichiers;
+    TextesLies textes(racine, r.sortie, guides, fichiersPrecedents);
+    bilan.textes = &textes;
     for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
         const Guide& g = guides[gi];
         if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
@@ -618,7 +624,9 @@ int main(int argc, char** argv) {
     std::set<std::string> ecrits;
     std::string rapportHtml;
     std::string rapportTsv;
-    composeRapport(guides, morts, rapportHtml, rapportTsv);
+    textes.ecris(fichiers, fichiersPrecedents);
+    composeRapport(guides, morts, rapportHtml, rapportTsv, textes.pages().size());
+    ecritLaRecherche(r.sortie, guides, textes.pages(), fichiers, fichiersPrecedents);
     const std::pair<const char*, std::string> entrees[] = {
         {"index.html", indexDeLaCollection(guides, bilan.mortsParGuide)},
         {"links.html", rapportHtml},

@@ -49,6 +49,10 @@ bool sansCasse();
 // Where the records of this conversion go, from the variable that names
 // them; null when the process is none of the program's conversions.
 std::FILE* ouvreLeReleve();
+// Where the text of this conversion's pages goes: beside the records, their
+// name with suffixeDuTexte.
+std::FILE* ouvreLeTexteDuReleve();
+constexpr const char* suffixeDuTexte = ".text";
 
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();

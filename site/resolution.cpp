@@ -6,6 +6,7 @@
 
 #include "adresses.h"
 #include "etat.h"
+#include "textes.h"
 
 #include <unordered_map>
 
@@ -76,8 +77,15 @@ bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& gui
                                   .first;
                 }
                 voulue = adresse->second;
+            } else if (d.sorte == SorteDeLien::pasUnGuide && bilan.textes != nullptr &&
+                       bilan.textes->adresse(g, g.noeuds[l.page], d.fichier, voulue)) {
+                ++bilan.vivants;
             } else {
-                bilan.morts.push_back({gi, l.page, d.sorte, e.mots[0], l.commande, l.cible});
+                // It opens its row of the report.
+                std::string ancre = ancreDuLienMort(g, bilan.mortsParGuide[gi]);
+                voulue = adresseDepuisLaPage(g, g.noeuds[l.page], "links.html#" + ancre);
+                bilan.morts.push_back({gi, l.page, d.sorte, e.mots[0], l.commande, l.cible,
+                                       e.mots[3], std::move(ancre)});
                 ++bilan.mortsParGuide[gi];
             }
             if (voulue != e.mots[4]) {

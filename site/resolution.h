@@ -6,11 +6,14 @@
 #include "liens.h"
 #include "site.h"
 
+class TextesLies;
+
 // What the links of the collection came to.
 struct BilanDesLiens {
     std::size_t vivants = 0;     // links that open a page
     std::vector<LienMort> morts; // links that lead nowhere
     std::vector<std::size_t> mortsParGuide;
+    TextesLies* textes = nullptr; // where linked text files become pages
 };
 
 // Resolves the links of guide gi, rewrites the anchors of each of its pages

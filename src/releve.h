@@ -6,6 +6,7 @@
 // links of a collection come from the converter's own reading of each guide.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // A page is created for a node: the node's name as the guide writes it, and
@@ -17,3 +18,7 @@ void releveTitre(std::string_view titre);
 // guide writes them, and the address that the anchor holds.
 void releveLien(std::string_view libelle, std::string_view commande, std::string_view cible,
                 std::string_view adresse);
+// The bytes of the open page, as the page writer writes them out: a block
+// of its buffer at a time, so that the text the page shows is told without
+// a call for each character.
+void releveOctetsDePage(const char* octets, std::size_t longueur);

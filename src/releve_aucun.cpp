@@ -5,3 +5,4 @@ void releveNoeud(std::string_view /*nomDuNoeud*/, std::string_view /*nomDePage*/
 void releveTitre(std::string_view /*titre*/) {}
 void releveLien(std::string_view /*libelle*/, std::string_view /*commande*/,
                 std::string_view /*cible*/, std::string_view /*adresse*/) {}
+void releveOctetsDePage(const char* /*octets*/, std::size_t /*longueur*/) {}

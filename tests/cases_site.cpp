@@ -148,12 +148,13 @@ TEST_F(Site, EveryLinkWhoseTargetExistsOpensThePageMeant) {
          {"Install.html", "../lessons/Lesson_1.guide/Main.html",
           "../lessons/lesson_2.guide/Main.html", "../Q&amp;A.guide/A &amp; B.html",
           "../notes.ag/main.html"}},
-        // A node that is missing keeps the converter's address.
-        {"out/Manual.guide/Install.html", {"Main.html", "Nowhere.html"}},
+        // A link that leads nowhere opens its row of the report.
+        {"out/Manual.guide/Install.html", {"Main.html", "../links.html#df0bddaf5-1"}},
         {"out/lessons/Lesson_1.guide/Main.html",
          {"../../Manual.guide/Main.html", "../../Manual.guide/Install.html",
           "../lesson_2.guide/Main.html", "../lesson_2.guide/%C3%9Cbung.html",
-          "../../Manual.guide/Install.html", "/pics/s.iff", "./c:dir.html", "other.guide"}},
+          "../../Manual.guide/Install.html", "../../links.html#dabadd6fd-1",
+          "../../links.html#dabadd6fd-2", "../../links.html#dabadd6fd-3"}},
         {"out/lessons/lesson_2.guide/Main.html",
          {"%C3%9Cbung.html", "../Lesson_1.guide/Main.html"}},
         {"out/lessons/lesson_2.guide/\xc3\x9c"
@@ -165,15 +166,17 @@ TEST_F(Site, EveryLinkWhoseTargetExistsOpensThePageMeant) {
     for (const auto& p : pages) {
         EXPECT_EQ(addresses(fileIn(o, p.page)), p.addresses) << p.page;
     }
+    // The report keeps the converter's address, as written.
     EXPECT_EQ(fileIn(o, "out/links.tsv"),
-              "kind\tguide\tpage\tcommand\tlabel\ttarget\n"
-              "missing-node\tManual.guide\tManual.guide/Install.html\tlink\tx\tNowhere\n"
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\n"
+              "missing-node\tManual.guide\tManual.guide/Install.html\tlink\tx\tNowhere\t"
+              "Nowhere.html\n"
               "missing-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\th\t"
-              "\"Other.guide/Main\"\n"
+              "\"Other.guide/Main\"\tother.guide\n"
               "not-a-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\tf\t"
-              "\"/pics/s.iff/main\"\n"
+              "\"/pics/s.iff/main\"\t/pics/s.iff\n"
               "command\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tsystem\tg\t"
-              "\"c:dir\"\n");
+              "\"c:dir\"\t./c:dir.html\n");
     // Each guide's folder opens on its first page.
     EXPECT_NE(fileIn(o, "out/lessons/lesson_2.guide/index.html")
                   .find("<meta http-equiv=\"refresh\" content=\"0; url=Main.html\">"),
@@ -222,8 +225,8 @@ TEST_F(Site, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_EQ(addresses(fileIn(again, "out/a.guide/Main.html")),
               std::vector<std::string>{"../b.guide/Main.html"});
 
-    // b removed: its pages go, a's link to it now leads nowhere and gets the
-    // converter's address back; the user's files stay.
+    // b removed: its pages go, a's link to it now leads nowhere and opens
+    // its row of the report; the user's files stay.
     unlink((root + "/src/b.guide").c_str());
     const Outcome removed = runIn(root, {"src", "out"}, site());
     EXPECT_EQ(removed.status, 0);
@@ -231,7 +234,7 @@ TEST_F(Site, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
                             [](const File& f) { return f.path.rfind("out/b.guide", 0) == 0; }),
               0);
     EXPECT_EQ(addresses(fileIn(removed, "out/a.guide/Main.html")),
-              std::vector<std::string>{"b.guide"});
+              std::vector<std::string>{"../links.html#d084df8ce-1"});
     EXPECT_EQ(fileIn(removed, "out/mine.txt"), "the user's\n");
     EXPECT_EQ(fileIn(removed, "out/a.guide/mine.txt"), "also the user's\n");
 
@@ -431,12 +434,12 @@ TEST_F(Site, ReadsNamesAsTheGuidesSystemDoes) {
                             site());
     EXPECT_EQ(addresses(fileIn(o, "out/m.guide/Main.html")),
               (std::vector<std::string>{"../o.guide/o:p.html", "../%C3%9Cber.guide/Main.html",
-                                        "b.guide.html"}));
+                                        "../links.html#d3a0139b2-1"}));
     EXPECT_EQ(addresses(fileIn(o, "out/o.guide/Main.html")),
               std::vector<std::string>{"./o:p.html"});
     EXPECT_EQ(fileIn(o, "out/links.tsv"),
-              "kind\tguide\tpage\tcommand\tlabel\ttarget\n"
-              "missing-guide\tm.guide\tm.guide/Main.html\tlink\tb\tb.guide\n");
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\n"
+              "missing-guide\tm.guide\tm.guide/Main.html\tlink\tb\tb.guide\tb.guide.html\n");
     removeTree(root);
 }
 

@@ -1,0 +1,420 @@
+// The search's index, made from the text that each page showed as the
+// converter wrote it (the recorder's texts, beside the guide's records):
+// every word of a page's text and title, folded, with the pages that hold it,
+// cut into parts by the words' first letters so that a query loads only the
+// few parts that its words need.
+//
+// A word's pages are written as numbers, each in the letters of
+// chiffresSuivis (all digits but the last) and chiffresDerniers (the last),
+// thirty-two values a letter: for each page, the guide when it changes
+// (2 * (its distance from the previous guide's number) + 1, then the page's
+// number in the guide), else 2 * (the distance from the previous page); then
+// 2 * (how many times the word stands in the page) + (whether it is in the
+// title). The guides are numbered in the collection's order, their pages in
+// the guide's, so that a guide that changes changes only the lines of its
+// words.
+#include "recherche.h"
+
+#include "adresses.h"
+#include "entrees.h"
+#include "etat.h"
+#include "processus.h"
+
+#include <algorithm>
+#include <unordered_map>
+
+// The ISO-8859-1 letters from 0xC0 on, folded; empty for the two signs.
+constexpr const char* plis[64] = {
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "ss",
+    "a", "a", "a", "a", "a", "a", "ae", "c", "e", "e", "e", "e", "i", "i", "i",  "i",
+    "d", "n", "o", "o", "o", "o", "o",  "",  "o", "u", "u", "u", "u", "y", "th", "y"};
+
+// A longer word is indexed by its beginning.
+constexpr std::size_t longueurMaximaleDUnMot = 40;
+// A part larger than this is cut by a longer key, up to longueurMaximaleDUneCle.
+constexpr std::size_t tailleDUnePartie = 24 * 1024;
+constexpr std::size_t longueurMaximaleDUneCle = 8;
+
+constexpr std::string_view chiffresSuivis = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef";
+constexpr std::string_view chiffresDerniers = "ghijklmnopqrstuvwxyz0123456789-_";
+
+template <typename Action> static void pourChaqueMot(std::string_view texte, Action&& action) {
+    std::string mot;
+    const auto finDuMot = [&] {
+        if (!mot.empty()) {
+            if (mot.size() > longueurMaximaleDUnMot) {
+                mot.resize(longueurMaximaleDUnMot);
+            }
+            action(mot);
+            mot.clear();
+        }
+    };
+    for (const char c : texte) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet >= 'A' && octet <= 'Z') {
+            mot += static_cast<char>(octet + ('a' - 'A'));
+        } else if ((octet >= 'a' && octet <= 'z') || (octet >= '0' && octet <= '9')) {
+            mot += c;
+        } else if (octet >= 0xC0 && *plis[octet - 0xC0] != '\0') {
+            mot += plis[octet - 0xC0];
+        } else {
+            finDuMot();
+        }
+    }
+    finDuMot();
+}
+
+std::vector<std::string> motsPlies(std::string_view texte) {
+    std::vector<std::string> mots;
+    pourChaqueMot(texte, [&](const std::string& mot) { mots.push_back(mot); });
+    return mots;
+}
+
+static void ajouteNombre(std::string& vers, std::uint64_t n) {
+    char chiffres[16];
+    std::size_t k = 0;
+    chiffres[k++] = chiffresDerniers[n % 32];
+    n /= 32;
+    while (n != 0) {
+        chiffres[k++] = chiffresSuivis[n % 32];
+        n /= 32;
+    }
+    while (k != 0) {
+        vers += chiffres[--k];
+    }
+}
+
+// A text (UTF-8) as a JavaScript string between double quotes.
+static void ajouteChaine(std::string& vers, std::string_view texte) {
+    vers += '"';
+    for (const char c : texte) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (c == '"' || c == '\\') {
+            vers += '\\';
+            vers += c;
+        } else if (c == '\n') {
+            vers += "\\n";
+        } else if (octet < 0x20) {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", octet);
+            vers += code;
+        } else {
+            vers += c;
+        }
+    }
+    vers += '"';
+}
+
+// An address of OUTPUT's files as a URL (enAdresse writes it for HTML).
+static std::string enUrl(const CheminRelatif& chemin) {
+    std::string adresse = enAdresse(chemin);
+    std::string url;
+    for (std::size_t i = 0; i < adresse.size(); ++i) {
+        const std::string_view reste(adresse.data() + i, adresse.size() - i);
+        if (reste.substr(0, 5) == "&amp;") {
+            url += '&';
+            i += 4;
+        } else if (reste.substr(0, 4) == "&lt;") {
+            url += "%3C";
+            i += 3;
+        } else if (reste.substr(0, 4) == "&gt;") {
+            url += "%3E";
+            i += 3;
+        } else {
+            url += adresse[i];
+        }
+    }
+    return url;
+}
+
+// The name of a guide's texts' file: its records' own.
+static std::string identifiantDe(const CheminRelatif& chemin) {
+    return depuisChemin(cheminDuReleve(fs::path(), chemin).stem());
+}
+
+// The texts that a guide's pages showed, in the order of its records.
+static std::vector<std::string> litLesTextes(const fs::path& chemin) {
+    std::vector<std::string> textes;
+    std::string tout;
+    if (!litFichierEntier(chemin, tout)) {
+        return textes;
+    }
+    std::size_t i = 0;
+    while (i < tout.size()) {
+        const std::size_t deuxPoints = tout.find(':', i);
+        if (deuxPoints == std::string::npos) {
+            break;
+        }
+        const std::size_t longueur = std::strtoull(tout.c_str() + i, nullptr, 10);
+        if (deuxPoints + 1 + longueur > tout.size()) {
+            break;
+        }
+        textes.emplace_back(tout, deuxPoints + 1, longueur);
+        i = deuxPoints + 1 + longueur + 1;
+    }
+    return textes;
+}
+
+namespace {
+
+// A page of the search: its title and text as the guide writes them
+// (ISO-8859-1), and its address from OUTPUT.
+struct PageCherchee {
+    std::string titre;
+    std::string url;
+    std::string texte;
+};
+
+// A word in a page.
+struct Occurrence {
+    std::uint32_t mot;
+    std::uint32_t ensemble;
+    std::uint32_t page;
+    std::uint32_t valeur; // 2 * count + in the title
+};
+
+class Index {
+  public:
+    std::vector<std::string> mots;
+    std::vector<Occurrence> occurrences;
+
+    std::uint32_t numero(const std::string& mot) {
+        auto connu = numeros_.find(mot);
+        if (connu == numeros_.end()) {
+            connu = numeros_.emplace(mot, static_cast<std::uint32_t>(mots.size())).first;
+            mots.push_back(mot);
+        }
+        return connu->second;
+    }
+
+    void ajoutePage(std::uint32_t ensemble, std::uint32_t page, const PageCherchee& p) {
+        std::vector<std::uint64_t> dansLaPage; // number * 2 + in the title
+        pourChaqueMot(p.texte, [&](const std::string& mot) {
+            dansLaPage.push_back(std::uint64_t{numero(mot)} << 1);
+        });
+        pourChaqueMot(p.titre, [&](const std::string& mot) {
+            dansLaPage.push_back((std::uint64_t{numero(mot)} << 1) | 1);
+        });
+        std::sort(dansLaPage.begin(), dansLaPage.end());
+        for (std::size_t i = 0; i < dansLaPage.size();) {
+            const std::uint64_t mot = dansLaPage[i] >> 1;
+            std::uint32_t compte = 0;
+            std::uint32_t titre = 0;
+            for (; i < dansLaPage.size() && dansLaPage[i] >> 1 == mot; ++i) {
+                if ((dansLaPage[i] & 1) != 0) {
+                    titre = 1;
+                } else {
+                    ++compte;
+                }
+            }
+            occurrences.push_back({static_cast<std::uint32_t>(mot), ensemble, page,
+                                   std::min<std::uint32_t>(compte, 1U << 20) * 2 + titre});
+        }
+    }
+
+  private:
+    std::unordered_map<std::string, std::uint32_t> numeros_;
+};
+
+// The files of the search, each written when its bytes differ.
+struct Ecriture {
+    fs::path sortie;
+    std::set<CheminRelatif>& fichiers;
+    std::set<CheminRelatif> ecrits;
+
+    void ecris(const CheminRelatif& relatif, const std::string& contenu) {
+        const fs::path chemin = sous(sortie, relatif);
+        std::string avant;
+        std::error_code erreur;
+        fs::create_directories(chemin.parent_path(), erreur);
+        std::string raison;
+        if ((litFichierEntier(chemin, avant) && avant == contenu) ||
+            ecritFichierEntier(chemin, contenu, raison)) {
+            fichiers.insert(relatif);
+            ecrits.insert(relatif);
+        } else {
+            signale("pagesmith-site: " + raison);
+        }
+    }
+};
+
+} // namespace
+
+// The texts' file of a guide: its pages' titles, addresses and texts.
+static std::string fichierDesTextes(const std::string& id, const std::vector<PageCherchee>& pages) {
+    std::string js = "pagesmithRecherche.textes(\"" + id + "\",[\n";
+    for (const PageCherchee& p : pages) {
+        js += '[';
+        ajouteChaine(js, depuisLatin1(p.titre));
+        js += ',';
+        ajouteChaine(js, p.url);
+        js += ',';
+        ajouteChaine(js, depuisLatin1(p.texte));
+        js += "],\n";
+    }
+    js += "]);\n";
+    return js;
+}
+
+// The words of sorted[debut, fin), all beginning with cle, into parts.
+static void coupe(const std::vector<std::pair<std::string, std::string>>& lignes, std::size_t debut,
+                  std::size_t fin, const std::string& cle,
+                  std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>>& parts) {
+    std::size_t taille = 0;
+    for (std::size_t i = debut; i < fin; ++i) {
+        taille += lignes[i].first.size() + lignes[i].second.size() + 2;
+    }
+    if (taille <= tailleDUnePartie || cle.size() >= longueurMaximaleDUneCle) {
+        parts.push_back({cle, {debut, fin}});
+        return;
+    }
+    std::size_t i = debut;
+    if (lignes[i].first == cle) {
+        parts.push_back({cle, {i, i + 1}});
+        ++i;
+    }
+    while (i < fin) {
+        const char suivante = lignes[i].first[cle.size()];
+        std::size_t j = i;
+        while (j < fin && lignes[j].first[cle.size()] == suivante) {
+            ++j;
+        }
+        coupe(lignes, i, j, cle + suivante, parts);
+        i = j;
+    }
+}
+
+std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
+                             const std::vector<const PageDeTexte*>& textes,
+                             std::set<CheminRelatif>& fichiers,
+                             const std::set<CheminRelatif>& precedents) {
+    std::error_code erreur;
+    for (const char* nom : {"search.html", "search"}) {
+        if (precedents.count("search.html") == 0 && fs::exists(sortie / nom, erreur)) {
+            signale("pagesmith-site: " + depuisChemin(sortie / nom) +
+                    " exists and was not made by pagesmith-site: the site has no search");
+            return 0;
+        }
+    }
+    Ecriture ecriture{sortie, fichiers, {}};
+    Index index;
+    std::string manifeste = "pagesmithRecherche.index({ensembles:[\n";
+    std::uint32_t ensemble = 0;
+    const auto ajouteEnsemble = [&](const std::string& nom, const std::string& id,
+                                    const std::vector<PageCherchee>& pages) {
+        for (std::uint32_t p = 0; p < pages.size(); ++p) {
+            index.ajoutePage(ensemble, p, pages[p]);
+        }
+        ecriture.ecris("search/t/" + id + ".js", fichierDesTextes(id, pages));
+        manifeste += '[';
+        ajouteChaine(manifeste, nom);
+        manifeste += ",\"" + id + "\"," + std::to_string(pages.size()) + "],\n";
+        ++ensemble;
+    };
+    for (const Guide& g : guides) {
+        if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
+            continue;
+        }
+        fs::path chemin = cheminDuReleve(sortie, g.sortie);
+        chemin += suffixeDuTexte;
+        std::vector<std::string> lus = litLesTextes(chemin);
+        std::vector<PageCherchee> pages;
+        for (std::size_t n = 0; n < g.noeuds.size(); ++n) {
+            const Noeud& noeud = g.noeuds[n];
+            if (noeud.page.empty()) {
+                continue;
+            }
+            pages.push_back({noeud.titre.empty() ? noeud.nom : noeud.titre,
+                             enUrl(cheminDeLaPage(g, noeud)),
+                             n < lus.size() ? std::move(lus[n]) : std::string()});
+        }
+        ajouteEnsemble(estDeLUtf8(g.source) ? g.source : depuisLatin1(g.source),
+                       identifiantDe(g.sortie), pages);
+    }
+    for (const PageDeTexte* t : textes) {
+        ajouteEnsemble(estDeLUtf8(t->source) ? t->source : depuisLatin1(t->source),
+                       identifiantDe(t->page), {{nomDe(t->source), enUrl(t->page), t->texte}});
+    }
+
+    // Each word's line, in the order of the words.
+    std::vector<std::uint32_t> debuts(index.mots.size() + 1, 0);
+    for (const Occurrence& o : index.occurrences) {
+        ++debuts[o.mot + 1];
+    }
+    for (std::size_t i = 1; i < debuts.size(); ++i) {
+        debuts[i] += debuts[i - 1];
+    }
+    std::vector<std::uint32_t> places(debuts.begin(), debuts.end() - 1);
+    std::vector<Occurrence> parMot(index.occurrences.size());
+    for (const Occurrence& o : index.occurrences) {
+        parMot[places[o.mot]++] = o;
+    }
+    std::vector<std::uint32_t> ordre(index.mots.size());
+    for (std::uint32_t i = 0; i < ordre.size(); ++i) {
+        ordre[i] = i;
+    }
+    std::sort(ordre.begin(), ordre.end(),
+              [&](std::uint32_t a, std::uint32_t b) { return index.mots[a] < index.mots[b]; });
+    std::vector<std::pair<std::string, std::string>> lignes;
+    lignes.reserve(ordre.size());
+    for (const std::uint32_t m : ordre) {
+        std::string code;
+        std::int64_t ensemblePrecedent = -1;
+        std::uint32_t pagePrecedente = 0;
+        for (std::uint32_t k = debuts[m]; k < debuts[m + 1]; ++k) {
+            const Occurrence& o = parMot[k];
+            if (static_cast<std::int64_t>(o.ensemble) != ensemblePrecedent) {
+                ajouteNombre(
+                    code, (static_cast<std::uint64_t>(o.ensemble - ensemblePrecedent) - 1) * 2 + 1);
+                ajouteNombre(code, o.page);
+            } else {
+                ajouteNombre(code, std::uint64_t{o.page - pagePrecedente} * 2);
+            }
+            ajouteNombre(code, o.valeur);
+            ensemblePrecedent = o.ensemble;
+            pagePrecedente = o.page;
+        }
+        lignes.emplace_back(index.mots[m], std::move(code));
+    }
+    index.occurrences.clear();
+    index.occurrences.shrink_to_fit();
+
+    std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>> parts;
+    for (std::size_t i = 0; i < lignes.size();) {
+        std::size_t j = i;
+        while (j < lignes.size() && lignes[j].first[0] == lignes[i].first[0]) {
+            ++j;
+        }
+        coupe(lignes, i, j, lignes[i].first.substr(0, 1), parts);
+        i = j;
+    }
+    manifeste += "],parties:\"";
+    bool premiere = true;
+    for (const auto& [cle, bornes] : parts) {
+        std::string js = "pagesmithRecherche.partie(\"" + cle + "\",\"";
+        for (std::size_t i = bornes.first; i < bornes.second; ++i) {
+            js += lignes[i].first;
+            js += ' ';
+            js += lignes[i].second;
+            js += i + 1 < bornes.second ? "\\n" : "";
+        }
+        js += "\");\n";
+        ecriture.ecris("search/w/_" + cle + ".js", js);
+        manifeste += (premiere ? "" : " ") + cle;
+        premiere = false;
+    }
+    manifeste += "\"});\n";
+    ecriture.ecris("search/index.js", manifeste);
+    ecriture.ecris("search/search.js", std::string(programmeDeRecherche()));
+    ecriture.ecris("search.html", pageDeRecherche());
+
+    for (const CheminRelatif& f : precedents) {
+        if ((f.compare(0, 7, "search/") == 0 || f == "search.html") &&
+            ecriture.ecrits.count(f) == 0) {
+            fs::remove(sous(sortie, f), erreur);
+            fichiers.erase(f);
+        }
+    }
+    return lignes.size();
+}
