@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,6 +245,139 @@ TEST_F(Site, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_NE(console(changed).find("1 guide converted (1 in this run)"), std::string::npos)
         << changed.out;
     EXPECT_NE(fileIn(changed, "out/a.guide/Main.html").find("Changed"), std::string::npos);
+    removeTree(root);
+}
+
+// A link that leads nowhere opens its row of the report, which says what
+// the link names and why nothing answers, and links back to its page.
+TEST_F(Site, ADeadLinkOpensItsRowOfTheReport) {
+    const std::string root = tree(collection);
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    const std::string report = fileIn(o, "out/links.html");
+    const struct {
+        const char* id;
+        const char* page;
+        const char* why;
+    } rows[] = {
+        {"df0bddaf5-1", "Manual.guide/Install.html",
+         "No page of the guide it names has the node <code>Nowhere</code>."},
+        {"dabadd6fd-1", "lessons/Lesson_1.guide/Main.html",
+         "<code>/pics/s.iff/main</code> names a file of the collection that is not a guide nor "
+         "text (a picture or another file)."},
+        {"dabadd6fd-2", "lessons/Lesson_1.guide/Main.html",
+         "<code>system</code> runs a command on the guide's system, which a page cannot do."},
+        {"dabadd6fd-3", "lessons/Lesson_1.guide/Main.html",
+         "<code>Other.guide/Main</code> names a guide that is not in the collection."},
+    };
+    for (const auto& r : rows) {
+        const std::size_t at = report.find(std::string("<tr id=\"") + r.id + "\">");
+        ASSERT_NE(at, std::string::npos) << r.id;
+        const std::string row = report.substr(at, report.find("</tr>", at) - at);
+        EXPECT_NE(row.find(std::string("<a href=\"") + r.page + "\">"), std::string::npos) << row;
+        EXPECT_NE(row.find(std::string("<td data-l=\"Why\">") + r.why + "</td>"), std::string::npos)
+            << row;
+    }
+    EXPECT_NE(report.find("<code>link Nowhere</code>"), std::string::npos);
+    EXPECT_NE(report.find("<br>address: <code>Nowhere.html</code>"), std::string::npos);
+    removeTree(root);
+}
+
+// A linked file that is text opens as a page of the site that shows it; a
+// picture stays a file that is not a guide.
+TEST_F(Site, ALinkedTextFileOpensAsAPage) {
+    const std::string root = tree({
+        {"src/docs/a.guide", "@node Main\n@{\"r\" link /ReadMe.txt/main} @{\"p\" link "
+                             "/pic.iff/main} @{\"again\" link \"/ReadMe.txt\"}\n@endnode\n"},
+        {"src/ReadMe.txt", "Fish & <chips>\r\ncaf\xe9\tbar\r\n\n"},
+        {"src/pic.iff", std::string("FORM\0\0\0\4ILBM", 12)},
+    });
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(console(o),
+              summary("1 guide converted (1 in this run), 0 failed, 1 page, 0 warnings, 2 links "
+                      "that open a page, 1 that leads nowhere (1 file that is not a guide)") +
+                  closing("out"));
+    EXPECT_EQ(addresses(fileIn(o, "out/docs/a.guide/Main.html")),
+              (std::vector<std::string>{"../../ReadMe.txt.html", "../../links.html#d9f2e5f74-1",
+                                        "../../ReadMe.txt.html"}));
+    const std::string page = fileIn(o, "out/ReadMe.txt.html");
+    for (const char* part : {"<html lang=\"en\">", "<meta charset=\"utf-8\">", "name=\"viewport\"",
+                             "content=\"light dark\"", "<title>ReadMe.txt</title>",
+                             "<pre>Fish &amp; &lt;chips&gt;\ncaf\xc3\xa9\tbar\n\n</pre>"}) {
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    }
+    EXPECT_NE(fileIn(o, "out/links.html")
+                  .find("<p>1 linked text file opens as a page of the "
+                        "site.</p>"),
+              std::string::npos);
+    EXPECT_NE(fileIn(o, "out/links.tsv").find("not-a-guide\tdocs/a.guide\t"), std::string::npos);
+
+    // No longer linked, its page goes.
+    writeFile(root + "/src/docs/a.guide",
+              "@node Main\nNo link, and longer than before\n@endnode\n");
+    const Outcome unlinked = runIn(root, {"src", "out"}, site());
+    EXPECT_TRUE(pathsUnder(unlinked, "out/ReadMe").empty());
+    removeTree(root);
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+// The search's index: its files, byte for byte, from the text that each page
+// shows; a run that changes nothing rewrites none of them, and a changed
+// guide rewrites only the parts of its words.
+TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
+    const std::string root = tree({
+        {"src/a.guide", "@node Main \"Apple &amp\"\nApple @{b}banana@{ub} apple \xc4pfel\n"
+                        "@{\"Banana split\" link Two}\n@endnode\n@node Two\nbanana\n@endnode\n"},
+        {"src/b.guide", "@node Main\ncherry\n@endnode\n"},
+    });
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(o.status, 0);
+    const std::string a = "search/t/92da43c477bdc60e.js";
+    const std::string b = "search/t/5f851224e3ed586f.js";
+    EXPECT_EQ(fileIn(o, "out/search/index.js"), "pagesmithRecherche.index({ensembles:[\n"
+                                                "[\"a.guide\",\"92da43c477bdc60e\",2],\n"
+                                                "[\"b.guide\",\"5f851224e3ed586f\",1],\n"
+                                                "],parties:\"a b c m s t\"});\n");
+    // The text as each page shows it: tags dropped, entities as their bytes.
+    EXPECT_EQ(fileIn(o, "out/" + a),
+              "pagesmithRecherche.textes(\"92da43c477bdc60e\",[\n"
+              "[\"Apple &amp\",\"a.guide/Main.html\",\"Apple banana apple \xc3\x84pfel\\n "
+              "Banana split\\n\"],\n"
+              "[\"Two\",\"a.guide/Two.html\",\"banana\\n\"],\n]);\n");
+    // Each word's pages: guide, page, 2 * count + in the title.
+    EXPECT_EQ(fileIn(o, "out/search/w/_a.js"),
+              "pagesmithRecherche.partie(\"a\",\"amp hgh\\napfel hgi\\napple hgl\");\n");
+    EXPECT_EQ(fileIn(o, "out/search/w/_b.js"),
+              "pagesmithRecherche.partie(\"b\",\"banana hgkii\");\n");
+    EXPECT_EQ(fileIn(o, "out/search/w/_c.js"),
+              "pagesmithRecherche.partie(\"c\",\"cherry jgi\");\n");
+    EXPECT_NE(fileIn(o, "out/search.html").find("<script src=\"search/search.js\"></script>"),
+              std::string::npos);
+    EXPECT_NE(fileIn(o, "out/index.html").find("<form action=\"search.html\""), std::string::npos);
+
+    std::map<std::string, ino_t> inodes;
+    for (const std::string& f : pathsUnder(o, "out/search")) {
+        inodes[f] = inodeOf(root + "/" + f);
+    }
+    const Outcome again = runIn(root, {"src", "out"}, site());
+    for (const auto& [f, inode] : inodes) {
+        EXPECT_EQ(inodeOf(root + "/" + f), inode) << f << " was written again";
+        EXPECT_EQ(fileIn(again, f), fileIn(o, f)) << f;
+    }
+
+    writeFile(root + "/src/b.guide", "@node Main\ncherry date\n@endnode\n");
+    const Outcome changed = runIn(root, {"src", "out"}, site());
+    for (const char* f : {"out/search/w/_a.js", "out/search/w/_b.js", "out/search/w/_c.js",
+                          "out/search/search.js", "out/search.html"}) {
+        EXPECT_EQ(inodeOf(root + "/" + f), inodes[f]) << f << " was written again";
+    }
+    EXPECT_NE(inodeOf(root + "/out/" + b), inodes["out/" + b]);
+    EXPECT_EQ(fileIn(changed, "out/search/w/_d.js"),
+              "pagesmithRecherche.partie(\"d\",\"date jgi\");\n");
     removeTree(root);
 }
 
