@@ -6,13 +6,16 @@
 //
 // A word's pages are written as numbers, each in the letters of
 // chiffresSuivis (all digits but the last) and chiffresDerniers (the last),
-// thirty-two values a letter: for each page, the guide when it changes
-// (2 * (its distance from the previous guide's number) + 1, then the page's
-// number in the guide), else 2 * (the distance from the previous page); then
+// forty-six values a letter. For each page: first 2 * s + e, where s is
+// 2 * (its distance from the previous guide's number) - 1 when the guide
+// changes, then followed by the page's number in the guide, or else
+// 2 * (the distance from the previous page); e says whether the value
 // 2 * (how many times the word stands in the page) + (whether it is in the
-// title). The guides are numbered in the collection's order, their pages in
-// the guide's, so that a guide that changes changes only the lines of its
-// words.
+// title) follows, as it does unless it is 2 (once, not in the title). A
+// part's words are in order, each written after the letter that says how
+// many letters it shares with the word before it. The guides are numbered
+// in the collection's order, their pages in the guide's, so that a guide
+// that changes changes only the lines of its words.
 #include "recherche.h"
 
 #include "adresses.h"
@@ -36,8 +39,13 @@ constexpr std::size_t longueurMaximaleDUnMot = 40;
 constexpr std::size_t tailleDUnePartie = 24 * 1024;
 constexpr std::size_t longueurMaximaleDUneCle = 8;
 
-constexpr std::string_view chiffresSuivis = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef";
-constexpr std::string_view chiffresDerniers = "ghijklmnopqrstuvwxyz0123456789-_";
+// How many letters a word of a part shares with the word before it.
+constexpr std::string_view longueursCommunes =
+    "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
+static_assert(longueursCommunes.size() > longueurMaximaleDUnMot, "every length has its letter");
+
+constexpr std::string_view chiffresSuivis = "!#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO";
+constexpr std::string_view chiffresDerniers = "PQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~";
 
 template <typename Action> static void pourChaqueMot(std::string_view texte, Action&& action) {
     std::string mot;
@@ -71,14 +79,17 @@ std::vector<std::string> motsPlies(std::string_view texte) {
     return mots;
 }
 
+static_assert(chiffresSuivis.size() == chiffresDerniers.size(), "one base for every digit");
+constexpr std::uint64_t base = chiffresDerniers.size();
+
 static void ajouteNombre(std::string& vers, std::uint64_t n) {
     char chiffres[16];
     std::size_t k = 0;
-    chiffres[k++] = chiffresDerniers[n % 32];
-    n /= 32;
+    chiffres[k++] = chiffresDerniers[n % base];
+    n /= base;
     while (n != 0) {
-        chiffres[k++] = chiffresSuivis[n % 32];
-        n /= 32;
+        chiffres[k++] = chiffresSuivis[n % base];
+        n /= base;
     }
     while (k != 0) {
         vers += chiffres[--k];
@@ -364,14 +375,18 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
         std::uint32_t pagePrecedente = 0;
         for (std::uint32_t k = debuts[m]; k < debuts[m + 1]; ++k) {
             const Occurrence& o = parMot[k];
+            const std::uint64_t avecLaValeur = o.valeur != 2 ? 1 : 0;
             if (static_cast<std::int64_t>(o.ensemble) != ensemblePrecedent) {
-                ajouteNombre(
-                    code, (static_cast<std::uint64_t>(o.ensemble - ensemblePrecedent) - 1) * 2 + 1);
+                const auto distance = static_cast<std::uint64_t>(o.ensemble - ensemblePrecedent);
+                ajouteNombre(code, ((distance * 2 - 1) << 1) | avecLaValeur);
                 ajouteNombre(code, o.page);
             } else {
-                ajouteNombre(code, std::uint64_t{o.page - pagePrecedente} * 2);
+                ajouteNombre(code,
+                             ((std::uint64_t{o.page - pagePrecedente} * 2) << 1) | avecLaValeur);
             }
-            ajouteNombre(code, o.valeur);
+            if (avecLaValeur != 0) {
+                ajouteNombre(code, o.valeur);
+            }
             ensemblePrecedent = o.ensemble;
             pagePrecedente = o.page;
         }
@@ -393,8 +408,18 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     bool premiere = true;
     for (const auto& [cle, bornes] : parts) {
         std::string js = "pagesmithRecherche.partie(\"" + cle + "\",\"";
+        std::string_view precedent;
         for (std::size_t i = bornes.first; i < bornes.second; ++i) {
-            js += lignes[i].first;
+            // The word after what it shares with the one before it.
+            const std::string& mot = lignes[i].first;
+            std::size_t communs = 0;
+            while (communs < mot.size() && communs < precedent.size() &&
+                   mot[communs] == precedent[communs]) {
+                ++communs;
+            }
+            js += longueursCommunes[communs];
+            js.append(mot, communs, std::string::npos);
+            precedent = mot;
             js += ' ';
             js += lignes[i].second;
             js += i + 1 < bornes.second ? "\\n" : "";

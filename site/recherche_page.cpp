@@ -55,11 +55,18 @@ constexpr std::string_view programme =
     clesDesParties = donnees.parties ? donnees.parties.split(" ") : [];
     nomsPlies = donnees.ensembles.map((e) => mots(e[0]));
   };
+  // A part's lines: each word after the letter that says how many letters
+  // it shares with the word before it, a space, and its pages.
+  const longueursCommunes = "0123456789abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
   R.partie = (cle, lignes) => {
     const m = new Map();
+    let precedent = "";
     for (const ligne of lignes.split("\n")) {
       const espace = ligne.indexOf(" ");
-      if (espace > 0) m.set(ligne.slice(0, espace), ligne.slice(espace + 1));
+      if (espace < 1) continue;
+      const mot = precedent.slice(0, longueursCommunes.indexOf(ligne[0])) + ligne.slice(1, espace);
+      m.set(mot, ligne.slice(espace + 1));
+      precedent = mot;
     }
     parties.set(cle, m);
   };
@@ -137,13 +144,15 @@ constexpr std::string_view programme =
     return { termes, phrases };
   }
 
-  // The value of an encoded number's letter, and whether it is the last.
+  // The value of an encoded number's letter: below base for the letters
+  // of all digits but the last, from base on for the last.
+  const suivis = "!#$%&'()*+,-./0123456789:;<=>?@ABCDEFGHIJKLMNO";
+  const derniers = "PQRSTUVWXYZ[]^_`abcdefghijklmnopqrstuvwxyz{|}~";
+  const base = derniers.length;
   const valeurs = new Int8Array(128).fill(-1);
-  const suivis = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdef";
-  const derniers = "ghijklmnopqrstuvwxyz0123456789-_";
-  for (let i = 0; i < 32; i++) {
+  for (let i = 0; i < base; i++) {
     valeurs[suivis.charCodeAt(i)] = i;
-    valeurs[derniers.charCodeAt(i)] = 32 + i;
+    valeurs[derniers.charCodeAt(i)] = base + i;
   }
   // Adds the pages of an encoded list to pages (key: guide * 2^20 + page;
   // value: count * 2 + in the title).
@@ -152,29 +161,39 @@ constexpr std::string_view programme =
     let ensemble = -1;
     let page = 0;
     let n = 0;
-    let etape = 0; // 0: guide or page step, 1: page in a new guide, 2: the value
+    let etape = 0; // 0: the step, 1: the page in a new guide, 2: the value
+    let avecLaValeur = false;
+    const ajoute = (valeur) => {
+      const cle = ensemble * parGuide + page;
+      const avant = pages.get(cle) || 0;
+      pages.set(cle, ((avant >> 1) + (valeur >> 1)) * 2 + ((avant | valeur) & 1));
+    };
     for (let i = 0; i < code.length; i++) {
       const v = valeurs[code.charCodeAt(i)];
-      if (v < 32) {
-        n = n * 32 + v;
+      if (v < base) {
+        n = n * base + v;
         continue;
       }
-      n = n * 32 + (v - 32);
+      n = n * base + (v - base);
       if (etape === 0) {
-        if (n & 1) {
-          ensemble += (n - 1) / 2 + 1;
+        avecLaValeur = (n & 1) === 1;
+        const pas = n >>> 1;
+        if (pas & 1) {
+          ensemble += (pas + 1) / 2;
           etape = 1;
         } else {
-          page += n / 2;
+          page += pas / 2;
           etape = 2;
         }
       } else if (etape === 1) {
         page = n;
         etape = 2;
       } else {
-        const cle = ensemble * parGuide + page;
-        const avant = pages.get(cle) || 0;
-        pages.set(cle, ((avant >> 1) + (n >> 1)) * 2 + ((avant | n) & 1));
+        ajoute(n);
+        etape = 0;
+      }
+      if (etape === 2 && !avecLaValeur) {
+        ajoute(2);
         etape = 0;
       }
       n = 0;

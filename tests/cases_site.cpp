@@ -348,13 +348,17 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
               "[\"Apple &amp\",\"a.guide/Main.html\",\"Apple banana apple \xc3\x84pfel\\n "
               "Banana split\\n\"],\n"
               "[\"Two\",\"a.guide/Two.html\",\"banana\\n\"],\n]);\n");
-    // Each word's pages: guide, page, 2 * count + in the title.
+    // Each word after how many letters it shares with the one before, and
+    // its pages: the step to the page (S: the next guide, and a value
+    // follows; V: the guide after it, no value; T: the next page, no value),
+    // the page (P: 0), the value (Q: in the title alone; T: twice; U: twice
+    // and in the title).
     EXPECT_EQ(fileIn(o, "out/search/w/_a.js"),
-              "pagesmithRecherche.partie(\"a\",\"amp hgh\\napfel hgi\\napple hgl\");\n");
+              "pagesmithRecherche.partie(\"a\",\"0amp SPQ\\n1pfel RP\\n2ple SPU\");\n");
     EXPECT_EQ(fileIn(o, "out/search/w/_b.js"),
-              "pagesmithRecherche.partie(\"b\",\"banana hgkii\");\n");
+              "pagesmithRecherche.partie(\"b\",\"0banana SPTT\");\n");
     EXPECT_EQ(fileIn(o, "out/search/w/_c.js"),
-              "pagesmithRecherche.partie(\"c\",\"cherry jgi\");\n");
+              "pagesmithRecherche.partie(\"c\",\"0cherry VP\");\n");
     EXPECT_NE(fileIn(o, "out/search.html").find("<script src=\"search/search.js\"></script>"),
               std::string::npos);
     EXPECT_NE(fileIn(o, "out/index.html").find("<form action=\"search.html\""), std::string::npos);
@@ -377,7 +381,7 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
     }
     EXPECT_NE(inodeOf(root + "/out/" + b), inodes["out/" + b]);
     EXPECT_EQ(fileIn(changed, "out/search/w/_d.js"),
-              "pagesmithRecherche.partie(\"d\",\"date jgi\");\n");
+              "pagesmithRecherche.partie(\"d\",\"0date VP\");\n");
     removeTree(root);
 }
 
