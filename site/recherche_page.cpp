@@ -78,8 +78,14 @@ constexpr std::string_view programme =
       promesse = new Promise((resoudre) => {
         const script = document.createElement("script");
         script.src = adresse;
-        script.onload = () => resoudre(true);
-        script.onerror = () => resoudre(false);
+        script.onload = () => {
+          script.remove();
+          resoudre(true);
+        };
+        script.onerror = () => {
+          script.remove();
+          resoudre(false);
+        };
         document.head.appendChild(script);
       });
       chargements.set(adresse, promesse);
@@ -254,6 +260,18 @@ constexpr std::string_view programme =
     return pages;
   }
 
+  // The texts loaded are kept for the next queries, the oldest let go
+  // beyond a few hundred guides' (but those shown).
+  const textesGardes = 200;
+  function oublieLesTextes(montres) {
+    for (const id of textes.keys()) {
+      if (textes.size <= textesGardes) break;
+      if (montres.has(id)) continue;
+      textes.delete(id);
+      chargements.delete(`search/t/${id}.js`);
+    }
+  }
+
   function texteDe(cle) {
     const e = Math.floor(cle / parGuide);
     const t = textes.get(index.ensembles[e][1]);
@@ -323,24 +341,58 @@ constexpr std::string_view programme =
       await cede();
       if (communes.size === 0) break;
     }
-    let cles = communes ? [...communes.keys()] : [];
-    if (requete.phrases.length > 0) {
-      await chargeLesTextes(cles);
-      const tenues = [];
-      for (const cle of cles) {
-        const t = texteDe(cle);
-        const ms = t ? motsAvecPlaces(`${t[0]}\n${t[2]}`) : [];
-        if (requete.phrases.every((p) => tientLaPhrase(ms, p))) tenues.push(cle);
-        await cede();
+    // Each page's rank and number in one number, sorted as numbers: the
+    // title's terms, then the count, then the collection's order.
+    const rangs = new Float64Array(communes ? communes.size : 0);
+    let k = 0;
+    const dernier = 2147483647;
+    if (communes) {
+      for (const [cle, r] of communes) {
+        const rang = Math.min(r.titre, 15) * 65536 + Math.min(r.compte, 65535);
+        rangs[k++] = rang * 2147483648 + (dernier - cle);
       }
-      cles = tenues;
     }
-    cles.sort((a, b) => {
-      const ra = communes.get(a);
-      const rb = communes.get(b);
-      return rb.titre - ra.titre || rb.compte - ra.compte || a - b;
-    });
-    return { cles, communes };
+    rangs.sort();
+    const cles = new Array(rangs.length);
+    for (let i = 0; i < rangs.length; i++) cles[i] = dernier - (rangs[rangs.length - 1 - i] % 2147483648);
+    return { candidates: cles, communes, verifiees: 0, cles: requete.phrases.length ? [] : cles };
+  }
+
+  // Whether a page holds the query's phrases: read from its text, a guide's
+  // texts at a time, the guides in the order of their best pages, until the
+  // guides to show are found (so that a phrase of common words does not load
+  // every guide's texts).
+  async function verifieJusqua(groupesVoulus) {
+    const c = courant;
+    if (!c.aVerifier) {
+      c.aVerifier = new Map();
+      for (const cle of c.candidates) {
+        const e = Math.floor(cle / parGuide);
+        if (!c.aVerifier.has(e)) c.aVerifier.set(e, []);
+        c.aVerifier.get(e).push(cle);
+      }
+      c.guidesAVerifier = [...c.aVerifier.keys()];
+      c.guidesTrouves = 0;
+    }
+    while (c.verifiees < c.guidesAVerifier.length && c.guidesTrouves <= groupesVoulus) {
+      const lot = c.guidesAVerifier.slice(c.verifiees, c.verifiees + 4);
+      await chargeLesTextes(lot.map((e) => e * parGuide));
+      for (const e of lot) {
+        let trouve = false;
+        for (const cle of c.aVerifier.get(e)) {
+          const t = texteDe(cle);
+          const ms = t ? motsAvecPlaces(`${t[0]}\n${t[2]}`) : [];
+          if (c.requete.phrases.every((p) => tientLaPhrase(ms, p))) {
+            c.cles.push(cle);
+            trouve = true;
+          }
+          await cede();
+        }
+        if (trouve) c.guidesTrouves++;
+      }
+      c.verifiees += lot.length;
+      oublieLesTextes(new Set());
+    }
   }
 
   // The page itself.
@@ -390,7 +442,10 @@ constexpr std::string_view programme =
 
   async function montre(jusqua) {
     const ma = generation;
+    if (courant.requete.phrases.length) await verifieJusqua(jusqua);
+    if (ma !== generation) return;
     const { cles, requete } = courant;
+    const complet = !requete.phrases.length || courant.verifiees >= courant.guidesAVerifier.length;
     // The pages by guide, the guides in the order of their best page.
     const groupes = new Map();
     for (const cle of cles) {
@@ -443,13 +498,16 @@ constexpr std::string_view programme =
       resultats.append(section);
     }
     plus.hidden = groupes.size <= jusqua;
+    oublieLesTextes(new Set(montrees.map((c) => index.ensembles[Math.floor(c / parGuide)][1])));
     courant.jusqua = jusqua;
     const n = cles.length;
     const g = groupes.size;
-    etat.textContent =
-      n === 0
-        ? `No page holds ${requete.termes.length > 1 ? "all these words" : "this word"}.`
-        : `${n} ${n === 1 ? "page" : "pages"} in ${g} ${g === 1 ? "guide" : "guides"}.`;
+    const pagesEtGuides = `${n} ${n === 1 ? "page" : "pages"} in ${g} ${g === 1 ? "guide" : "guides"}`;
+    etat.textContent = !complet
+      ? `At least ${pagesEtGuides} hold the phrase, of the ${courant.candidates.length} pages that hold its words; More guides finds more.`
+      : n === 0
+        ? `No page holds ${requete.phrases.length ? "the phrase" : requete.termes.length > 1 ? "all these words" : "this word"}.`
+        : `${pagesEtGuides}.`;
     document.title = `${champ.value.trim()} - Search`;
   }
 
