@@ -36,7 +36,7 @@ constexpr const char* plis[64] = {
 // A longer word is indexed by its beginning.
 constexpr std::size_t longueurMaximaleDUnMot = 40;
 // A part larger than this is cut by a longer key, up to longueurMaximaleDUneCle.
-constexpr std::size_t tailleDUnePartie = 24 * 1024;
+constexpr std::size_t tailleDUnePartie = std::size_t{24} * 1024;
 constexpr std::size_t longueurMaximaleDUneCle = 8;
 
 // How many letters a word of a part shares with the word before it.
@@ -268,32 +268,48 @@ static std::string fichierDesTextes(const std::string& id, const std::vector<Pag
     return js;
 }
 
-// The words of sorted[debut, fin), all beginning with cle, into parts.
-static void coupe(const std::vector<std::pair<std::string, std::string>>& lignes, std::size_t debut,
-                  std::size_t fin, const std::string& cle,
-                  std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>>& parts) {
-    std::size_t taille = 0;
-    for (std::size_t i = debut; i < fin; ++i) {
-        taille += lignes[i].first.size() + lignes[i].second.size() + 2;
-    }
-    if (taille <= tailleDUnePartie || cle.size() >= longueurMaximaleDUneCle) {
-        parts.push_back({cle, {debut, fin}});
-        return;
-    }
-    std::size_t i = debut;
-    if (lignes[i].first == cle) {
-        parts.push_back({cle, {i, i + 1}});
-        ++i;
-    }
-    while (i < fin) {
-        const char suivante = lignes[i].first[cle.size()];
-        std::size_t j = i;
-        while (j < fin && lignes[j].first[cle.size()] == suivante) {
-            ++j;
+using Partie = std::pair<std::string, std::pair<std::size_t, std::size_t>>;
+
+// The words of lignes, in order, into parts: a key's words (those that it
+// begins) make one part unless they are too many, when the word that is the
+// key stands alone and the others go by the letter after the key, and so on.
+static std::vector<Partie> coupe(const std::vector<std::pair<std::string, std::string>>& lignes) {
+    std::vector<Partie> parts;
+    // The keys still to cut, the next one last.
+    std::vector<Partie> aCouper;
+    const auto ajouteParLettre = [&](std::size_t debut, std::size_t fin, std::size_t longueur) {
+        std::vector<Partie> suivantes;
+        for (std::size_t i = debut; i < fin;) {
+            std::size_t j = i;
+            while (j < fin && lignes[j].first[longueur] == lignes[i].first[longueur]) {
+                ++j;
+            }
+            suivantes.push_back({lignes[i].first.substr(0, longueur + 1), {i, j}});
+            i = j;
         }
-        coupe(lignes, i, j, cle + suivante, parts);
-        i = j;
+        aCouper.insert(aCouper.end(), suivantes.rbegin(), suivantes.rend());
+    };
+    ajouteParLettre(0, lignes.size(), 0);
+    while (!aCouper.empty()) {
+        const Partie p = aCouper.back();
+        aCouper.pop_back();
+        const auto [debut, fin] = p.second;
+        std::size_t taille = 0;
+        for (std::size_t i = debut; i < fin; ++i) {
+            taille += lignes[i].first.size() + lignes[i].second.size() + 2;
+        }
+        if (taille <= tailleDUnePartie || p.first.size() >= longueurMaximaleDUneCle) {
+            parts.push_back(p);
+            continue;
+        }
+        std::size_t i = debut;
+        if (lignes[i].first == p.first) {
+            parts.push_back({p.first, {i, i + 1}});
+            ++i;
+        }
+        ajouteParLettre(i, fin, p.first.size());
     }
+    return parts;
 }
 
 std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
@@ -395,15 +411,7 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     index.occurrences.clear();
     index.occurrences.shrink_to_fit();
 
-    std::vector<std::pair<std::string, std::pair<std::size_t, std::size_t>>> parts;
-    for (std::size_t i = 0; i < lignes.size();) {
-        std::size_t j = i;
-        while (j < lignes.size() && lignes[j].first[0] == lignes[i].first[0]) {
-            ++j;
-        }
-        coupe(lignes, i, j, lignes[i].first.substr(0, 1), parts);
-        i = j;
-    }
+    const std::vector<Partie> parts = coupe(lignes);
     manifeste += "],parties:\"";
     bool premiere = true;
     for (const auto& [cle, bornes] : parts) {
