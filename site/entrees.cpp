@@ -35,7 +35,8 @@ std::string debutDePageDuSite(const std::string& titre, const std::string& racin
            "thead{position:absolute;left:-9999px}tr{border-bottom:1px solid GrayText;"
            "padding:.5rem 0}td{border:0;padding:.1rem 0}td.n{text-align:left}"
            "td[data-l]::before{content:attr(data-l) \": \";font-weight:600}}\n"
-           "tr:target{outline:3px solid currentColor;outline-offset:2px}\ninput,button{font:inherit}\n" +
+           "tr:target{outline:3px solid "
+           "currentColor;outline-offset:2px}\ninput,button{font:inherit}\n" +
            std::string(styleEnPlus) + "</style>\n</head>\n<body>\n<header>\n<nav><a href=\"" +
            racine + "index.html\">Guides</a> · <a href=\"" + racine +
            "search.html\">Search</a> · <a href=\"" + racine +
