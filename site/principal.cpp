@@ -209,6 +209,12 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
     return true;
 }
 
+// Where the text of a guide's pages stands, beside its records: a guide
+// converted without it (by an earlier version) is converted again.
+static fs::path cheminDuTexte(const fs::path& sortie, const Guide& g) {
+    return fs::path(cheminDuReleve(sortie, g.sortie)) += suffixeDuTexte;
+}
+
 // Removes what the program wrote of a guide that the previous run left: its
 // pages, its entry and its log, as its records list them, and the records.
 static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& precedent,
@@ -416,7 +422,8 @@ int main(int argc, char** argv) {
         }
         if (p != avant.end() && !r.force && p->second->etat == EtatDuGuide::converti &&
             p->second->taille == g.taille && p->second->date == g.date &&
-            fs::is_directory(dossier, erreur) && litReleve(cheminDuReleve(r.sortie, g.sortie), g)) {
+            fs::is_directory(dossier, erreur) && fs::exists(cheminDuTexte(r.sortie, g), erreur) &&
+            litReleve(cheminDuReleve(r.sortie, g.sortie), g)) {
             g.etat = EtatDuGuide::converti;
             g.avertissements = p->second->avertissements;
             g.pageIndex = p->second->pageIndex;
@@ -545,7 +552,8 @@ int main(int argc, char** argv) {
         // run finds it converted.
         std::string pourquoi;
         const bool sansPage = code == 0 && !releveLu && ecrites == 0 &&
-                              ecritFichierEntier(releve, std::string(), pourquoi);
+                              ecritFichierEntier(releve, std::string(), pourquoi) &&
+                              ecritFichierEntier(cheminDuTexte(r.sortie, g), {}, pourquoi);
         if (code == 0 && !sansPage && (!releveLu || ecrites != g.noeuds.size())) {
             code = 1;
             g.raison = "its records of pages and links could not be written";

@@ -382,6 +382,14 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
     EXPECT_NE(inodeOf(root + "/out/" + b), inodes["out/" + b]);
     EXPECT_EQ(fileIn(changed, "out/search/w/_d.js"),
               "pagesmithRecherche.partie(\"d\",\"0date VP\");\n");
+
+    // A guide whose pages' texts are not kept (a site made before the
+    // search) is converted again, and its words found as before.
+    EXPECT_EQ(unlink((root + "/out/.pagesmith-site/92da43c477bdc60e.records.text").c_str()), 0);
+    const Outcome older = runIn(root, {"src", "out"}, site());
+    EXPECT_NE(console(older).find("2 guides converted (1 in this run)"), std::string::npos)
+        << older.out;
+    EXPECT_EQ(fileIn(older, "out/search/w/_a.js"), fileIn(o, "out/search/w/_a.js"));
     removeTree(root);
 }
 
