@@ -177,55 +177,74 @@ struct PageCherchee {
     std::string texte;
 };
 
-// A word in a page.
-struct Occurrence {
-    std::uint32_t mot;
-    std::uint32_t ensemble;
-    std::uint32_t page;
-    std::uint32_t valeur; // 2 * count + in the title
+// A word's pages, written as they come: the guides in order, and each
+// guide's pages in order.
+struct PagesDUnMot {
+    std::string code;
+    std::int64_t ensemblePrecedent = -1;
+    std::uint32_t pagePrecedente = 0;
+
+    void ajoute(std::uint32_t ensemble, std::uint32_t page, std::uint32_t valeur) {
+        const std::uint64_t avecLaValeur = valeur != 2 ? 1 : 0;
+        if (static_cast<std::int64_t>(ensemble) != ensemblePrecedent) {
+            const auto distance = static_cast<std::uint64_t>(ensemble - ensemblePrecedent);
+            ajouteNombre(code, ((distance * 2 - 1) << 1) | avecLaValeur);
+            ajouteNombre(code, page);
+        } else {
+            ajouteNombre(code, ((std::uint64_t{page - pagePrecedente} * 2) << 1) | avecLaValeur);
+        }
+        if (avecLaValeur != 0) {
+            ajouteNombre(code, valeur);
+        }
+        ensemblePrecedent = ensemble;
+        pagePrecedente = page;
+    }
 };
 
 class Index {
   public:
     std::vector<std::string> mots;
-    std::vector<Occurrence> occurrences;
+    std::vector<PagesDUnMot> pages;
 
     std::uint32_t numero(const std::string& mot) {
         auto connu = numeros_.find(mot);
         if (connu == numeros_.end()) {
             connu = numeros_.emplace(mot, static_cast<std::uint32_t>(mots.size())).first;
             mots.push_back(mot);
+            pages.emplace_back();
         }
         return connu->second;
     }
 
+    // The pages must come in order: the guides', then each guide's.
     void ajoutePage(std::uint32_t ensemble, std::uint32_t page, const PageCherchee& p) {
-        std::vector<std::uint64_t> dansLaPage; // number * 2 + in the title
+        dansLaPage_.clear();
         pourChaqueMot(p.texte, [&](const std::string& mot) {
-            dansLaPage.push_back(std::uint64_t{numero(mot)} << 1);
+            dansLaPage_.push_back(std::uint64_t{numero(mot)} << 1);
         });
         pourChaqueMot(p.titre, [&](const std::string& mot) {
-            dansLaPage.push_back((std::uint64_t{numero(mot)} << 1) | 1);
+            dansLaPage_.push_back((std::uint64_t{numero(mot)} << 1) | 1);
         });
-        std::sort(dansLaPage.begin(), dansLaPage.end());
-        for (std::size_t i = 0; i < dansLaPage.size();) {
-            const std::uint64_t mot = dansLaPage[i] >> 1;
+        std::sort(dansLaPage_.begin(), dansLaPage_.end());
+        for (std::size_t i = 0; i < dansLaPage_.size();) {
+            const std::uint64_t mot = dansLaPage_[i] >> 1;
             std::uint32_t compte = 0;
             std::uint32_t titre = 0;
-            for (; i < dansLaPage.size() && dansLaPage[i] >> 1 == mot; ++i) {
-                if ((dansLaPage[i] & 1) != 0) {
+            for (; i < dansLaPage_.size() && dansLaPage_[i] >> 1 == mot; ++i) {
+                if ((dansLaPage_[i] & 1) != 0) {
                     titre = 1;
                 } else {
                     ++compte;
                 }
             }
-            occurrences.push_back({static_cast<std::uint32_t>(mot), ensemble, page,
-                                   std::min<std::uint32_t>(compte, 1U << 20) * 2 + titre});
+            pages[mot].ajoute(ensemble, page,
+                              std::min<std::uint32_t>(compte, 1U << 20) * 2 + titre);
         }
     }
 
   private:
     std::unordered_map<std::string, std::uint32_t> numeros_;
+    std::vector<std::uint64_t> dansLaPage_; // each word's number * 2 + in the title
 };
 
 // The files of the search, each written when its bytes differ.
@@ -312,6 +331,38 @@ static std::vector<Partie> coupe(const std::vector<std::pair<std::string, std::s
     return parts;
 }
 
+// What the search's files are made from, in a few bytes: each guide as the
+// run found it (its folder, its size and date, whether this run converted
+// it, its pages), each text page (its path and bytes), and the page's
+// program.
+static std::string empreinteDesSources(const std::vector<Guide>& guides,
+                                       const std::vector<const PageDeTexte*>& textes) {
+    std::uint64_t h = 0xcbf29ce484222325ULL;
+    const auto ajoute = [&](std::string_view octets) {
+        for (const char c : octets) {
+            h = (h ^ static_cast<unsigned char>(c)) * 0x100000001b3ULL;
+        }
+        h = (h ^ 0xFF) * 0x100000001b3ULL;
+    };
+    for (const Guide& g : guides) {
+        if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
+            continue;
+        }
+        ajoute(g.sortie);
+        ajoute(std::to_string(g.taille) + ' ' + std::to_string(g.date) + ' ' +
+               std::to_string(g.aEteConverti ? 1 : 0) + ' ' + std::to_string(g.noeuds.size()));
+    }
+    for (const PageDeTexte* t : textes) {
+        ajoute(t->page);
+        ajoute(t->texte);
+    }
+    ajoute(programmeDeRecherche());
+    ajoute(pageDeRecherche());
+    char texte[17];
+    std::snprintf(texte, sizeof texte, "%016llx", static_cast<unsigned long long>(h));
+    return texte;
+}
+
 std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
                              const std::vector<const PageDeTexte*>& textes,
                              std::set<CheminRelatif>& fichiers,
@@ -324,16 +375,41 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
             return 0;
         }
     }
+    // What the search is made from: when it is what the previous run made
+    // it from, and its files are there, they stand as they are.
+    const std::string empreinte = empreinteDesSources(guides, textes);
+    const fs::path cheminDeLEmpreinte = dossierDEtat(sortie) / "search";
+    {
+        std::string avant;
+        bool entier = litFichierEntier(cheminDeLEmpreinte, avant) && avant == empreinte;
+        for (const CheminRelatif& f : precedents) {
+            if (entier && (f.compare(0, 7, "search/") == 0 || f == "search.html")) {
+                entier = fs::is_regular_file(sous(sortie, f), erreur);
+            }
+        }
+        if (entier && precedents.count("search/index.js") != 0) {
+            return 0;
+        }
+    }
     Ecriture ecriture{sortie, fichiers, {}};
     Index index;
     std::string manifeste = "pagesmithRecherche.index({ensembles:[\n";
     std::uint32_t ensemble = 0;
+    // A guide's texts' file is written again when the guide was converted in
+    // this run, or when it is missing.
     const auto ajouteEnsemble = [&](const std::string& nom, const std::string& id,
-                                    const std::vector<PageCherchee>& pages) {
+                                    const std::vector<PageCherchee>& pages, bool converti) {
         for (std::uint32_t p = 0; p < pages.size(); ++p) {
             index.ajoutePage(ensemble, p, pages[p]);
         }
-        ecriture.ecris("search/t/" + id + ".js", fichierDesTextes(id, pages));
+        const CheminRelatif fichier = "search/t/" + id + ".js";
+        if (!converti && precedents.count(fichier) != 0 &&
+            fs::is_regular_file(sous(sortie, fichier), erreur)) {
+            ecriture.ecrits.insert(fichier);
+            fichiers.insert(fichier);
+        } else {
+            ecriture.ecris(fichier, fichierDesTextes(id, pages));
+        }
         manifeste += '[';
         ajouteChaine(manifeste, nom);
         manifeste += ",\"" + id + "\"," + std::to_string(pages.size()) + "],\n";
@@ -357,26 +433,15 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
                              n < lus.size() ? std::move(lus[n]) : std::string()});
         }
         ajouteEnsemble(estDeLUtf8(g.source) ? g.source : depuisLatin1(g.source),
-                       identifiantDe(g.sortie), pages);
+                       identifiantDe(g.sortie), pages, g.aEteConverti);
     }
     for (const PageDeTexte* t : textes) {
         ajouteEnsemble(estDeLUtf8(t->source) ? t->source : depuisLatin1(t->source),
-                       identifiantDe(t->page), {{nomDe(t->source), enUrl(t->page), t->texte}});
+                       identifiantDe(t->page), {{nomDe(t->source), enUrl(t->page), t->texte}},
+                       true);
     }
 
     // Each word's line, in the order of the words.
-    std::vector<std::uint32_t> debuts(index.mots.size() + 1, 0);
-    for (const Occurrence& o : index.occurrences) {
-        ++debuts[o.mot + 1];
-    }
-    for (std::size_t i = 1; i < debuts.size(); ++i) {
-        debuts[i] += debuts[i - 1];
-    }
-    std::vector<std::uint32_t> places(debuts.begin(), debuts.end() - 1);
-    std::vector<Occurrence> parMot(index.occurrences.size());
-    for (const Occurrence& o : index.occurrences) {
-        parMot[places[o.mot]++] = o;
-    }
     std::vector<std::uint32_t> ordre(index.mots.size());
     for (std::uint32_t i = 0; i < ordre.size(); ++i) {
         ordre[i] = i;
@@ -386,30 +451,9 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     std::vector<std::pair<std::string, std::string>> lignes;
     lignes.reserve(ordre.size());
     for (const std::uint32_t m : ordre) {
-        std::string code;
-        std::int64_t ensemblePrecedent = -1;
-        std::uint32_t pagePrecedente = 0;
-        for (std::uint32_t k = debuts[m]; k < debuts[m + 1]; ++k) {
-            const Occurrence& o = parMot[k];
-            const std::uint64_t avecLaValeur = o.valeur != 2 ? 1 : 0;
-            if (static_cast<std::int64_t>(o.ensemble) != ensemblePrecedent) {
-                const auto distance = static_cast<std::uint64_t>(o.ensemble - ensemblePrecedent);
-                ajouteNombre(code, ((distance * 2 - 1) << 1) | avecLaValeur);
-                ajouteNombre(code, o.page);
-            } else {
-                ajouteNombre(code,
-                             ((std::uint64_t{o.page - pagePrecedente} * 2) << 1) | avecLaValeur);
-            }
-            if (avecLaValeur != 0) {
-                ajouteNombre(code, o.valeur);
-            }
-            ensemblePrecedent = o.ensemble;
-            pagePrecedente = o.page;
-        }
-        lignes.emplace_back(index.mots[m], std::move(code));
+        lignes.emplace_back(std::move(index.mots[m]), std::move(index.pages[m].code));
     }
-    index.occurrences.clear();
-    index.occurrences.shrink_to_fit();
+    index = Index();
 
     const std::vector<Partie> parts = coupe(lignes);
     manifeste += "],parties:\"";
@@ -442,6 +486,10 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     ecriture.ecris("search/search.js", std::string(programmeDeRecherche()));
     ecriture.ecris("search.html", pageDeRecherche());
 
+    std::string raison;
+    if (!ecritFichierEntier(cheminDeLEmpreinte, empreinte, raison)) {
+        fs::remove(cheminDeLEmpreinte, erreur);
+    }
     for (const CheminRelatif& f : precedents) {
         if ((f.compare(0, 7, "search/") == 0 || f == "search.html") &&
             ecriture.ecrits.count(f) == 0) {
