@@ -341,20 +341,21 @@ constexpr std::string_view programme =
       await cede();
       if (communes.size === 0) break;
     }
-    // Each page's rank and number in one number, sorted as numbers: the
-    // title's terms, then the count, then the collection's order.
-    const rangs = new Float64Array(communes ? communes.size : 0);
-    let k = 0;
-    const dernier = 2147483647;
-    if (communes) {
-      for (const [cle, r] of communes) {
-        const rang = Math.min(r.titre, 15) * 65536 + Math.min(r.compte, 65535);
-        rangs[k++] = rang * 2147483648 + (dernier - cle);
-      }
+    // The pages in the collection's order, then each one's rank and place
+    // in that order in one number, sorted as numbers: the title's terms
+    // first, then the count, then the collection's order.
+    const parOrdre = Float64Array.from(communes ? communes.keys() : []);
+    parOrdre.sort();
+    const place = 4294967296;
+    const rangs = new Float64Array(parOrdre.length);
+    for (let i = 0; i < parOrdre.length; i++) {
+      const r = communes.get(parOrdre[i]);
+      const rang = Math.min(r.titre, 15) * 65536 + Math.min(r.compte, 65535);
+      rangs[i] = rang * place + (place - 1 - i);
     }
     rangs.sort();
     const cles = new Array(rangs.length);
-    for (let i = 0; i < rangs.length; i++) cles[i] = dernier - (rangs[rangs.length - 1 - i] % 2147483648);
+    for (let i = 0; i < rangs.length; i++) cles[i] = parOrdre[place - 1 - (rangs[rangs.length - 1 - i] % place)];
     return { candidates: cles, communes, verifiees: 0, cles: requete.phrases.length ? [] : cles };
   }
 
