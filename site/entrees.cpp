@@ -252,7 +252,7 @@ static std::string pourquoi(const Guide& g, const LienMort& m) {
 void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort>& morts,
                     std::string& html, std::string& tsv, std::size_t textes) {
     html = debutDePage("Links that lead nowhere", "");
-    tsv = "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\n";
+    tsv = "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\trow\n";
     html += "<h1>Links that lead nowhere</h1>\n<p>" +
             nombres(morts.size(), "link leads", "links lead") +
             " nowhere. The same list, one link a line, is in <a href=\"links.tsv\">links.tsv</a>."
@@ -295,7 +295,7 @@ void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort
                     "</td><td data-l=\"Why\">" + pourquoi(g, l) + "</td></tr>\n";
             tsv += std::string(nomsDe(sorte).code) + '\t' + champTsv(g.source, true) + '\t' +
                    champTsv(page, true) + '\t' + champTsv(l.commande) + '\t' + champTsv(l.libelle) +
-                   '\t' + champTsv(l.cible) + '\t' + champTsv(l.adresse, true) + '\n';
+                   '\t' + champTsv(l.cible) + '\t' + champTsv(l.adresse, true) + '\t' + l.ancre + '\n';
         }
         html += "</tbody>\n</table>\n</section>\n";
     }

@@ -169,15 +169,15 @@ TEST_F(Site, EveryLinkWhoseTargetExistsOpensThePageMeant) {
     }
     // The report keeps the converter's address, as written.
     EXPECT_EQ(fileIn(o, "out/links.tsv"),
-              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\n"
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\trow\n"
               "missing-node\tManual.guide\tManual.guide/Install.html\tlink\tx\tNowhere\t"
-              "Nowhere.html\n"
+              "Nowhere.html\tdf0bddaf5-1\n"
               "missing-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\th\t"
-              "\"Other.guide/Main\"\tother.guide\n"
+              "\"Other.guide/Main\"\tother.guide\tdabadd6fd-3\n"
               "not-a-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\tf\t"
-              "\"/pics/s.iff/main\"\t/pics/s.iff\n"
+              "\"/pics/s.iff/main\"\t/pics/s.iff\tdabadd6fd-1\n"
               "command\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tsystem\tg\t"
-              "\"c:dir\"\t./c:dir.html\n");
+              "\"c:dir\"\t./c:dir.html\tdabadd6fd-2\n");
     // Each guide's folder opens on its first page.
     EXPECT_NE(fileIn(o, "out/lessons/lesson_2.guide/index.html")
                   .find("<meta http-equiv=\"refresh\" content=\"0; url=Main.html\">"),
@@ -584,8 +584,9 @@ TEST_F(Site, ReadsNamesAsTheGuidesSystemDoes) {
     EXPECT_EQ(addresses(fileIn(o, "out/o.guide/Main.html")),
               std::vector<std::string>{"./o:p.html"});
     EXPECT_EQ(fileIn(o, "out/links.tsv"),
-              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\n"
-              "missing-guide\tm.guide\tm.guide/Main.html\tlink\tb\tb.guide\tb.guide.html\n");
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\trow\n"
+              "missing-guide\tm.guide\tm.guide/Main.html\tlink\tb\tb.guide\tb.guide.html\t"
+              "d3a0139b2-1\n");
     removeTree(root);
 }
 
