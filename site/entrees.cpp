@@ -295,7 +295,8 @@ void composeRapport(const std::vector<Guide>& guides, const std::vector<LienMort
                     "</td><td data-l=\"Why\">" + pourquoi(g, l) + "</td></tr>\n";
             tsv += std::string(nomsDe(sorte).code) + '\t' + champTsv(g.source, true) + '\t' +
                    champTsv(page, true) + '\t' + champTsv(l.commande) + '\t' + champTsv(l.libelle) +
-                   '\t' + champTsv(l.cible) + '\t' + champTsv(l.adresse, true) + '\t' + l.ancre + '\n';
+                   '\t' + champTsv(l.cible) + '\t' + champTsv(l.adresse, true) + '\t' + l.ancre +
+                   '\n';
         }
         html += "</tbody>\n</table>\n</section>\n";
     }
