@@ -378,7 +378,7 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     // What the search is made from: when it is what the previous run made
     // it from, and its files are there, they stand as they are.
     const std::string empreinte = empreinteDesSources(guides, textes);
-    const fs::path cheminDeLEmpreinte = dossierDEtat(sortie) / "search";
+    const fs::path cheminDeLEmpreinte = dossierDEtat(sortie) / "search.digest";
     {
         std::string avant;
         bool entier = litFichierEntier(cheminDeLEmpreinte, avant) && avant == empreinte;
