@@ -332,9 +332,9 @@ static std::vector<Partie> coupe(const std::vector<std::pair<std::string, std::s
 }
 
 // What the search's files are made from, in a few bytes: each guide as the
-// run found it (its folder, its size and date, whether this run converted
-// it, its pages), each text page (its path and bytes), and the page's
-// program.
+// run found it (its folder, its size and date, whether it converted, its
+// pages: a guide of the same bytes converts to the same pages), each text
+// page (its path and bytes), and the page's program.
 static std::string empreinteDesSources(const std::vector<Guide>& guides,
                                        const std::vector<const PageDeTexte*>& textes) {
     std::uint64_t h = 0xcbf29ce484222325ULL;
@@ -350,7 +350,7 @@ static std::string empreinteDesSources(const std::vector<Guide>& guides,
         }
         ajoute(g.sortie);
         ajoute(std::to_string(g.taille) + ' ' + std::to_string(g.date) + ' ' +
-               std::to_string(g.aEteConverti ? 1 : 0) + ' ' + std::to_string(g.noeuds.size()));
+               std::to_string(static_cast<int>(g.etat)) + ' ' + std::to_string(g.noeuds.size()));
     }
     for (const PageDeTexte* t : textes) {
         ajoute(t->page);
