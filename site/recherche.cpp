@@ -368,6 +368,13 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
                              std::set<CheminRelatif>& fichiers,
                              const std::set<CheminRelatif>& precedents) {
     std::error_code erreur;
+    for (const Guide& g : guides) {
+        if (g.sortie == "search" || g.sortie.compare(0, 7, "search/") == 0) {
+            signale("pagesmith-site: the guide " + g.source +
+                    " has the search's folder for its own: the site has no search");
+            return 0;
+        }
+    }
     for (const char* nom : {"search.html", "search"}) {
         if (precedents.count("search.html") == 0 && fs::exists(sortie / nom, erreur)) {
             signale("pagesmith-site: " + depuisChemin(sortie / nom) +

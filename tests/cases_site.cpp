@@ -437,6 +437,15 @@ TEST_F(Site, BadInputCostsOnlyItselfAndIsNamed) {
                      "that open a page, 0 that lead nowhere") +
              closing("out"),
          1},
+        {"a guide whose folder would be the search's",
+         {{"src/search", "@database x\n@node Main\n@endnode\n"}},
+         {"src", "out"},
+         "pagesmith-site: the guide search has the search's folder for its own: the site has no "
+         "search\n" +
+             summary("1 guide converted (1 in this run), 0 failed, 1 page, 1 warning, 0 links "
+                     "that open a page, 0 that lead nowhere") +
+             closing("out"),
+         1},
         {"a name that Windows cannot hold",
          {{"src/what?.guide", "@node Main\n@endnode\n"}},
          {"src", "out"},
