@@ -1,10 +1,11 @@
 // Opens a site that pagesmith-site made from file:// in headless Chromium, as
 // a reader would: starts at its index, opens every page it can reach, and
 // follows every link on every page. Each link must open a page of the site
-// (a file, never a folder listing), or stand in the report of the links that
-// lead nowhere (links.tsv), as many on each page as the report names there.
-// The program's own pages (the index, the report, a guide's entry) must be
-// clean under axe-core, light and dark, and fit a phone's 390 px.
+// (a file, never a folder listing), or open its row of the report of the
+// links that lead nowhere (links.html#ID, a row that is there), as many on
+// each page as the report names there (links.tsv). The program's own pages
+// (the index, the report, the search, a guide's entry) must be clean under
+// axe-core, light and dark, and fit a phone's 390 px.
 //
 //   node site-check.mjs SITE_FOLDER [SCREENSHOT.png]
 //
@@ -48,6 +49,10 @@ function kindOf(path) {
   }
 }
 
+const reportFile = resolve(root, "links.html");
+const rowsOfTheReport = new Set();
+const rowsNamed = [];
+
 const { context, close } = await startChromium({ viewport: { width: 390, height: 800 } });
 let failures = 0;
 const fail = (what) => {
@@ -89,6 +94,7 @@ try {
             page: document.body !== null,
             listing: document.querySelector("#parentDirLinkBox, #listing") !== null,
             hrefs: [...document.querySelectorAll("a[href]")].map((a) => a.href),
+            rows: [...document.querySelectorAll("tr[id]")].map((r) => r.id),
           }))
         : null;
       if (seenThere === null || !seenThere.page) {
@@ -98,11 +104,17 @@ try {
       if (seenThere.listing) fail(`${url} opens a folder listing`);
       const hrefs = seenThere.hrefs;
       const here = relative(root, fileOf(url)).split(sep).join("/");
+      if (here === "links.html") for (const id of seenThere.rows) rowsOfTheReport.add(id);
       let dead = 0;
       for (const href of hrefs) {
         const file = fileOf(href);
         if (file === null) {
           dead++;
+          continue;
+        }
+        if (file === reportFile && new URL(href).hash.length > 1 && here !== "links.html") {
+          dead++;
+          rowsNamed.push({ here, id: decodeURIComponent(new URL(href).hash.slice(1)) });
           continue;
         }
         links++;
@@ -126,8 +138,11 @@ try {
   };
   await Promise.all(Array.from({ length: 6 }, worker));
   console.log(`${pages} pages opened, ${links} links followed, ${opened} of them open a page of the site`);
+  for (const { here, id } of rowsNamed) {
+    if (!rowsOfTheReport.has(id)) fail(`${here}: links.html#${id} is no row of the report`);
+  }
   // The program's own pages, as a phone shows them.
-  const own = ["index.html", "links.html"].map((p) => pathToFileURL(resolve(root, p)).href);
+  const own = ["index.html", "links.html", "search.html"].map((p) => pathToFileURL(resolve(root, p)).href);
   for (const scheme of ["light", "dark"]) {
     for (const width of [1280, 390]) {
       const tab = await context.newPage();

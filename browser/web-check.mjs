@@ -1273,10 +1273,17 @@ try {
   expect(downloadsSeen.length === 3, `two clicks on the button give one zip, and each later click one (${downloadsSeen.length})`);
   const manyZipped = await JSZip.loadAsync(readFileSync(await manyZip.path()));
   const manyNames = Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir);
+  const searchNames = manyNames.filter((n) => n === "search.html" || n.startsWith("search/"));
   expect(
     manyNames.filter((n) => /^many\.guide\/[^/]+\.html$/.test(n) && n !== "many.guide/index.html").length === 20000 &&
-      manyNames.length === 20005,
-    `the zip holds the 20,000 pages in the guide's folder, its entry page and log, and the site's three files (${manyNames.length})`,
+      manyNames.length - searchNames.length === 20005,
+    `the zip holds the 20,000 pages in the guide's folder, its entry page and log, and the site's three files (${manyNames.length - searchNames.length})`,
+  );
+  expect(
+    ["search.html", "search/index.js", "search/search.js"].every((n) => searchNames.includes(n)) &&
+      searchNames.filter((n) => /^search\/t\/[0-9a-f]{16}\.js$/.test(n)).length === 1 &&
+      searchNames.some((n) => /^search\/w\/_[a-z0-9]+\.js$/.test(n)),
+    `the zip holds the site's search: its page, program, index, the guide's texts and the words' parts (${searchNames.length} files)`,
   );
   console.log(
     `ok: a guide of 20,000 nodes shows the page busy, lists in the guide's order and zips once (longest task ${longest.toFixed(0)} ms)`,

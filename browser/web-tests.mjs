@@ -569,7 +569,9 @@ test("a screen reader hears the title of each page opened, and the zip's progres
   await page.waitForTimeout(200);
   const heard = await page.evaluate(() => window.heard);
   expect(heard[0] === "Chapter one" && heard[1] === "Pagesmith sample guide", `each page's title is said (${heard})`);
-  expect(heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 9 files", `the zip is told (${heard})`);
+  // The zip: the guide's pages, entry and log, the index and the report (9
+  // files), and the search's page, program, index, texts and words' parts.
+  expect(heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 33 files", `the zip is told (${heard})`);
   expect((await page.getAttribute("#discret", "role")) === "status", "the words go to a status region");
 });
 
@@ -680,8 +682,10 @@ test("a link that leads nowhere says what the report says of it, and nothing unt
   const cases = [
     ["gone", 0, "Nowhere, is a node that its guide does not have", null],
     ["run", 0, 'the guide\'s command "rx "go.rexx""', null],
-    ["more", 0, 'points at "other.guide", which is no page of the site', "command"],
-    ["more", 1, "which is no page of the site", "not in the set"],
+    // Two links of one label: each opens its own row of the report, which
+    // tells them apart.
+    ["more", 0, "Other.guide/Main, is in a guide that is not in the set", "command"],
+    ["more", 1, 'the guide\'s command "system "c:dir""', "not in the set"],
   ];
   for (const [label, rank, says, never] of cases) {
     await h.cadre.locator(`a:text-is("${label}")`).nth(rank).click();

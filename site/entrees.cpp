@@ -8,10 +8,12 @@
 #include "adresses.h"
 #include "etat.h"
 
+#include <cstdio>
 #include <iterator>
 #include <map>
 
-static std::string debutDePage(const std::string& titre, const std::string& racine) {
+std::string debutDePageDuSite(const std::string& titre, const std::string& racine,
+                              std::string_view styleEnPlus) {
     return "<!DOCTYPE html>\n<html lang=\"en\">\n<head>\n<meta charset=\"utf-8\">\n"
            "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">\n"
            "<meta name=\"color-scheme\" content=\"light dark\">\n<title>" +
@@ -33,12 +35,44 @@ static std::string debutDePage(const std::string& titre, const std::string& raci
            "thead{position:absolute;left:-9999px}tr{border-bottom:1px solid GrayText;"
            "padding:.5rem 0}td{border:0;padding:.1rem 0}td.n{text-align:left}"
            "td[data-l]::before{content:attr(data-l) \": \";font-weight:600}}\n"
-           "</style>\n</head>\n<body>\n<header>\n<nav><a href=\"" +
+           "tr:target{outline:3px solid "
+           "currentColor;outline-offset:2px}\ninput,button{font:inherit}\n" +
+           std::string(styleEnPlus) + "</style>\n</head>\n<body>\n<header>\n<nav><a href=\"" +
            racine + "index.html\">Guides</a> · <a href=\"" + racine +
+           "search.html\">Search</a> · <a href=\"" + racine +
            "links.html\">Links that lead nowhere</a></nav>\n</header>\n<main>\n";
 }
 
+static std::string debutDePage(const std::string& titre, const std::string& racine) {
+    return debutDePageDuSite(titre, racine);
+}
+
 constexpr std::string_view finDePage = "</main>\n</body>\n</html>\n";
+
+std::string_view finDePageDuSite() {
+    return finDePage;
+}
+
+std::string ancreDuLienMort(const Guide& guide, std::size_t k) {
+    std::uint32_t h = 0x811c9dc5U;
+    for (const char c : guide.sortie) {
+        h = (h ^ static_cast<unsigned char>(c)) * 0x01000193U;
+    }
+    char texte[32];
+    std::snprintf(texte, sizeof texte, "d%08x-%zu", static_cast<unsigned>(h), k + 1);
+    return texte;
+}
+
+std::string adresseDepuisLaPage(const Guide& guide, const Noeud& depuis,
+                                const CheminRelatif& fichier) {
+    std::string adresse;
+    for (const char c : cheminDeLaPage(guide, depuis)) {
+        if (c == '/') {
+            adresse += "../";
+        }
+    }
+    return adresse + fichier;
+}
 
 // A guide's first page, or null when it has none.
 static const Noeud* premierePage(const Guide& g) {
@@ -54,6 +88,17 @@ static std::string nombres(std::size_t n, const char* un, const char* plusieurs)
     return std::to_string(n) + " " + (n == 1 ? un : plusieurs);
 }
 
+// From a guide's folder to OUTPUT.
+static std::string versLaRacine(const Guide& g) {
+    std::string chemin = "../";
+    for (const char c : g.sortie) {
+        if (c == '/') {
+            chemin += "../";
+        }
+    }
+    return chemin;
+}
+
 std::string pageDEntreeDuGuide(const Guide& g) {
     const Noeud* premier = premierePage(g);
     if (premier == nullptr) {
@@ -66,7 +111,8 @@ std::string pageDEntreeDuGuide(const Guide& g) {
            "<meta name=\"color-scheme\" content=\"light dark\">\n"
            "<meta http-equiv=\"refresh\" content=\"0; url=" +
            adresse + "\">\n<title>" + titre + "</title>\n</head>\n<body>\n<main>\n<p><a href=\"" +
-           adresse + "\">Open " + titre + "</a></p>\n</main>\n</body>\n</html>\n";
+           adresse + "\">Open " + titre + "</a></p>\n<p><a href=\"" + versLaRacine(g) +
+           "search.html\">Search every guide</a></p>\n</main>\n</body>\n</html>\n";
 }
 
 std::string indexDeLaCollection(const std::vector<Guide>& guides,
@@ -83,7 +129,10 @@ std::string indexDeLaCollection(const std::vector<Guide>& guides,
         }
     }
     html += "<h1>Guides</h1>\n<p>" + nombres(convertis, "guide", "guides") + ", " +
-            nombres(pages, "page", "pages") + ".</p>\n";
+            nombres(pages, "page", "pages") +
+            ".</p>\n<form action=\"search.html\" method=\"get\" role=\"search\">"
+            "<label for=\"q\">Search every page</label> <input type=\"search\" id=\"q\" "
+            "name=\"q\"> <button type=\"submit\">Search</button></form>\n";
     std::map<CheminRelatif, std::vector<std::size_t>> parDossier;
     for (std::size_t i = 0; i < guides.size(); ++i) {
         parDossier[dossierDe(guides[i].source)].push_back(i);
@@ -178,19 +227,42 @@ static std::string champTsv(std::string_view texte, bool nomDeFichier = false) {
     return champ;
 }
 
+// Why nothing in the collection answers a link, in a sentence.
+static std::string pourquoi(const LienMort& m) {
+    const std::string nom = enHtml(nomDeLaCible(m.cible));
+    switch (m.sorte) {
+    case SorteDeLien::noeudManquant:
+        return "No page of the guide it names has the node <code>" + nom + "</code>.";
+    case SorteDeLien::guideAbsent:
+        return "<code>" + nom + "</code> names a guide that is not in the collection.";
+    case SorteDeLien::pasUnGuide:
+        return "<code>" + nom +
+               "</code> names a file of the collection that is not a guide nor text (a picture "
+               "or another file).";
+    case SorteDeLien::commande:
+        return "<code>" + enHtml(m.commande) +
+               "</code> runs a command on the guide's system, which a page cannot do.";
+    case SorteDeLien::vivant:
+        break;
+    }
+    return {};
+}
+
 // The report is written as it is composed, a row at a time: a collection's
 // links that lead nowhere may be millions.
 void ecritRapport(const std::vector<Guide>& guides, const ParcoursDesMorts& morts,
-                  std::size_t nombre, std::ostream* html, std::ostream* tsv) {
+                  std::size_t nombre, std::size_t textes, std::ostream* html, std::ostream* tsv) {
     std::ostream nulle(nullptr);
     std::ostream& h = html != nullptr ? *html : nulle;
     std::ostream& t = tsv != nullptr ? *tsv : nulle;
     h << debutDePage("Links that lead nowhere", "");
-    t << "kind\tguide\tpage\tcommand\tlabel\ttarget\n";
+    t << "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\trow\n";
     h << "<h1>Links that lead nowhere</h1>\n<p>" + nombres(nombre, "link leads", "links lead") +
              " nowhere. The same list, one link a line, is in <a "
              "href=\"links.tsv\">links.tsv</a>."
-             "</p>\n";
+             "</p>\n<p>" +
+             nombres(textes, "linked text file opens", "linked text files open") +
+             " as a page of the site.</p>\n";
     const SorteDeLien sortes[] = {SorteDeLien::noeudManquant, SorteDeLien::guideAbsent,
                                   SorteDeLien::pasUnGuide, SorteDeLien::commande};
     for (const SorteDeLien sorte : sortes) {
@@ -204,8 +276,8 @@ void ecritRapport(const std::vector<Guide>& guides, const ParcoursDesMorts& mort
             continue;
         }
         h << "<table>\n<thead><tr><th scope=\"col\">Guide</th><th scope=\"col\">Page</th>"
-             "<th scope=\"col\">Label</th><th scope=\"col\">Target as written</th></tr>"
-             "</thead>\n<tbody>\n";
+             "<th scope=\"col\">Label</th><th scope=\"col\">Target as written</th>"
+             "<th scope=\"col\">Why nothing answers</th></tr></thead>\n<tbody>\n";
         morts([&](const LienMort& l) {
             if (l.sorte != sorte) {
                 return;
@@ -214,17 +286,23 @@ void ecritRapport(const std::vector<Guide>& guides, const ParcoursDesMorts& mort
             const Noeud& n = g.noeuds[l.page];
             const CheminRelatif page = cheminDeLaPage(g, n);
             if (html != nullptr) {
-                h << "<tr><td data-l=\"Guide\">" + enHtml(g.source, true) +
+                h << "<tr" + (l.ancre.empty() ? std::string() : " id=\"" + l.ancre + "\"") +
+                         "><td data-l=\"Guide\">" + enHtml(g.source, true) +
                          "</td><td data-l=\"Page\"><a href=\"" + enAdresse(page) + "\">" +
                          enHtml(n.titre.empty() ? n.nom : n.titre) +
                          "</a></td><td data-l=\"Label\">" + enHtml(l.libelle) +
                          "</td><td data-l=\"Target\"><code>" + enHtml(l.commande) + " " +
-                         enHtml(l.cible) + "</code></td></tr>\n";
+                         enHtml(l.cible) + "</code>" +
+                         (l.adresse.empty()
+                              ? std::string()
+                              : "<br>address: <code>" + enHtml(l.adresse) + "</code>") +
+                         "</td><td data-l=\"Why\">" + pourquoi(l) + "</td></tr>\n";
             }
             if (tsv != nullptr) {
                 t << std::string(nomsDe(sorte).code) + '\t' + champTsv(g.source, true) + '\t' +
                          champTsv(page, true) + '\t' + champTsv(l.commande) + '\t' +
-                         champTsv(l.libelle) + '\t' + champTsv(l.cible) + '\n';
+                         champTsv(l.libelle) + '\t' + champTsv(l.cible) + '\t' +
+                         champTsv(l.adresse, true) + '\t' + l.ancre + '\n';
             }
         });
         h << "</tbody>\n</table>\n</section>\n";

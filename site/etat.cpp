@@ -6,6 +6,7 @@
 // renamed over it, so that an interrupted run leaves the old one or the new.
 #include "etat.h"
 
+#include "processus.h"
 #include "releve.h"
 
 #include <atomic>
@@ -462,6 +463,10 @@ fs::path cheminDuReleve(const fs::path& sortie, const CheminRelatif& dossierDuGu
     return dossierDEtat(sortie) / (identifiant(dossierDuGuide) + ".records");
 }
 
+fs::path cheminDuTexte(const fs::path& sortie, const CheminRelatif& dossierDuGuide) {
+    return fs::path(cheminDuReleve(sortie, dossierDuGuide)) += suffixeDuTexte;
+}
+
 LecteurDeReleve::LecteurDeReleve(const fs::path& chemin) : flux_(chemin, std::ios::binary) {}
 
 bool LecteurDeReleve::ouvert() const {
@@ -505,6 +510,9 @@ bool LecteurDeReleve::suivant(Enregistrement& e) {
     case 'W':
     case 'Z':
         e.nombre = 0;
+        break;
+    case 'M':
+        e.nombre = 7;
         break;
     default:
         return false;

@@ -62,16 +62,18 @@ class Journal {
     std::FILE* fichier_ = nullptr;
 };
 
-// Where a guide's records stand.
+// Where a guide's records stand, and the text of its pages beside them.
 fs::path cheminDuReleve(const fs::path& sortie, const CheminRelatif& dossierDuGuide);
+fs::path cheminDuTexte(const fs::path& sortie, const CheminRelatif& dossierDuGuide);
 
 // A record of a guide's records: its letter (N: a page begun, its node's
 // name and its page's; T: its title; L: a link, its label, command word,
-// target, the converter's address and the address the page now holds) and
-// its words.
+// target, the converter's address and the address the page now holds; P, W,
+// E and Z: the run's own account, releve.cpp; M: a link that leads nowhere,
+// as the report keeps it) and its words.
 struct Enregistrement {
     char sorte = 0;
-    std::string mots[5];
+    std::string mots[7];
     std::size_t nombre = 0;
 };
 

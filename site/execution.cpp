@@ -29,6 +29,7 @@ static std::string raisonDuFichier(const fs::path& fichier) {
 static bool conclusDeLaConversion(const fs::path& sortie, Guide& g, int code,
                                   const std::string& commentFini) {
     const fs::path dossier = sous(sortie, g.sortie);
+    std::error_code erreur;
     CompteRendu compte;
     litReleve(cheminDuReleve(sortie, g.sortie), g, &compte);
     g.avertissements = compte.avertissements;
@@ -54,6 +55,13 @@ static bool conclusDeLaConversion(const fs::path& sortie, Guide& g, int code,
         }
         return true;
     }
+    // A guide without a node has no pages' text: it is written empty, so
+    // that the next run finds the guide whole.
+    std::string pourquoi;
+    if (compte.entier && !fs::exists(cheminDuTexte(sortie, g.sortie), erreur) &&
+        !ecritFichierEntier(cheminDuTexte(sortie, g.sortie), {}, pourquoi)) {
+        compte.entier = false;
+    }
     if (compte.entier && !compte.aLEcriture) {
         if (code == 0) {
             g.etat = EtatDuGuide::converti;
@@ -72,7 +80,6 @@ static bool conclusDeLaConversion(const fs::path& sortie, Guide& g, int code,
     // A page, the log or the records that could not be written: the next
     // guides would fail alike.
     g.etat = EtatDuGuide::aConvertir;
-    std::error_code erreur;
     fs::path fichier = dossier / "pagesmith.log";
     if (compte.aLEcriture && !compte.pagesAVenir.empty()) {
         fichier = sous(sortie, cheminDeLaPage(g, Noeud{{}, compte.pagesAVenir.back(), {}}));

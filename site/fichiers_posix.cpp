@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -53,4 +54,10 @@ bool sansCasse() {
 std::FILE* ouvreLeReleve() {
     const char* chemin = std::getenv(variableDuReleve);
     return chemin == nullptr ? nullptr : std::fopen(chemin, "wb");
+}
+
+std::FILE* ouvreLeTexteDuReleve() {
+    const char* chemin = std::getenv(variableDuReleve);
+    return chemin == nullptr ? nullptr
+                             : std::fopen((std::string(chemin) + suffixeDuTexte).c_str(), "wb");
 }

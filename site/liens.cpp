@@ -343,6 +343,9 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         d.sorte = fichier == Fichier::guide   ? SorteDeLien::guideAbsent
                   : fichier == Fichier::autre ? SorteDeLien::pasUnGuide
                                               : SorteDeLien::noeudManquant;
+        if (d.sorte == SorteDeLien::pasUnGuide && !racine_.empty()) {
+            d.fichier = chemin;
+        }
         return d;
     }
 
@@ -445,6 +448,9 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         if (fichier != Fichier::aucun) {
             d.sorte =
                 fichier == Fichier::guide ? SorteDeLien::guideAbsent : SorteDeLien::pasUnGuide;
+            if (d.sorte == SorteDeLien::pasUnGuide && !racine_.empty()) {
+                d.fichier = chemin;
+            }
             return d;
         }
     }

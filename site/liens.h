@@ -22,6 +22,7 @@ struct Destination {
     SorteDeLien sorte = SorteDeLien::noeudManquant;
     std::uint32_t guide = 0;
     std::uint32_t noeud = 0;
+    CheminRelatif fichier; // for pasUnGuide: the file named, relative to SOURCE
 };
 
 // The collection's guides and nodes, by name, found as the guides' own

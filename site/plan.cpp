@@ -48,6 +48,7 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
     }
     if (toutRetire) {
         fs::remove(cheminDuReleve(sortie, ancien.sortie), erreur);
+        fs::remove(cheminDuTexte(sortie, ancien.sortie), erreur);
     }
     // Its folder, and those above it that the program made, where they are
     // left empty.
@@ -172,8 +173,11 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
         const fs::path dossier = sous(sortie, g.sortie);
         auto p = avant.find(g.source);
         const bool aNous = p != avant.end() || dossiers.count(g.sortie) != 0;
+        // (A guide converted without its pages' text, by an earlier
+        // version, is converted again.)
         const bool inchange = p != avant.end() && !force && p->second->taille == g.taille &&
-                              p->second->date == g.date && fs::is_directory(dossier, erreur);
+                              p->second->date == g.date && fs::is_directory(dossier, erreur) &&
+                              fs::exists(cheminDuTexte(sortie, g.sortie), erreur);
         // Unchanged, and converted, or failed on its own bytes, which would
         // fail again the same way.
         if (inchange &&

@@ -10,8 +10,10 @@
 #include "plan.h"
 #include "processus.h"
 #include "rapport.h"
+#include "recherche.h"
 #include "resolution.h"
 #include "site.h"
+#include "textes.h"
 #include "travaux.h"
 
 #include "pagesmith.h"
@@ -239,10 +241,13 @@ int main(int argc, char** argv) {
     // Every link resolved across the collection, and written straight to
     // the page it means where its target exists, the guides spread over
     // the threads.
+    // A link to a text file of the collection opens a page that shows it.
+    const std::set<CheminRelatif> fichiersPrecedents = fichiers;
+    TextesLies textes(parcours.racine, r.sortie, guides, fichiersPrecedents);
     const BilanDesLiens bilan =
-        estArrete()
-            ? BilanDesLiens()
-            : resousLesLiens(r.sortie, guides, IndexDesGuides(guides, parcours.racine), r.travaux);
+        estArrete() ? BilanDesLiens()
+                    : resousLesLiens(r.sortie, guides, IndexDesGuides(guides, parcours.racine),
+                                     textes, r.travaux);
     const std::size_t vivants = bilan.vivants;
 
     // The entry pages and the report, made afresh; each written only where
@@ -272,8 +277,8 @@ int main(int argc, char** argv) {
             return ecritFichierEnFlux(
                 chemin,
                 [&](std::ostream& flux) {
-                    ecritRapport(guides, morts, bilan.morts, html ? &flux : nullptr,
-                                 html ? nullptr : &flux);
+                    ecritRapport(guides, morts, bilan.morts, textes.pages().size(),
+                                 html ? &flux : nullptr, html ? nullptr : &flux);
                 },
                 raison);
         };
@@ -297,6 +302,17 @@ int main(int argc, char** argv) {
             fichiers.insert(entrees[k].first);
         }
     }
+    // The text pages and the search, theirs where the program wrote them or
+    // nothing stands.
+    for (const PageDeTexte* t : textes.pages()) {
+        fichiers.insert(t->page);
+    }
+    std::set<CheminRelatif> rechercheAvant = fichiersPrecedents;
+    if (fichiers.count("search.html") != 0 || (!fs::exists(r.sortie / "search.html", erreur) &&
+                                               !fs::exists(r.sortie / "search", erreur))) {
+        fichiers.insert("search.html");
+        rechercheAvant.insert("search.html");
+    }
     if (!estArrete()) {
         std::string raison;
         if (!journal.ecritEtat(guides, dossiers, fichiers, raison)) {
@@ -307,6 +323,10 @@ int main(int argc, char** argv) {
         if (g.etat == EtatDuGuide::converti || g.etat == EtatDuGuide::echoue) {
             ecritLEntreeDuGuide(r.sortie, g);
         }
+    }
+    if (!estArrete()) {
+        textes.ecris(fichiers, fichiersPrecedents);
+        ecritLaRecherche(r.sortie, guides, textes.pages(), fichiers, rechercheAvant);
     }
     // Written at once, on the threads; what came of each said in order.
     if (!estArrete()) {

@@ -71,6 +71,10 @@ std::FILE* ouvreLeReleve();
 // The records of this conversion opened, once (releve.cpp): a run that
 // begins no page still ends them, so that its records say it ran to its end.
 std::FILE* commenceLeReleve();
+// Where the text of this conversion's pages goes: beside the records, their
+// name with suffixeDuTexte.
+std::FILE* ouvreLeTexteDuReleve();
+constexpr const char* suffixeDuTexte = ".text";
 
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();

@@ -258,3 +258,10 @@ std::FILE* ouvreLeReleve() {
     const wchar_t* chemin = _wgetenv(enLarge(variableDuReleve).c_str());
     return chemin == nullptr ? nullptr : _wfopen(chemin, L"wb");
 }
+
+std::FILE* ouvreLeTexteDuReleve() {
+    const wchar_t* chemin = _wgetenv(enLarge(variableDuReleve).c_str());
+    return chemin == nullptr
+               ? nullptr
+               : _wfopen((std::wstring(chemin) + enLarge(suffixeDuTexte)).c_str(), L"wb");
+}

@@ -3,14 +3,20 @@
 // failure, appended to the file that the environment names as they come. A
 // record is a letter (P: a page about to be created, N: node, T: title,
 // L: link, W: a warning, E: a failure, its kind and path, Z: the end of the
-// run) and its words, each
-// as its length, a colon and its bytes; a line feed ends it. The file is
-// written out before each page is created, so that a process that is ended
-// on the way names every page that it created. The last record, Z, is
-// written as the process ends, unless a write failed before it: records
-// without it are not a run's whole account, and the program converts the
-// guide again. Where a page's first record cannot be written, the process
-// ends before it creates the page.
+// run) and its words, each as its length, a colon and its bytes; a line feed
+// ends it. The file is written out before each page is created, so that a
+// process that is ended on the way names every page that it created. The
+// last record, Z, is written as the process ends, unless a write failed
+// before it: records without it are not a run's whole account, and the
+// program converts the guide again. Where a page's first record cannot be
+// written, the process ends before it creates the page.
+//
+// Beside them, the text that each page shows (what the search finds), taken
+// from the bytes the page writer writes out: the body between its <PRE> and
+// </PRE>, without tags, its entities as the bytes they show. Each page's
+// text is one field (its length, a colon, its bytes, a line feed), in the
+// order of the pages' N records, written when the next page begins or the
+// run ends.
 #include "releve.h"
 
 #include "processus.h"
@@ -18,6 +24,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 
 static std::FILE* fichierOuvert = nullptr;
@@ -64,7 +71,103 @@ void releveCreation(std::string_view nomDePage) {
     }
 }
 
+// The text a page shows, from its HTML.
+static std::string texteMontre(std::string_view html) {
+    constexpr std::string_view debut = "<PRE>\n";
+    constexpr std::string_view fin = "</PRE>";
+    std::size_t de = html.find(debut);
+    if (de == std::string_view::npos) {
+        return {};
+    }
+    de += debut.size();
+    std::size_t a = html.rfind(fin);
+    if (a == std::string_view::npos || a < de) {
+        a = html.size();
+    }
+    std::string texte;
+    texte.reserve(a - de);
+    for (std::size_t i = de; i < a; ++i) {
+        const char c = html[i];
+        if (c == '<') {
+            const std::size_t ferme = html.find('>', i);
+            i = ferme == std::string_view::npos ? a : ferme;
+        } else if (c == '&') {
+            const std::string_view reste = html.substr(i);
+            if (reste.substr(0, 5) == "&amp;") {
+                texte += '&';
+                i += 4;
+            } else if (reste.substr(0, 4) == "&lt;") {
+                texte += '<';
+                i += 3;
+            } else if (reste.substr(0, 4) == "&gt;") {
+                texte += '>';
+                i += 3;
+            } else {
+                texte += c;
+            }
+        } else {
+            texte += c;
+        }
+    }
+    return texte;
+}
+
+// The bytes of the page being written, and whether a page was begun.
+struct PageEnCours {
+    std::string octets;
+    bool commencee = false;
+    std::FILE* fichier = nullptr;
+    bool ouvert = false;
+
+    void termine() {
+        if (!commencee) {
+            return;
+        }
+        commencee = false;
+        if (!ouvert) {
+            ouvert = true;
+            fichier = ouvreLeTexteDuReleve();
+        }
+        if (fichier != nullptr) {
+            ecritChamp(fichier, texteMontre(octets));
+            std::fputc('\n', fichier);
+            std::fflush(fichier);
+        }
+        octets.clear();
+    }
+};
+
+// Kept to the end of the process: the last page's text is written out by
+// the run's exit.
+static PageEnCours& pageEnCours() {
+    static PageEnCours* page = new PageEnCours;
+    return *page;
+}
+
+static void termineLeTexte() {
+    PageEnCours& page = pageEnCours();
+    page.termine();
+    if (page.fichier != nullptr) {
+        std::fclose(page.fichier);
+        page.fichier = nullptr;
+    }
+}
+
+void releveOctetsDePage(const char* octets, std::size_t longueur) {
+    PageEnCours& page = pageEnCours();
+    if (page.commencee) {
+        page.octets.append(octets, longueur);
+    }
+}
+
 void releveNoeud(std::string_view nomDuNoeud, std::string_view nomDePage) {
+    if (commenceLeReleve() != nullptr) {
+        static const bool aLaFin = std::atexit(termineLeTexte) == 0;
+        (void)aLaFin;
+        PageEnCours& page = pageEnCours();
+        page.termine();
+        page.commencee = true;
+    }
     if (std::FILE* fichier = commenceLeReleve()) {
         std::fputc('N', fichier);
         ecritChamp(fichier, nomDuNoeud);

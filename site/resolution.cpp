@@ -7,6 +7,7 @@
 #include "adresses.h"
 #include "etat.h"
 #include "rapport.h"
+#include "textes.h"
 #include "travaux.h"
 
 #include <algorithm>
@@ -38,15 +39,17 @@ void MortsDUnGuide::ajoute(LienMort mort) {
     if (ecrivain_ == nullptr) {
         ecrivain_ = std::make_unique<EcrivainDeReleve>(deversoir_);
     }
-    // As a link's record: its kind and page, then its words.
+    // As a record of its own: its kind and page, then its words.
     Enregistrement e;
-    e.sorte = 'L';
-    e.nombre = 5;
+    e.sorte = 'M';
+    e.nombre = 7;
     e.mots[0] = std::to_string(static_cast<int>(mort.sorte));
     e.mots[1] = std::to_string(mort.page);
     e.mots[2] = std::move(mort.libelle);
     e.mots[3] = std::move(mort.commande);
     e.mots[4] = std::move(mort.cible);
+    e.mots[5] = std::move(mort.adresse);
+    e.mots[6] = std::move(mort.ancre);
     ecrivain_->ecrit(e);
 }
 
@@ -68,13 +71,15 @@ void MortsDUnGuide::parcours(const VisiteDUnMort& visite) const {
     }
     LecteurDeReleve lecteur(deversoir_);
     Enregistrement e;
-    LienMort m{guide_, 0, SorteDeLien::noeudManquant, {}, {}, {}};
+    LienMort m{guide_, 0, SorteDeLien::noeudManquant, {}, {}, {}, {}, {}};
     while (lecteur.suivant(e)) {
         m.sorte = static_cast<SorteDeLien>(std::stoi(e.mots[0]));
         m.page = static_cast<std::uint32_t>(std::stoul(e.mots[1]));
         m.libelle = std::move(e.mots[2]);
         m.commande = std::move(e.mots[3]);
         m.cible = std::move(e.mots[4]);
+        m.adresse = std::move(e.mots[5]);
+        m.ancre = std::move(e.mots[6]);
         visite(m);
     }
 }
@@ -96,7 +101,7 @@ struct BilanDuGuide {
 // Resolves the links of guide gi and rewrites what changes. False, with the
 // reason, when a page or the records could not be written.
 static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guide>& guides,
-                                  std::uint32_t gi, const IndexDesGuides& index,
+                                  std::uint32_t gi, const IndexDesGuides& index, TextesLies& textes,
                                   BilanDuGuide& bilan, std::string& raison) {
     const Guide& g = guides[gi];
     const fs::path chemin = cheminDuReleve(sortie, g.sortie);
@@ -130,22 +135,33 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
         }
         return connue->second;
     };
-    // The address that the page's anchor is to hold: the page meant, or the
-    // converter's.
-    const auto voulueDe = [&](const Enregistrement& e, const Destination& d) -> const std::string& {
-        if (d.sorte != SorteDeLien::vivant) {
-            return e.mots[3];
+    // The address that the page's anchor is to hold: the page meant, the
+    // page of a linked text file, or the row of the report that says why it
+    // leads nowhere (the guide's k-th such link: morts counts them, once in
+    // each reading of the records).
+    const auto voulueDe = [&](const Enregistrement& e, const Destination& d,
+                              std::size_t& morts) -> std::string {
+        const Noeud& depuis = g.noeuds[noeud - 1];
+        if (d.sorte == SorteDeLien::vivant) {
+            const std::uint64_t ou = (std::uint64_t{d.guide} << 32) | d.noeud;
+            auto adresse = adresses.find(ou);
+            if (adresse == adresses.end()) {
+                adresse = adresses
+                              .emplace(ou, adresseEntre(g, depuis, guides[d.guide],
+                                                        guides[d.guide].noeuds[d.noeud]))
+                              .first;
+            }
+            return adresse->second;
         }
-        const std::uint64_t ou = (std::uint64_t{d.guide} << 32) | d.noeud;
-        auto adresse = adresses.find(ou);
-        if (adresse == adresses.end()) {
-            adresse = adresses
-                          .emplace(ou, adresseEntre(g, g.noeuds[noeud - 1], guides[d.guide],
-                                                    guides[d.guide].noeuds[d.noeud]))
-                          .first;
+        std::string adresse;
+        if (d.sorte == SorteDeLien::pasUnGuide && textes.adresse(g, depuis, d.fichier, adresse)) {
+            return adresse;
         }
-        return adresse->second;
+        (void)e;
+        return adresseDepuisLaPage(g, depuis, "links.html#" + ancreDuLienMort(g, morts++));
     };
+    std::size_t mortsLus = 0;    // by the reading that resolves
+    std::size_t mortsSuivis = 0; // by the one a page behind
     const auto finDePage = [&] {
         Enregistrement s;
         if (dansUnePage && differe) {
@@ -155,7 +171,7 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
                     if (!suiveur.suivant(s)) {
                         aSuivre = 0;
                     } else if (s.sorte == 'L') {
-                        adresse = voulueDe(s, destinationDe(s));
+                        adresse = voulueDe(s, destinationDe(s), mortsSuivis);
                         return true;
                     }
                 }
@@ -168,8 +184,11 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
                 ecrit = false;
             }
         }
+        // The page's other records, its links that lead nowhere counted.
         for (; aSuivre > 0; --aSuivre) {
-            suiveur.suivant(s);
+            if (suiveur.suivant(s) && s.sorte == 'L' && dansUnePage) {
+                (void)voulueDe(s, destinationDe(s), mortsSuivis);
+            }
         }
         differe = false;
     };
@@ -193,12 +212,14 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
         }
         if (e.sorte == 'L') {
             const Destination& d = destinationDe(e);
-            const std::string& voulue = voulueDe(e, d);
-            if (d.sorte == SorteDeLien::vivant) {
+            const std::size_t mortsAvant = mortsLus;
+            const std::string voulue = voulueDe(e, d, mortsLus);
+            if (mortsLus == mortsAvant) {
                 ++bilan.vivants;
             } else {
                 bilan.morts.ajoute({gi, static_cast<std::uint32_t>(noeud - 1), d.sorte, e.mots[0],
-                                    e.mots[1], e.mots[2]});
+                                    e.mots[1], e.mots[2], e.mots[3],
+                                    ancreDuLienMort(g, bilan.morts.nombre())});
             }
             if (voulue != e.mots[4]) {
                 differe = true;
@@ -219,7 +240,7 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
 }
 
 BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& guides,
-                             const IndexDesGuides& index, unsigned travaux) {
+                             const IndexDesGuides& index, TextesLies& textes, unsigned travaux) {
     std::vector<std::uint32_t> aResoudre;
     for (std::uint32_t gi = 0; gi < guides.size(); ++gi) {
         if (guides[gi].etat == EtatDuGuide::converti || guides[gi].etat == EtatDuGuide::echoue) {
@@ -248,7 +269,7 @@ BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& g
     repartis(travaux, aResoudre.size(), [&](std::size_t i) {
         const std::size_t k = ordre[i];
         BilanDuGuide& b = parGuide[k];
-        b.ecrit = resousLesLiensDuGuide(sortie, guides, aResoudre[k], index, b, b.raison);
+        b.ecrit = resousLesLiensDuGuide(sortie, guides, aResoudre[k], index, textes, b, b.raison);
         std::string pourquoi;
         if (!b.morts.termine(pourquoi) && b.ecrit) {
             b.ecrit = false;

@@ -7,6 +7,8 @@
 #include "liens.h"
 #include "site.h"
 
+#include "textes.h"
+
 #include <array>
 #include <map>
 #include <memory>
@@ -63,5 +65,7 @@ struct BilanDesLiens {
 // guides in order would find: the dead links in the guides' order, and
 // each page or records that could not be written said in that order (those
 // records are then left as they were, so that a later run does it again).
+// A link to a text file of the collection opens the page that textes makes
+// of it, where it is text.
 BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& guides,
-                             const IndexDesGuides& index, unsigned travaux);
+                             const IndexDesGuides& index, TextesLies& textes, unsigned travaux);

@@ -4,16 +4,21 @@
 // OUTPUT/<its folder>/<its file name>/; the converter's run records its
 // pages and links (releve.cpp); the links are then resolved across the
 // collection and each one whose target exists is written straight to the
-// page it means; entry pages and a report of the links that lead nowhere
-// are made beside them; and what the program wrote is listed, so that a
-// later run converts only what changed and touches nothing else.
+// page it means (a linked text file to a page that shows it, a link that
+// leads nowhere to its row of the report); entry pages, the report and a
+// search over every page are made beside them; and what the program wrote
+// is listed, so that a later run converts only what changed and touches
+// nothing else.
 //
 // The rooms: this file (the collection's data), collection.cpp (finding the
 // guides), releve.cpp (the converter's records, in each conversion's
 // process), liens.cpp (what each link means), resolution.cpp (the links of
 // a guide written to the pages they mean), adresses.cpp (the addresses and
 // the pages' anchors), entrees.cpp (the entry pages and the report),
-// etat.cpp (what was written, for the next run), processus.h with
+// textes.cpp (the linked text files as pages), recherche.cpp and
+// recherche_page.cpp (the search: its index, made from the text that the
+// recorder kept of each page, its page and its program), etat.cpp (what was
+// written, for the next run), processus.h with
 // processus_posix.cpp, processus_windows.cpp and processus_web.cpp (what
 // differs between systems: starting a conversion; fichiers_posix.cpp for the
 // file systems of POSIX and the web page), principal.cpp (the

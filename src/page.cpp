@@ -24,6 +24,7 @@ void TamponDePage::abandonne() {
     fichierHTML = nullptr;
     limite = 0;
     if (remplissage != 0) {
+        releveOctetsDePage(octets, remplissage);
         std::fwrite(octets, 1, remplissage, page);
         remplissage = 0;
     }
@@ -52,6 +53,9 @@ void ouvrePage(std::FILE* page) {
 void TamponDePage::vide() {
     const std::size_t n = remplissage;
     remplissage = 0;
+    if (n != 0) {
+        releveOctetsDePage(octets, n);
+    }
     if (n != 0 && std::fwrite(octets, 1, n, fichierHTML) != n) {
         echoueALEcriture();
     }
@@ -62,6 +66,7 @@ void ecritBlocLong(const char* debut, std::size_t longueur) {
     // A long block (a run of plain text) is written from where it lies,
     // after what the buffer held, rather than copied through the buffer.
     if (longueur >= T::blocDirect) {
+        releveOctetsDePage(debut, longueur);
         if (std::fwrite(debut, 1, longueur, T::fichierHTML) != longueur) {
             echoueALEcriture();
         }

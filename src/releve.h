@@ -6,6 +6,7 @@
 // links of a collection come from the converter's own reading of each guide.
 #pragma once
 
+#include <cstddef>
 #include <string_view>
 
 // A page is about to be created, under this file name (without its suffix):
@@ -36,3 +37,7 @@ void releveEchec(Echec sorte, std::string_view chemin = {});
 // A warning said on the console (an unknown mnemonic, a node without its
 // end).
 void releveAvertissement();
+// The bytes of the open page, as the page writer writes them out: a block
+// of its buffer at a time, so that the text the page shows is told without
+// a call for each character.
+void releveOctetsDePage(const char* octets, std::size_t longueur);

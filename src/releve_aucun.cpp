@@ -8,3 +8,4 @@ void releveLien(std::string_view /*libelle*/, std::string_view /*commande*/,
 void releveCreation(std::string_view /*nomDePage*/) {}
 void releveEchec(Echec /*sorte*/, std::string_view /*chemin*/) {}
 void releveAvertissement() {}
+void releveOctetsDePage(const char* /*octets*/, std::size_t /*longueur*/) {}

@@ -3,6 +3,7 @@
 #include "harness.h"
 
 #include <algorithm>
+#include <map>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -148,12 +149,13 @@ TEST_F(Site, EveryLinkWhoseTargetExistsOpensThePageMeant) {
          {"Install.html", "../lessons/Lesson_1.guide/Main.html",
           "../lessons/lesson_2.guide/Main.html", "../Q&amp;A.guide/A &amp; B.html",
           "../notes.ag/main.html"}},
-        // A node that is missing keeps the converter's address.
-        {"out/Manual.guide/Install.html", {"Main.html", "Nowhere.html"}},
+        // A link that leads nowhere opens its row of the report.
+        {"out/Manual.guide/Install.html", {"Main.html", "../links.html#df0bddaf5-1"}},
         {"out/lessons/Lesson_1.guide/Main.html",
          {"../../Manual.guide/Main.html", "../../Manual.guide/Install.html",
           "../lesson_2.guide/Main.html", "../lesson_2.guide/%C3%9Cbung.html",
-          "../../Manual.guide/Install.html", "/pics/s.iff", "./c:dir.html", "other.guide"}},
+          "../../Manual.guide/Install.html", "../../links.html#dabadd6fd-1",
+          "../../links.html#dabadd6fd-2", "../../links.html#dabadd6fd-3"}},
         {"out/lessons/lesson_2.guide/Main.html",
          {"%C3%9Cbung.html", "../Lesson_1.guide/Main.html"}},
         {"out/lessons/lesson_2.guide/\xc3\x9c"
@@ -165,15 +167,17 @@ TEST_F(Site, EveryLinkWhoseTargetExistsOpensThePageMeant) {
     for (const auto& p : pages) {
         EXPECT_EQ(addresses(fileIn(o, p.page)), p.addresses) << p.page;
     }
+    // The report keeps the converter's address, as written.
     EXPECT_EQ(fileIn(o, "out/links.tsv"),
-              "kind\tguide\tpage\tcommand\tlabel\ttarget\n"
-              "missing-node\tManual.guide\tManual.guide/Install.html\tlink\tx\tNowhere\n"
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\trow\n"
+              "missing-node\tManual.guide\tManual.guide/Install.html\tlink\tx\tNowhere\t"
+              "Nowhere.html\tdf0bddaf5-1\n"
               "missing-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\th\t"
-              "\"Other.guide/Main\"\n"
+              "\"Other.guide/Main\"\tother.guide\tdabadd6fd-3\n"
               "not-a-guide\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tlink\tf\t"
-              "\"/pics/s.iff/main\"\n"
+              "\"/pics/s.iff/main\"\t/pics/s.iff\tdabadd6fd-1\n"
               "command\tlessons/Lesson_1.guide\tlessons/Lesson_1.guide/Main.html\tsystem\tg\t"
-              "\"c:dir\"\n");
+              "\"c:dir\"\t./c:dir.html\tdabadd6fd-2\n");
     // Each guide's folder opens on its first page.
     EXPECT_NE(fileIn(o, "out/lessons/lesson_2.guide/index.html")
                   .find("<meta http-equiv=\"refresh\" content=\"0; url=Main.html\">"),
@@ -222,8 +226,8 @@ TEST_F(Site, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_EQ(addresses(fileIn(again, "out/a.guide/Main.html")),
               std::vector<std::string>{"../b.guide/Main.html"});
 
-    // b removed: its pages go, a's link to it now leads nowhere and gets the
-    // converter's address back; the user's files stay.
+    // b removed: its pages go, a's link to it now leads nowhere and opens
+    // its row of the report; the user's files stay.
     unlink((root + "/src/b.guide").c_str());
     const Outcome removed = runIn(root, {"src", "out"}, site());
     EXPECT_EQ(removed.status, 0);
@@ -231,7 +235,7 @@ TEST_F(Site, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
                             [](const File& f) { return f.path.rfind("out/b.guide", 0) == 0; }),
               0);
     EXPECT_EQ(addresses(fileIn(removed, "out/a.guide/Main.html")),
-              std::vector<std::string>{"b.guide"});
+              std::vector<std::string>{"../links.html#d084df8ce-1"});
     EXPECT_EQ(fileIn(removed, "out/mine.txt"), "the user's\n");
     EXPECT_EQ(fileIn(removed, "out/a.guide/mine.txt"), "also the user's\n");
 
@@ -241,6 +245,151 @@ TEST_F(Site, ASecondRunConvertsOnlyWhatChangedAndTouchesNothingElse) {
     EXPECT_NE(console(changed).find("1 guide converted (1 in this run)"), std::string::npos)
         << changed.out;
     EXPECT_NE(fileIn(changed, "out/a.guide/Main.html").find("Changed"), std::string::npos);
+    removeTree(root);
+}
+
+// A link that leads nowhere opens its row of the report, which says what
+// the link names and why nothing answers, and links back to its page.
+TEST_F(Site, ADeadLinkOpensItsRowOfTheReport) {
+    const std::string root = tree(collection);
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    const std::string report = fileIn(o, "out/links.html");
+    const struct {
+        const char* id;
+        const char* page;
+        const char* why;
+    } rows[] = {
+        {"df0bddaf5-1", "Manual.guide/Install.html",
+         "No page of the guide it names has the node <code>Nowhere</code>."},
+        {"dabadd6fd-1", "lessons/Lesson_1.guide/Main.html",
+         "<code>/pics/s.iff/main</code> names a file of the collection that is not a guide nor "
+         "text (a picture or another file)."},
+        {"dabadd6fd-2", "lessons/Lesson_1.guide/Main.html",
+         "<code>system</code> runs a command on the guide's system, which a page cannot do."},
+        {"dabadd6fd-3", "lessons/Lesson_1.guide/Main.html",
+         "<code>Other.guide/Main</code> names a guide that is not in the collection."},
+    };
+    for (const auto& r : rows) {
+        const std::size_t at = report.find(std::string("<tr id=\"") + r.id + "\">");
+        ASSERT_NE(at, std::string::npos) << r.id;
+        const std::string row = report.substr(at, report.find("</tr>", at) - at);
+        EXPECT_NE(row.find(std::string("<a href=\"") + r.page + "\">"), std::string::npos) << row;
+        EXPECT_NE(row.find(std::string("<td data-l=\"Why\">") + r.why + "</td>"), std::string::npos)
+            << row;
+    }
+    EXPECT_NE(report.find("<code>link Nowhere</code>"), std::string::npos);
+    EXPECT_NE(report.find("<br>address: <code>Nowhere.html</code>"), std::string::npos);
+    removeTree(root);
+}
+
+// A linked file that is text opens as a page of the site that shows it; a
+// picture stays a file that is not a guide.
+TEST_F(Site, ALinkedTextFileOpensAsAPage) {
+    const std::string root = tree({
+        {"src/docs/a.guide", "@node Main\n@{\"r\" link /ReadMe.txt/main} @{\"p\" link "
+                             "/pic.iff/main} @{\"again\" link \"/ReadMe.txt\"}\n@endnode\n"},
+        {"src/ReadMe.txt", "Fish & <chips>\r\ncaf\xe9\tbar\r\n\n"},
+        {"src/pic.iff", std::string("FORM\0\0\0\4ILBM", 12)},
+    });
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(o.status, 0);
+    EXPECT_EQ(console(o),
+              summary("1 guide converted (1 in this run), 0 failed, 1 page, 0 warnings, 2 links "
+                      "that open a page, 1 that leads nowhere (1 file that is not a guide)") +
+                  closing("out"));
+    EXPECT_EQ(addresses(fileIn(o, "out/docs/a.guide/Main.html")),
+              (std::vector<std::string>{"../../ReadMe.txt.html", "../../links.html#d9f2e5f74-1",
+                                        "../../ReadMe.txt.html"}));
+    const std::string page = fileIn(o, "out/ReadMe.txt.html");
+    for (const char* part : {"<html lang=\"en\">", "<meta charset=\"utf-8\">", "name=\"viewport\"",
+                             "content=\"light dark\"", "<title>ReadMe.txt</title>",
+                             "<pre>Fish &amp; &lt;chips&gt;\ncaf\xc3\xa9\tbar\n\n</pre>"}) {
+        EXPECT_NE(page.find(part), std::string::npos) << part << "\n" << page;
+    }
+    EXPECT_NE(fileIn(o, "out/links.html")
+                  .find("<p>1 linked text file opens as a page of the "
+                        "site.</p>"),
+              std::string::npos);
+    EXPECT_NE(fileIn(o, "out/links.tsv").find("not-a-guide\tdocs/a.guide\t"), std::string::npos);
+
+    // No longer linked, its page goes.
+    writeFile(root + "/src/docs/a.guide",
+              "@node Main\nNo link, and longer than before\n@endnode\n");
+    const Outcome unlinked = runIn(root, {"src", "out"}, site());
+    EXPECT_TRUE(pathsUnder(unlinked, "out/ReadMe").empty());
+    removeTree(root);
+}
+
+ino_t inodeOf(const std::string& path) {
+    struct stat s {};
+    return stat(path.c_str(), &s) == 0 ? s.st_ino : 0;
+}
+
+// The search's index: its files, byte for byte, from the text that each page
+// shows; a run that changes nothing rewrites none of them, and a changed
+// guide rewrites only the parts of its words.
+TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
+    const std::string root = tree({
+        {"src/a.guide", "@node Main \"Apple &amp\"\nApple @{b}banana@{ub} apple \xc4pfel\n"
+                        "@{\"Banana split\" link Two}\n@endnode\n@node Two\nbanana\n@endnode\n"},
+        {"src/b.guide", "@node Main\ncherry\n@endnode\n"},
+    });
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(o.status, 0);
+    const std::string a = "search/t/92da43c477bdc60e.js";
+    const std::string b = "search/t/5f851224e3ed586f.js";
+    EXPECT_EQ(fileIn(o, "out/search/index.js"), "pagesmithRecherche.index({ensembles:[\n"
+                                                "[\"a.guide\",\"92da43c477bdc60e\",2],\n"
+                                                "[\"b.guide\",\"5f851224e3ed586f\",1],\n"
+                                                "],parties:\"a b c m s t\"});\n");
+    // The text as each page shows it: tags dropped, entities as their bytes.
+    EXPECT_EQ(fileIn(o, "out/" + a),
+              "pagesmithRecherche.textes(\"92da43c477bdc60e\",[\n"
+              "[\"Apple &amp\",\"a.guide/Main.html\",\"Apple banana apple \xc3\x84pfel\\n "
+              "Banana split\\n\"],\n"
+              "[\"Two\",\"a.guide/Two.html\",\"banana\\n\"],\n]);\n");
+    // Each word after how many letters it shares with the one before, and
+    // its pages: the step to the page (S: the next guide, and a value
+    // follows; V: the guide after it, no value; T: the next page, no value),
+    // the page (P: 0), the value (Q: in the title alone; T: twice; U: twice
+    // and in the title).
+    EXPECT_EQ(fileIn(o, "out/search/w/_a.js"),
+              "pagesmithRecherche.partie(\"a\",\"0amp SPQ\\n1pfel RP\\n2ple SPU\");\n");
+    EXPECT_EQ(fileIn(o, "out/search/w/_b.js"),
+              "pagesmithRecherche.partie(\"b\",\"0banana SPTT\");\n");
+    EXPECT_EQ(fileIn(o, "out/search/w/_c.js"),
+              "pagesmithRecherche.partie(\"c\",\"0cherry VP\");\n");
+    EXPECT_NE(fileIn(o, "out/search.html").find("<script src=\"search/search.js\"></script>"),
+              std::string::npos);
+    EXPECT_NE(fileIn(o, "out/index.html").find("<form action=\"search.html\""), std::string::npos);
+
+    std::map<std::string, ino_t> inodes;
+    for (const std::string& f : pathsUnder(o, "out/search")) {
+        inodes[f] = inodeOf(root + "/" + f);
+    }
+    const Outcome again = runIn(root, {"src", "out"}, site());
+    for (const auto& [f, inode] : inodes) {
+        EXPECT_EQ(inodeOf(root + "/" + f), inode) << f << " was written again";
+        EXPECT_EQ(fileIn(again, f), fileIn(o, f)) << f;
+    }
+
+    writeFile(root + "/src/b.guide", "@node Main\ncherry date\n@endnode\n");
+    const Outcome changed = runIn(root, {"src", "out"}, site());
+    for (const char* f : {"out/search/w/_a.js", "out/search/w/_b.js", "out/search/w/_c.js",
+                          "out/search/search.js", "out/search.html"}) {
+        EXPECT_EQ(inodeOf(root + "/" + f), inodes[f]) << f << " was written again";
+    }
+    EXPECT_NE(inodeOf(root + "/out/" + b), inodes["out/" + b]);
+    EXPECT_EQ(fileIn(changed, "out/search/w/_d.js"),
+              "pagesmithRecherche.partie(\"d\",\"0date VP\");\n");
+
+    // A guide whose pages' texts are not kept (a site made before the
+    // search) is converted again, and its words found as before.
+    EXPECT_EQ(unlink((root + "/out/.pagesmith-site/92da43c477bdc60e.records.text").c_str()), 0);
+    const Outcome older = runIn(root, {"src", "out"}, site());
+    EXPECT_NE(console(older).find("2 guides converted (1 in this run)"), std::string::npos)
+        << older.out;
+    EXPECT_EQ(fileIn(older, "out/search/w/_a.js"), fileIn(o, "out/search/w/_a.js"));
     removeTree(root);
 }
 
@@ -285,6 +434,15 @@ TEST_F(Site, BadInputCostsOnlyItselfAndIsNamed) {
          "letter case alone, and systems that do not tell case apart would give both one "
          "folder\n" +
              summary("1 guide converted (1 in this run), 1 failed, 1 page, 0 warnings, 0 links "
+                     "that open a page, 0 that lead nowhere") +
+             closing("out"),
+         1},
+        {"a guide whose folder would be the search's",
+         {{"src/search", "@database x\n@node Main\n@endnode\n"}},
+         {"src", "out"},
+         "pagesmith-site: the guide search has the search's folder for its own: the site has no "
+         "search\n" +
+             summary("1 guide converted (1 in this run), 0 failed, 1 page, 1 warning, 0 links "
                      "that open a page, 0 that lead nowhere") +
              closing("out"),
          1},
@@ -431,12 +589,13 @@ TEST_F(Site, ReadsNamesAsTheGuidesSystemDoes) {
                             site());
     EXPECT_EQ(addresses(fileIn(o, "out/m.guide/Main.html")),
               (std::vector<std::string>{"../o.guide/o:p.html", "../%C3%9Cber.guide/Main.html",
-                                        "b.guide.html"}));
+                                        "../links.html#d3a0139b2-1"}));
     EXPECT_EQ(addresses(fileIn(o, "out/o.guide/Main.html")),
               std::vector<std::string>{"./o:p.html"});
     EXPECT_EQ(fileIn(o, "out/links.tsv"),
-              "kind\tguide\tpage\tcommand\tlabel\ttarget\n"
-              "missing-guide\tm.guide\tm.guide/Main.html\tlink\tb\tb.guide\n");
+              "kind\tguide\tpage\tcommand\tlabel\ttarget\taddress\trow\n"
+              "missing-guide\tm.guide\tm.guide/Main.html\tlink\tb\tb.guide\tb.guide.html\t"
+              "d3a0139b2-1\n");
     removeTree(root);
 }
 
@@ -456,8 +615,8 @@ std::string withAddresses(std::string page, const std::vector<std::string>& want
 
 // A page far longer than the blocks it is rewritten in, its anchors falling
 // across their ends at every place: each line a link to another guide (its
-// address rewritten), to a node of the guide or to nowhere (kept), and
-// text of a length that varies line by line.
+// address rewritten), to a node of the guide or to nowhere (its row of the
+// report), and text of a length that varies line by line.
 TEST_F(Site, ARewrittenPageIsTheConvertersButForItsAddressesWhereverItsAnchorsFall) {
     std::string guide = "@node Main \"Long\"\n";
     std::vector<std::string> wanted;
@@ -469,7 +628,7 @@ TEST_F(Site, ARewrittenPageIsTheConvertersButForItsAddressesWhereverItsAnchorsFa
         guide += std::string(static_cast<std::size_t>(line * 7 % 23), 'x') + "\n";
         wanted.push_back(kind == 0   ? "../sub/b.guide/Two.html"
                          : kind == 1 ? "Main.html"
-                                     : "Nowhere.html");
+                                     : "../links.html#d084df8ce-" + std::to_string(line / 3 + 1));
     }
     guide += "@endnode\n";
     const std::string b =
@@ -521,10 +680,12 @@ TEST_F(Site, TheSiteIsTheSameOnOneThreadAsOnMany) {
     ASSERT_EQ(a.files.size(), b.files.size());
     for (std::size_t k = 0; k < a.files.size(); ++k) {
         EXPECT_EQ(a.files[k].path, b.files[k].path);
-        // (The state holds the dates of the two trees' guides, and the lock
-        // the number of the process that held it, which differ.)
+        // (The state and the search's digest hold the dates of the two
+        // trees' guides, and the lock the number of the process that held
+        // it, which differ.)
         EXPECT_TRUE(a.files[k].bytes == b.files[k].bytes ||
                     a.files[k].path == "out/.pagesmith-site/state" ||
+                    a.files[k].path == "out/.pagesmith-site/search.digest" ||
                     a.files[k].path == "out/.pagesmith-site/lock")
             << a.files[k].path;
         EXPECT_EQ(a.files[k].path.find(".dead"), std::string::npos) << a.files[k].path;

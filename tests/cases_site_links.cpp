@@ -97,7 +97,7 @@ void checkLinks(const LinkCase& c) {
 
 // Each kind of link that today's match by file name alone sent to the page
 // of an unrelated guide or node: each now opens the page it means, or
-// leads nowhere and keeps the converter's address.
+// leads nowhere and opens its row of the report.
 TEST_F(SiteLinks, NoLinkOpensTheWrongPage) {
     const LinkCase cases[] = {
         // A path of folders that the collection does not have finds nothing,
@@ -107,24 +107,24 @@ TEST_F(SiteLinks, NoLinkOpensTheWrongPage) {
            linking({"\"ADCD_2.1:Reference/DevCon/x/Debug/README/MAIN\""})},
           {"src/misc/NotSoFunny/NotSoFunny/Readme", guideOf("@node MAIN\nR\n@endnode\n")}},
          "docs/Companion.guide/Main.html",
-         {"adcd_2.1:reference/devcon/x/debug/readme"}},
+         {"../../links.html#ddf5cb1a1-1"}},
         {"a guide's folder that the collection does not have",
          {{"src/A/Aos.guide", linking({"Lexikon.inc/Lexikon"})},
           {"src/help/aosguide/Lexikon", guideOf("@node Main\nL\n@endnode\n")}},
          "A/Aos.guide/Main.html",
-         {"Lexikon.inc/Lexikon.html"}},
+         {"../../links.html#d3eb626a4-1"}},
         {"a guide of that file name in another folder",
          {{"src/x/Top.guide", linking({"Tools/Help.guide/Main"})},
           {"src/Games/Help.guide", guideOf("@node Main\nH\n@endnode\n")}},
          "x/Top.guide/Main.html",
-         {"tools/help.guide"}},
+         {"../../links.html#d614cf265-1"}},
         // A bare name that is no node of the guide is a guide of its folder
         // alone.
         {"a bare name that names a guide of another folder",
          {{"src/ANews/ANews.guide", linking({"video"})},
           {"src/pkg/Video/Video", guideOf("@node Main\nV\n@endnode\n")}},
          "ANews/ANews.guide/Main.html",
-         {"video.html"}},
+         {"../../links.html#d4e7a899e-1"}},
         // The part after the last slash is the node's name, "." too: its
         // page is "..html".
         {"a node named .",
@@ -189,7 +189,7 @@ TEST_F(SiteLinks, KeepsWhatLinksMeant) {
           {"src/b/docs/Help.guide", guideOf("@node Main\nB\n@endnode\n")},
           {"src/c/docs/Help.guide", guideOf("@node Main\nC\n@endnode\n")}},
          "a/Start.guide/Main.html",
-         {"./v:docs/help.guide"}},
+         {"../../links.html#dddb7710d-1"}},
     };
     for (const LinkCase& c : cases) {
         checkLinks(c);

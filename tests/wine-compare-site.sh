@@ -2,8 +2,9 @@
 # Makes the site of each SOURCE folder with the Linux build of pagesmith-site
 # and with the Windows build under Wine, and requires the same tree: every
 # page, entry page, report and log, byte for byte, and the same console and
-# status. (The state's own files hold the file system's dates, and its lock
-# the number of the process, which differ.)
+# status. (The state's own files hold the file system's dates, which differ:
+# its list of what was written, and the digest of what the search was made
+# from; and its lock the number of the process.)
 #
 #   tests/wine-compare-site.sh PAGESMITH-SITE PAGESMITH-SITE.EXE SOURCE...
 set -euo pipefail
@@ -26,6 +27,6 @@ for source in "$@"; do
   sed -i -E 's/in [0-9.]+ s$/in T/' "$work/l/console.txt" "$work/w/console.txt"
   [ "$statusL" = "$statusW" ] || { echo "status: $statusL on Linux, $statusW under Wine ($source)"; exit 1; }
   diff "$work/l/console.txt" "$work/w/console.txt"
-  diff -r -x state -x lock -x '*.records' "$work/l/site" "$work/w/site"
+  diff -r -x state -x lock -x '*.records' -x '*.digest' "$work/l/site" "$work/w/site"
   echo "   $source: the same site ($(find "$work/l/site" -type f | wc -l) files, status $statusL)"
 done

@@ -148,7 +148,7 @@ function suitLien(event) {
   const sansSite = etat.site && etat.site.failure ? ouvreDansLeTour(guide, nom, href) : null;
   const cible = sansSite !== null ? { guide, nom: sansSite } : ouvreDansLeSite(depuis, href);
   if (cible === null) {
-    elements.avis.textContent = motsDuLienMort(lienMort(guide, depuis, lien.textContent), href);
+    elements.avis.textContent = motsDuLienMort(lienMort(guide, depuis, lien.textContent, href), href);
     elements.avis.hidden = false;
     return;
   }

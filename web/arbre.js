@@ -45,12 +45,32 @@ function dansTravailleur(message) {
   });
 }
 
+// The bytes of a file of the folder that is not a guide: the site program
+// reads a linked one that is text (of 8 MiB at most) to show it as a page. A
+// larger file comes as one zero byte, which no text holds; a file of a run
+// restored from the store comes empty, as only its name was kept.
+const TEXTE_LE_PLUS_LONG = 8 * 1024 * 1024;
+async function octetsDUnAutre(e) {
+  try {
+    const fichier = e.fichier ? await e.fichier() : null;
+    if (!fichier) return new Uint8Array(0);
+    if (fichier.size > TEXTE_LE_PLUS_LONG) return new Uint8Array(1);
+    return new Uint8Array(await fichier.arrayBuffer());
+  } catch {
+    return new Uint8Array(0);
+  }
+}
+
 // The site of guides ([{ path, bytes }]) and of the folder's other files,
 // begun in its worker, its answer to come.
 async function demandeLeSite(guides) {
   const wasm = await programmeCompile();
   const pris = new Set(guides.map((g) => g.path.toLowerCase()));
-  const others = etat.sautes.map((e) => e.chemin).filter((c) => c && !pris.has(c.toLowerCase()));
+  const others = [];
+  for (const e of etat.sautes) {
+    if (!e.chemin || pris.has(e.chemin.toLowerCase())) continue;
+    others.push({ path: e.chemin, bytes: await octetsDUnAutre(e) });
+  }
   return dansTravailleur({ guides, others, wasm });
 }
 

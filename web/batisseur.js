@@ -3,12 +3,13 @@
 // from the page, and sends back its files and, for each guide, where its
 // links lead in the site.
 //
-// Message in:  { guides: [{ path, bytes: Uint8Array }], others: [path],
-//                wasm: WebAssembly.Module or undefined }, the paths relative
-//              to the folder the guides came from; others are the folder's
-//              files that are not guides, which links may name (they come
-//              empty: the program asks of them only whether they are
-//              there); wasm the program compiled once by the page.
+// Message in:  { guides: [{ path, bytes: Uint8Array }], others: [{ path,
+//                bytes: Uint8Array }], wasm: WebAssembly.Module or
+//                undefined }, the paths relative to the folder the guides
+//              came from; others are the folder's files that are not
+//              guides, which links may name (the program reads a linked
+//              one to show it as a page when it is text); wasm the program
+//              compiled once by the page.
 // Message out: { names: string, sizes: Int32Array, bytes: Uint8Array,
 //                console: Uint8Array, status: number, links: [{ guide,
 //                count, to: [[guide, n]] }], windows: [path] } or
@@ -95,7 +96,7 @@ self.onmessage = async (event) => {
     const { guides, others, wasm } = event.data;
     const compiled =
       wasm instanceof WebAssembly.Module ? wasm : await WebAssembly.compileStreaming(fetch("pagesmith-site.wasm"));
-    const given = [...guides, ...others.map((path) => ({ path, bytes: new Uint8Array(0) }))];
+    const given = [...guides, ...others];
     const site = makeSite(creePagesmithSite, compiled, given);
     const sizes = new Int32Array(site.files.length);
     const bytes = new Uint8Array(site.files.reduce((n, f) => n + f.bytes.length, 0));

@@ -59,7 +59,14 @@ const sourceDe = (f, chemin = f.name) => ({ name: f.name, chemin, taille: f.size
 // when that folder alone was given, so that the site of the folder is the
 // one the command line makes of it.
 const sansLePremier = (chemin) => chemin.slice(chemin.indexOf("/") + 1);
-const autreDuDossier = (e, chemin) => ({ name: e.name, chemin });
+// A file that is not a guide: a link may name it, and the site shows it as a
+// page when it is text, so that its bytes are read when the site is made (a
+// file picked, or an entry of a folder dropped).
+const autreDuDossier = (e, chemin) => ({
+  name: e.name,
+  chemin,
+  fichier: e.arrayBuffer ? () => Promise.resolve(e) : () => new Promise((ok, non) => e.file(ok, non)),
+});
 
 // The guides among the files of a picked folder, in the order of their
 // paths, and the folder's name; the other files are skipped.

@@ -36,18 +36,23 @@ export async function suitLesLiens() {
   const lignes = site.tsv.split("\n").slice(1);
   await parTranches(lignes, (ligne) => {
     if (ligne === "") return;
-    const [sorte, guide, page, commande, label, target] = ligne.split("\t").map(champ);
+    const [sorte, guide, page, commande, label, target, , row] = ligne.split("\t").map(champ);
     const g = parDossier.get(guide);
     if (!g) return;
-    g.deadLinks.push({ page, label, command: commande, target, group: GROUPE_DE_SORTE[sorte] || "noeud" });
+    g.deadLinks.push({ page, label, command: commande, target, row, group: GROUPE_DE_SORTE[sorte] || "noeud" });
   });
 }
 
-// The dead link of the page shown in the site at `page` whose label is
-// `label`, or undefined. A page may hold several dead links of one label (a
-// missing guide and a command both labelled "more"); which of them was
-// clicked is then not known, and none is given rather than the wrong one.
-export function lienMort(guide, page, label) {
+// The dead link of the page shown in the site at `page` whose address
+// (href) opens its row of the report, or else whose label is `label`, or
+// undefined. A page may hold several dead links of one label (a missing
+// guide and a command both labelled "more"); by the label alone, which of
+// them was clicked is not known, and none is given rather than the wrong
+// one.
+export function lienMort(guide, page, label, href = "") {
+  const row = /^(?:\.\.\/)*links\.html#(.+)$/.exec(href);
+  const parLaLigne = row && (guide.deadLinks || []).find((l) => l.page === page && l.row === row[1]);
+  if (parLaLigne) return parLaLigne;
   const ceux = (guide.deadLinks || []).filter((l) => l.page === page && l.label === label);
   const premier = ceux[0];
   const memes = ceux.every(

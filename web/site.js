@@ -208,10 +208,13 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
       const status = run(child, [guidePath, prefix], childExit);
       const pagesFolder = prefixAt.replace(/\/$/, "");
       copyFiles(CFS, pagesFolder, FS, pagesFolder);
-      try {
-        FS.writeFile(absolute(records), CFS.readFile(absolute(records)));
-      } catch {
-        // no page was begun
+      // The records, and the text that each page showed beside them.
+      for (const file of [records, `${records}.text`]) {
+        try {
+          FS.writeFile(absolute(file), CFS.readFile(absolute(file)));
+        } catch {
+          // no page was begun
+        }
       }
       FS.writeFile(absolute(journal), new Uint8Array(childConsole));
       return status;
