@@ -76,13 +76,19 @@ export function nativeSite(pagesmithSite, sources) {
   return files;
 }
 
-// The files of a zip by path, as bytes (JSZip, given by the caller).
+// The files of a zip by their path in its one top folder, as bytes (JSZip,
+// given by the caller); the map's top is that folder's name. Throws when an
+// entry stands outside it, as unzip would scatter it where it is run.
 export async function zipFiles(JSZip, bytes) {
   const zip = await JSZip.loadAsync(bytes);
   const files = new Map();
-  for (const name of Object.keys(zip.files).sort()) {
-    if (!zip.files[name].dir) files.set(name, Buffer.from(await zip.files[name].async("uint8array")));
+  const names = Object.keys(zip.files).sort();
+  const top = names.length > 0 ? names[0].split("/")[0] : "";
+  for (const name of names) {
+    if (!name.startsWith(`${top}/`)) throw new Error(`the zip's entry ${name} stands outside its top folder ${top}/`);
+    if (!zip.files[name].dir) files.set(name.slice(top.length + 1), Buffer.from(await zip.files[name].async("uint8array")));
   }
+  files.top = top;
   return files;
 }
 

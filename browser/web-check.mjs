@@ -339,7 +339,10 @@ try {
       zipped1.get("sample.guide/Chapter1.html").equals(native(sample, "").pages.get("Chapter1.html")),
     "the zip holds the entry pages and the report, and a page without links to other guides as the converter wrote it",
   );
-  expect(download.suggestedFilename() === "sample.zip", "the zip is named after the guide");
+  expect(
+    download.suggestedFilename() === "sample.zip" && zipped1.top === "sample",
+    `the zip is named after the guide, and so is its one top folder (${zipped1.top}/)`,
+  );
   expect(
     (await page.textContent("#zip-contenu")).includes("as pagesmith-site writes it"),
     "the page says what the zip holds",
@@ -592,10 +595,10 @@ try {
   const unpacked = mkdtempSync(join(tmpdir(), "pagesmith-unpacked-"));
   const unzip = spawnSync("unzip", ["-q", await linkedZip.path(), "-d", unpacked]);
   expect(unzip.status === 0, `the zip unpacks with unzip (${unzip.stderr})`);
-  const unpackedDiffers = treeDifference(filesUnder(unpacked), siteOf([environ, hardware]));
+  const unpackedDiffers = treeDifference(filesUnder(join(unpacked, "guides")), siteOf([environ, hardware]));
   expect(unpackedDiffers === "", `the unpacked zip is the native site (${unpackedDiffers})`);
   const fromDisk = await context.newPage();
-  const atDisk = (rel) => pathToFileURL(join(unpacked, rel)).href;
+  const atDisk = (rel) => pathToFileURL(join(unpacked, "guides", rel)).href;
   for (const [start, label, end, text] of [
     ["Environ.guide/Acc.html", "the card", "Hardware.guide/Info2000.html", "Back to"],
     ["Environ.guide/Acc.html", "hardware contents", "Hardware.guide/Start.html", "Info 2000"],
@@ -1096,7 +1099,8 @@ try {
   const unzipped = spawnSync("unzip", ["-q", await collectionZip.path(), "-d", collectionUnpacked]);
   expect(unzipped.status === 0, `the collection's zip unpacks with unzip (${unzipped.stderr})`);
   const collectionSite = nativeSite(join(dirname(pagesmith), "pagesmith-site"), collection);
-  const collectionDiffers = treeDifference(filesUnder(collectionUnpacked), collectionSite);
+  // One folder, named after the folder dropped.
+  const collectionDiffers = treeDifference(filesUnder(join(collectionUnpacked, "collection")), collectionSite);
   expect(
     collectionDiffers === "" && collectionSite.has("lessons/Lesson_1.guide/Main.html"),
     `the dropped collection's zip is the command line's site of the folder (${collectionDiffers})`,

@@ -11,7 +11,7 @@
 // the tests whose name holds it. A test may return figures (its longest
 // task), printed beside its name. Closes with "N passed, N failed".
 import { spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
@@ -482,14 +482,20 @@ test("a dropped folder opens on the guide named like it when no guide links to a
   expect(guide === "beta.guide", `the set opens on beta.guide (${guide})`);
 });
 
-test("Cancel stops after the guide under way and keeps what was converted", async ({ page, origin }) => {
-  const h = helpers(page);
+// A guide whose conversion takes a while: Cancel comes while it converts.
+function bigGuide(nodes = 20000) {
   let text = "@database big.guide\n";
-  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  for (let n = 0; n < nodes; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  return guideFile("big.guide", text);
+}
+const whileConverting = (name) => document.getElementById("avance-texte").textContent.startsWith(`Converting ${name}`);
+
+test("Cancel ends the run at once, the guide under way too, and keeps what was converted; for one guide too", async ({ page, origin }) => {
+  const h = helpers(page);
   const [a, b, hub] = linkedSet();
   await page.goto(`${origin}/index.html`);
-  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b, hub]);
-  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
+  await page.setInputFiles("#fichier", [a, b, hub, bigGuide(200000)]);
+  await h.until("big.guide converts", whileConverting, "big.guide", 60000);
   await page.click("#annuler");
   await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
   const result = await page.evaluate(() => ({
@@ -497,10 +503,52 @@ test("Cancel stops after the guide under way and keeps what was converted", asyn
     bilan: document.getElementById("bilan").textContent,
     site: window.pagesmithResult.site.filter((p) => p.endsWith("/index.html")),
   }));
-  expect(result.guides.join() === "big.guide", `the guide under way is kept, the others not converted (${result.guides})`);
-  expect(result.bilan.includes("cancelled after 1 of 4 guides"), `the outcome says so (${result.bilan})`);
+  expect(result.guides.join() === "a.guide,b.guide,hub.guide", `the guides converted are kept, the one under way not (${result.guides})`);
+  expect(result.bilan.includes("cancelled after 3 of 4 guides"), `the outcome says so (${result.bilan})`);
   // The site, begun with every guide read, is made again of those kept.
-  expect(result.site.join() === "big.guide/index.html", `the site holds the guide converted alone (${result.site})`);
+  expect(result.site.join() === "a.guide/index.html,b.guide/index.html,hub.guide/index.html", `the site holds the guides converted alone (${result.site})`);
+  // One guide: its Cancel is there too, and the page says what came of it.
+  await page.setInputFiles("#fichier", bigGuide(200000));
+  await h.until("big.guide converts", whileConverting, "big.guide", 60000);
+  expect(await page.isVisible("#annuler"), "one guide has its Cancel");
+  await page.click("#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "annule", null, 60000);
+  const bilan = await page.textContent("#bilan");
+  expect(bilan === "Cancelled: big.guide was not converted.", `the page says so (${bilan})`);
+  expect(await page.isHidden("#avance"), "the progress is gone");
+});
+
+test("a second Cancel stops the site, and the zip has a Cancel of its own", async ({ page, origin }) => {
+  const h = helpers(page);
+  const [a, b, hub] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", [a, b, hub, bigGuide(60000)]);
+  await h.until("big.guide converts", whileConverting, "big.guide", 60000);
+  await page.click("#annuler");
+  // Shown at once, the site of the guides kept being made.
+  await h.until("the site is being made", () => document.getElementById("avance-texte").textContent.startsWith("Making the site"));
+  expect(await page.isVisible("#resultat"), "the guides converted are shown while their site is made");
+  await page.click("#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
+  const said = await page.evaluate(() => ({
+    failure: window.pagesmithResult.siteFailure,
+    zip: document.getElementById("zip-contenu").textContent,
+  }));
+  expect(said.failure === "Cancel stopped it", `the site is said to be stopped (${said.failure})`);
+  expect(said.zip.includes("Cancel stopped it"), `the zip's line says why there is none (${said.zip})`);
+  // The zip of a large guide, stopped while it is built.
+  await page.setInputFiles("#fichier", bigGuide(60000));
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 120000);
+  await page.click("#telecharger");
+  await h.until("the zip is being built", () => document.body.dataset.zip === "en-cours");
+  await page.click("#annuler-zip");
+  await h.until("the zip's work ends", () => document.body.dataset.zip === "annule");
+  const after = await page.evaluate(() => ({
+    enabled: !document.getElementById("telecharger").disabled,
+    progress: document.getElementById("progres-zip").hidden,
+    cancel: document.getElementById("annuler-zip").hidden,
+  }));
+  expect(after.enabled && after.progress && after.cancel, `the button is offered again, the progress gone (${JSON.stringify(after)})`);
 });
 
 test("Cancel while guides are still being read starts no site of them when their reading ends", async ({ page, context, origin }) => {
@@ -508,12 +556,10 @@ test("Cancel while guides are still being read starts no site of them when their
   // b.guide takes 3 s to read; each site's worker started is counted.
   await slowRead(context, "b.guide");
   await context.addInitScript(countSiteWorkers);
-  let text = "@database big.guide\n";
-  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
   const [a, b] = linkedSet();
   await page.goto(`${origin}/index.html`);
-  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b]);
-  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
+  await page.setInputFiles("#fichier", [a, bigGuide(), b]);
+  await h.until("big.guide converts", whileConverting, "big.guide", 60000);
   await page.click("#annuler");
   await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
   await h.until("the slow guide is read", () => window.lenteLue === true);
@@ -659,7 +705,13 @@ test("the zip of a folder picked is the command line's site of that folder, file
     const unzip = spawnSync("unzip", ["-q", await download.path(), "-d", unpacked]);
     expect(unzip.status === 0, `the zip unpacks (${unzip.stderr})`);
     const want = nativeSite(join(dirname(pagesmith), "pagesmith-site"), collection);
-    const differs = treeDifference(filesUnder(unpacked), want);
+    // unzip makes one folder, named after the folder picked, and the zip too.
+    const unpackedNames = readdirSync(unpacked).join();
+    expect(
+      unpackedNames === "collection" && download.suggestedFilename() === "collection.zip",
+      `the zip unpacks to one folder named after the set (${unpackedNames}, ${download.suggestedFilename()})`,
+    );
+    const differs = treeDifference(filesUnder(join(unpacked, "collection")), want);
     expect(differs === "", `the unpacked zip is pagesmith-site's tree of the folder (${differs})`);
     expect(want.has("links.tsv") && want.has("lessons/lesson_2.guide/index.html"), "the site compared has its report and subfolders");
   } finally {

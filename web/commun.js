@@ -10,7 +10,7 @@ for (const id of [
   "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "avertissements-titre",
   "avertissements-texte", "cherche", "avance", "avance-texte", "annuler", "discret",
   "tableau-guides", "tableau-corps", "tableau-titre", "dossier", "ajout", "ajout-dossier", "ajouts",
-  "recherche-forme", "recherche-bilan", "trouves",
+  "recherche-forme", "recherche-bilan", "trouves", "annuler-zip",
 ]) {
   elements[id] = document.getElementById(id);
 }
@@ -19,7 +19,7 @@ for (const id of [
 // and a way to read its bytes as they are now; the guides of the last run;
 // the one shown and the one the run opens on; the page in the preview;
 // whether the run shown is kept in the browser, and whether a run is under
-// way (a newer one stops it) and its workers; the prefix of the run; the
+// way (a newer one stops it) and in which phase ("conversion", "site"); the prefix of the run; the
 // site of the run (arbre.js); the files of a dropped folder that are not
 // guides.
 export const etat = {
@@ -31,8 +31,7 @@ export const etat = {
   enregistre: false,
   enCours: false,
   tourCourant: 0,
-  travailleurCourant: null,
-  travailleurDuSite: null,
+  phase: "",
   prefixeDuTour: "",
   site: null,
   sautes: [],

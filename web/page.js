@@ -12,7 +12,8 @@
 // For checks and other tools, the page states what it is doing on <body>:
 //   data-etat  "en-cours" while guides are read and converted, "converti" when
 //              every guide has been through the converter (whatever it said),
-//              "refuse" when the prefix was refused, "echec" when the
+//              "refuse" when the prefix was refused, "annule" when Cancel
+//              stopped a run before any guide was converted, "echec" when the
 //              converter could not run at all, "fichier" when the page was
 //              opened from a file and cannot run it;
 //   data-zip   "en-cours" while the zip is built, "pret" once it was offered;

@@ -294,7 +294,9 @@ function bilanDuTour(morts) {
 
 // Shows the run just made, on its main guide's first page, or, for a run
 // brought back from the store, on the page named by entree ({ guide, nom }).
-export async function afficheTour(tour, entree = null) {
+// provisoire: shown before its site is made, the run still under way;
+// calme: shown again with its site, the focus left where it is.
+export async function afficheTour(tour, entree = null, { provisoire = false, calme = false } = {}) {
   elements.resultat.hidden = false;
   elements.guides.replaceChildren(
     ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
@@ -320,6 +322,10 @@ export async function afficheTour(tour, entree = null) {
     choisitGuide(etat.principal, { comment: "premiere" });
   }
   annonce(texte, classe);
+  if (provisoire) {
+    metEnVue();
+    return;
+  }
   window.pagesmithResult = {
     guides: etat.guides.map((g) => ({
       name: g.name,
@@ -336,9 +342,12 @@ export async function afficheTour(tour, entree = null) {
     siteFailure: etat.site && etat.site.failure ? etat.site.failure : null,
   };
   document.body.dataset.etat = etat.guides.every((g) => g.echec) ? "echec" : "converti";
-  // The focus goes to the result, from which the skip link leads on; on a
-  // phone the result comes to the top of the screen, so that the preview
-  // starts on it.
+  if (!calme) metEnVue();
+}
+
+// The focus goes to the result, from which the skip link leads on; the
+// result comes to the top of the screen, so that the preview starts on it.
+function metEnVue() {
   elements["titre-resultat"].focus({ preventScroll: true });
   elements["titre-resultat"].scrollIntoView({ block: ETROIT.matches ? "start" : "nearest" });
 }

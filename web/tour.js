@@ -4,7 +4,7 @@
 import { annonce, compileUneFois, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
 import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
 import { suitLesLiens } from "./liens.js";
-import { faitLeSite, lanceLeSite } from "./arbre.js";
+import { arreteLeSite, faitLeSite, lanceLeSite } from "./arbre.js";
 import { effaceTour, enregistreTour, litTour } from "./reserve.js";
 import { afficheTour } from "./resultat.js";
 import { retireZip } from "./zip.js";
@@ -14,48 +14,107 @@ import { retireZip } from "./zip.js";
 // cannot.
 const convertisseurCompile = compileUneFois("pagesmith.wasm");
 
+// The converter's worker: it converts the guides of a run one after the
+// other, each in a fresh instance of the converter, and is replaced by a
+// new one after GUIDES_PAR_TRAVAILLEUR guides and after any failure, so
+// that what the browser holds for the instances stays bounded (a worker
+// per guide, each torn down behind the next, ran the browser out of memory
+// after a few hundred guides). The next worker starts while the last
+// guides of the one before convert, so that its start is not waited for.
+const GUIDES_PAR_TRAVAILLEUR = 48;
+let travailleur = null;
+let rechange = null;
+// The guide under way: its answer's resolve, for Cancel to end it at once.
+let enAttente = null;
+
 // A worker started, its script loading; an error that comes before it is
 // given a guide is kept for then.
 function nouveauTravailleur() {
-  const travailleur = new Worker("convertisseur.js");
-  travailleur.onerror = (event) => {
-    travailleur.erreur = event;
+  const t = { worker: new Worker("convertisseur.js"), faits: 0, erreur: null };
+  t.worker.onerror = (event) => {
+    t.erreur = event;
   };
+  return t;
+}
+
+function jette(t) {
+  if (t) t.worker.terminate();
+}
+
+// The worker for the next guide.
+function travailleurPret() {
+  if (travailleur && (travailleur.faits >= GUIDES_PAR_TRAVAILLEUR || travailleur.erreur)) {
+    jette(travailleur);
+    travailleur = null;
+  }
+  if (!travailleur) {
+    travailleur = rechange || nouveauTravailleur();
+    rechange = null;
+  }
+  if (!rechange && travailleur.faits >= GUIDES_PAR_TRAVAILLEUR - 2) rechange = nouveauTravailleur();
   return travailleur;
 }
-// The worker for the next guide of a run, started while the current one
-// converts, so that its start is not waited for: it converts one guide too.
-let travailleurSuivant = null;
 
-// One guide through a worker of its own, and so a fresh instance of the
-// converter; with more guides to come, the next one's worker starts.
-async function dansTravailleur(octets, nom, prefixe, encore) {
+// The converter's workers ended, and the guide under way answered as
+// cancelled.
+export function arreteLesTravailleurs() {
+  jette(travailleur);
+  jette(rechange);
+  travailleur = null;
+  rechange = null;
+  if (enAttente) enAttente({ annule: true });
+  enAttente = null;
+}
+
+// Why a worker failed, in words.
+function motsDEchec(event) {
+  if (event && event.message) return event.message;
+  return navigator.onLine
+    ? "the converter's worker did not start"
+    : "the converter could not be loaded: the network is gone, and it was not kept from the page's first visit";
+}
+
+// One guide through the worker, in a fresh instance of the converter:
+// its answer, or { failure } in words when the worker or the instance
+// failed (the worker is then replaced), or { annule } for Cancel.
+async function dansTravailleur(octets, nom, prefixe) {
   const wasm = await convertisseurCompile();
+  const t = travailleurPret();
   return new Promise((ok) => {
-    const travailleur = travailleurSuivant || nouveauTravailleur();
-    travailleurSuivant = encore ? nouveauTravailleur() : null;
-    etat.travailleurCourant = travailleur;
-    travailleur.onmessage = (event) => {
-      travailleur.terminate();
-      ok(event.data);
+    const fin = (reponse) => {
+      if (enAttente !== fin) return;
+      enAttente = null;
+      t.worker.onmessage = null;
+      ok(reponse);
     };
+    enAttente = fin;
     const echoue = (event) => {
-      travailleur.terminate();
-      ok({
-        failure:
-          event.message ||
-          (navigator.onLine
-            ? "the worker did not start"
-            : "the converter could not be loaded: the network is gone, and it was not kept from the page's first visit"),
-      });
+      if (event && event.preventDefault) event.preventDefault();
+      t.erreur = event || true;
+      fin({ failure: motsDEchec(event), memory: true });
     };
-    if (travailleur.erreur) {
-      echoue(travailleur.erreur);
+    if (t.erreur) {
+      echoue(t.erreur);
       return;
     }
-    travailleur.onerror = echoue;
-    travailleur.postMessage({ guide: octets, name: nom, prefix: prefixe, wasm }, [octets]);
+    t.worker.onerror = echoue;
+    t.worker.onmessageerror = () => echoue({ message: "the converter's answer could not be read" });
+    t.worker.onmessage = (event) => {
+      t.faits += 1;
+      if (event.data.failure) t.erreur = true;
+      fin(event.data);
+    };
+    t.worker.postMessage({ guide: octets, name: nom, prefix: prefixe, wasm }, [octets]);
   });
+}
+
+// A guide converted, tried a second time in a fresh worker when the first
+// failed for want of memory or of its worker.
+async function convertitUnGuide(copie, nom, prefixe) {
+  const reponse = await dansTravailleur(copie.slice(0).buffer, nom, prefixe);
+  if (!reponse.failure || !reponse.memory) return reponse;
+  const encore = await dansTravailleur(copie.slice(0).buffer, nom, prefixe);
+  return encore.failure ? { failure: `${encore.failure} (tried twice, each in a fresh worker)` } : encore;
 }
 
 // Reads every guide as it is now and converts it; a newer run (another pick,
@@ -64,8 +123,8 @@ async function dansTravailleur(octets, nom, prefixe, encore) {
 export async function convertit({ ajout = false } = {}) {
   if (etat.sources.length === 0) return;
   const tour = ++etat.tourCourant;
-  if (etat.travailleurCourant) etat.travailleurCourant.terminate();
-  if (etat.travailleurDuSite) etat.travailleurDuSite.terminate();
+  arreteLesTravailleurs();
+  arreteLeSite();
   const prefixe = elements.prefixe.value;
   const refus = refusDuPrefixe(prefixe);
   if (refus) {
@@ -82,6 +141,7 @@ export async function convertit({ ajout = false } = {}) {
   }
   document.body.dataset.etat = "en-cours";
   etat.enCours = true;
+  etat.phase = "conversion";
   etat.enregistre = false;
   retireZip();
   const nombre = etat.sources.length;
@@ -95,7 +155,7 @@ export async function convertit({ ajout = false } = {}) {
         ? `Converting ${nombre} guides...`
         : `Converting ${etat.sources[0].name}...`,
   );
-  elements.annuler.hidden = nombre < 2;
+  elements.annuler.hidden = false;
   elements.annuler.disabled = false;
   etat.coupe = null;
   const tailles = etat.sources.map((s) => s.taille);
@@ -105,14 +165,14 @@ export async function convertit({ ajout = false } = {}) {
   // The last good result of each guide, kept on screen when the guide
   // cannot be read again.
   const precedents = new Map(etat.guides.filter((g) => !g.echec).map((g) => [g.folder, g]));
-  // Every guide is read at once, each kept as a copy (its bytes read go to
-  // its converter's worker), so that the site of them all is made in its
-  // own worker while they convert one by one.
+  // Every guide is read at once and kept (each converter's worker is given
+  // a copy of it, as it comes to it), so that the site of them all is made
+  // in its own worker while they convert one by one.
   const lectures = etat.sources.map((s) =>
     ajout && s.guide
       ? null
       : s.lire().then(
-          (octets) => ({ octets, copie: new Uint8Array(octets.slice(0)) }),
+          (octets) => ({ copie: new Uint8Array(octets) }),
           (erreur) => ({ erreur }),
         ),
   );
@@ -129,7 +189,7 @@ export async function convertit({ ajout = false } = {}) {
   });
   const faits = [];
   for (let i = 0; i < nombre; i++) {
-    // Cancel stops the run after the guide under way, and keeps the others.
+    // Cancel stops the run, the guide under way too, and keeps the others.
     if (etat.annule === tour) {
       etat.coupe = { faits: i, sur: nombre };
       break;
@@ -159,13 +219,17 @@ export async function convertit({ ajout = false } = {}) {
       );
       continue;
     }
-    const { octets, copie: garde } = lu;
-    occupe(`Converting ${source.name} (${taille(octets.byteLength)})${rang}...`, i, nombre);
-    lus += octets.byteLength;
-    const reponse = await dansTravailleur(octets, source.name, prefixe, i + 1 < etat.sources.length);
+    const garde = lu.copie;
+    occupe(`Converting ${source.name} (${taille(garde.byteLength)})${rang}...`, i, nombre);
+    lus += garde.byteLength;
+    const reponse = await convertitUnGuide(garde, source.name, prefixe);
     // Taking in the worker's answer and reading it are two tasks, each short.
     await pause();
     if (tour !== etat.tourCourant) return;
+    if (reponse.annule || etat.annule === tour) {
+      etat.coupe = { faits: i, sur: nombre };
+      break;
+    }
     const guide = await analyse(source.name, noms[i], reponse, prefixe);
     guide.taille = garde.byteLength;
     guide.octets = garde;
@@ -173,24 +237,56 @@ export async function convertit({ ajout = false } = {}) {
     faits.push(guide);
     await pause();
   }
-  etat.travailleurCourant = null;
-  if (await montreLeTour(tour, faits, prefixe)) enregistre(tour);
+  if (faits.length === 0) {
+    // Cancelled before a guide was converted: nothing to show or keep.
+    etat.enCours = false;
+    etat.phase = "";
+    etat.guides = [];
+    elements.resultat.hidden = true;
+    annonce(
+      nombre === 1
+        ? `Cancelled: ${etat.sources[0].name} was not converted.`
+        : `Cancelled: none of the ${nombre} guides was converted.`,
+      "attention",
+    );
+    window.pagesmithResult = { guides: [], site: [] };
+    document.body.dataset.etat = "annule";
+    return;
+  }
+  if (await montreLeTour(tour, faits, prefixe, null, etat.coupe !== null)) enregistre(tour);
 }
 
 // The guides of a run, converted or brought back, followed and shown; false
-// when a newer run began meanwhile.
-async function montreLeTour(tour, faits, prefixe, entree = null) {
+// when a newer run began meanwhile. With dAbord (a run cancelled, or
+// brought back), they are shown at once, before their site is made, and
+// shown again with it.
+async function montreLeTour(tour, faits, prefixe, entree = null, dAbord = false) {
   etat.guides = faits;
   etat.prefixeDuTour = prefixe;
-  occupe(`Making the site of ${pluriel(faits.filter((g) => g.octets).length, "guide")}...`);
+  const avecSite = faits.filter((g) => g.octets).length;
+  if (dAbord && avecSite > 0) {
+    etat.site = null;
+    await suitLesLiens();
+    if (tour !== etat.tourCourant) return false;
+    await afficheTour(tour, entree, { provisoire: true });
+    if (tour !== etat.tourCourant) return false;
+    entree = etat.guideMontre
+      ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
+      : entree;
+  }
+  etat.phase = "site";
+  elements.annuler.hidden = false;
+  elements.annuler.disabled = false;
+  occupe(`Making the site of ${pluriel(avecSite, "guide")}...`);
   if (!(await faitLeSite(tour))) return false;
+  etat.phase = "";
   await suitLesLiens();
   if (tour !== etat.tourCourant) return false;
   occupe(`Showing ${pluriel(etat.guides.reduce((n, g) => n + g.pages.length, 0), "page")}...`);
   // Lets the busy line be drawn before the result replaces it.
   await pause();
   if (tour !== etat.tourCourant) return false;
-  await afficheTour(tour, entree);
+  await afficheTour(tour, entree, { calme: dAbord && avecSite > 0 });
   if (tour !== etat.tourCourant) return false;
   etat.enCours = false;
   return true;
@@ -254,10 +350,16 @@ async function restaure() {
   document.body.dataset.reserve = "restaure";
 }
 
+// Cancel ends the conversions at once, the guide under way too, and shows
+// what was converted; a second Cancel stops the site of those.
 elements.annuler.addEventListener("click", () => {
+  if (etat.phase === "site") {
+    elements.annuler.disabled = true;
+    arreteLeSite();
+    return;
+  }
   etat.annule = etat.tourCourant;
-  elements.annuler.disabled = true;
-  elements["avance-texte"].textContent += " Cancelling after this guide...";
+  arreteLesTravailleurs();
 });
 
 // Forgets the run: the store cleared, the result taken off the screen.

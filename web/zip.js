@@ -13,6 +13,23 @@ function interditSousWindows(nom) {
       /^(con|conin\$|conout\$|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(partie),
   );
 }
+// The folder that holds the zip's files, which names the zip too: the
+// folder picked or dropped, else the one guide's file name without its
+// extension, else "guides".
+function dossierDuZip() {
+  if (etat.dossierDuSet) return etat.dossierDuSet;
+  const seul = etat.guides.length === 1 ? etat.guides[0].folder.split("/").pop().replace(/\.guide$/i, "") : "";
+  return etat.guides.length === 1 ? seul || "guide" : "guides";
+}
+
+// The zip being built, and the way to stop it.
+let enCours = null;
+let arreteZip = () => {};
+elements["annuler-zip"].addEventListener("click", () => {
+  if (enCours) arreteZip();
+  elements.telecharger.focus();
+});
+
 // The site whose zip the button offers, or null while none is (a run under
 // way, a site that could not be made).
 let offert = null;
@@ -77,19 +94,26 @@ elements.telecharger.addEventListener("click", () => {
   const { noms: names, octets, tailles } = offert;
   const sizes = tailles.slice();
   const bytes = octets.slice();
-  // Named after the guide's file, for one guide.
-  const seul = etat.guides.length === 1 ? etat.guides[0].folder.split("/").pop().replace(/\.guide$/i, "") : "";
-  const nom = etat.guides.length === 1 ? `${seul || "guide"}.zip` : "guides.zip";
+  const haut = dossierDuZip();
+  const nom = `${haut}.zip`;
   const zippeur = new Worker("zippeur.js");
+  enCours = zippeur;
   let ditJusqua = 0;
   annonceDiscretement("Building the zip");
-  const fin = () => {
+  const fin = (comment = "pret") => {
     zippeur.terminate();
+    if (enCours === zippeur) enCours = null;
     progres.hidden = true;
+    elements["annuler-zip"].hidden = true;
     bouton.textContent = libelle;
     bouton.disabled = offert === null;
-    document.body.dataset.zip = "pret";
+    document.body.dataset.zip = comment;
   };
+  arreteZip = () => {
+    fin("annule");
+    annonceDiscretement("The zip was cancelled");
+  };
+  elements["annuler-zip"].hidden = false;
   zippeur.onmessage = (event) => {
     if (event.data.percent !== undefined) {
       bouton.textContent = `Building the zip: ${event.data.percent} %`;
@@ -123,5 +147,5 @@ elements.telecharger.addEventListener("click", () => {
       "echoue",
     );
   };
-  zippeur.postMessage({ names, sizes, bytes }, [sizes.buffer, bytes.buffer]);
+  zippeur.postMessage({ names, sizes, bytes, folder: haut }, [sizes.buffer, bytes.buffer]);
 });
