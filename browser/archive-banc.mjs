@@ -68,6 +68,19 @@ function browserMemory(pid) {
   }
 }
 
+// The tasks over 100 ms, each with what the page said before it.
+async function longTasks(page) {
+  const tasks = await page.evaluate(() =>
+    window.checkTasks
+      .filter((t) => t.duration > 100)
+      .map((t) => {
+        const before = window.checkSaid.filter((s) => s.at <= t.startTime).pop();
+        return `${t.duration.toFixed(0)} ms at ${(t.startTime / 1000).toFixed(1)} s, after "${before ? before.said : ""}"`;
+      }),
+  );
+  for (const t of tasks) console.log(`    ${t}`);
+}
+
 async function run(name, folder) {
   const { origin, server } = await serveWebPage(webFolder);
   const { browser, pid, close } = await startBrowserProcess();
@@ -77,6 +90,15 @@ async function run(name, folder) {
     new PerformanceObserver((list) => {
       for (const e of list.getEntries()) window.checkTasks.push({ startTime: e.startTime, duration: e.duration });
     }).observe({ type: "longtask", buffered: true });
+    // What the page said when, to tell which of its steps a long task was.
+    window.checkSaid = [];
+    addEventListener("DOMContentLoaded", () => {
+      new MutationObserver(() => {
+        const said = document.getElementById("avance-texte").textContent.slice(0, 40);
+        const last = window.checkSaid[window.checkSaid.length - 1];
+        if (!last || last.said.slice(0, 12) !== said.slice(0, 12)) window.checkSaid.push({ at: performance.now(), said });
+      }).observe(document.getElementById("avance"), { subtree: true, childList: true, characterData: true });
+    });
   });
   let peak = 0;
   const sampler = setInterval(() => {
@@ -99,6 +121,7 @@ async function run(name, folder) {
       longest: Math.max(0, ...window.checkTasks.map((t) => t.duration)),
       reserve: document.body.dataset.reserve,
     }));
+    if (process.env.PAGESMITH_TASKS) await longTasks(page);
     console.log(
       `${name}: ${guides} files; ${ran.toFixed(1)} s (the pick handed over in ${((picked - start) / 1000).toFixed(1)} s), ` +
         `peak ${peak.toFixed(0)} MB, longest task ${said.longest.toFixed(0)} ms, kept: ${said.reserve}\n  "${said.bilan}"`,
@@ -116,6 +139,7 @@ async function run(name, folder) {
       `  brought back: shown in ${shown.toFixed(1)} s, its site remade in ${back.toFixed(1)} s, ` +
         `peak ${peak.toFixed(0)} MB, longest task ${longest.toFixed(0)} ms`,
     );
+    if (process.env.PAGESMITH_TASKS) await longTasks(page);
     if (errors.length > 0) console.log(`  script errors: ${errors.slice(0, 3).join("; ")}`);
   } finally {
     clearInterval(sampler);

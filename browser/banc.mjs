@@ -140,3 +140,16 @@ export async function serveWebPage(webFolder) {
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   return { origin: `http://127.0.0.1:${server.address().port}`, missing, asked, server };
 }
+
+// For a context's pages (an init script): each question "Replace the set?"
+// answered Replace, as a user giving a new set means it, unless the check
+// answers itself (window.checkAnswers).
+export function answerReplace() {
+  addEventListener("DOMContentLoaded", () => {
+    const question = document.getElementById("question");
+    if (!question) return;
+    new MutationObserver(() => {
+      if (!question.hidden && !window.checkAnswers) document.getElementById("remplace").click();
+    }).observe(question, { attributes: true, attributeFilter: ["hidden"] });
+  });
+}

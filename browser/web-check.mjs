@@ -30,7 +30,7 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
+import { answerReplace, filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
@@ -107,6 +107,7 @@ const { context, close } = await startChromium({
   // is missing.
   serviceWorkers: "block",
 });
+await context.addInitScript(answerReplace);
 
 const work = mkdtempSync(join(tmpdir(), "pagesmith-guides-"));
 // A guide given as bytes is written to a file, for the native run.
@@ -507,12 +508,12 @@ try {
     const run = await runInPage([sample, ...others]);
     expect(run.bilan.includes(words), `the announcement of several guides says "${words}" (${run.bilan})`);
   }
-  // The page compiles the converter once, and gives each guide a worker,
-  // and so an instance, of its own.
+  // The page compiles the converter once; each run has a worker that
+  // converts its guides one after the other, each in an instance of its own.
   expect(
-    (asked.get("pagesmith.wasm") || 0) === wasmBefore && (asked.get("convertisseur.js") || 0) - workersBefore === 4,
+    (asked.get("pagesmith.wasm") || 0) === wasmBefore && (asked.get("convertisseur.js") || 0) - workersBefore === 2,
     `four guides converted in two runs: the converter fetched ${(asked.get("pagesmith.wasm") || 0) - wasmBefore} times ` +
-      `more (none), ${(asked.get("convertisseur.js") || 0) - workersBefore} workers started (4)`,
+      `more (none), ${(asked.get("convertisseur.js") || 0) - workersBefore} workers started (2, one a run)`,
   );
   console.log("ok: the announcement of several guides counts each guide that converted as converted");
 

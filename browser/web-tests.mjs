@@ -16,7 +16,7 @@ import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
+import { answerReplace, filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
 import { startBrowser } from "./chromium.mjs";
 
 const [webFolder, pagesmith, outFolder, only] = process.argv.slice(2);
@@ -414,7 +414,7 @@ function linkedSet() {
   ];
 }
 
-test("a set opens on the guide the others link to most, with a determinate progress, told at its start and end", async ({ page, origin }) => {
+test("a set's run has a determinate progress, told at its start and end", async ({ page, origin }) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);
   await recordRun(page);
@@ -425,7 +425,6 @@ test("a set opens on the guide the others link to most, with a determinate progr
     progress: window.progress,
     guide: document.getElementById("cadre").dataset.guide,
   }));
-  expect(run.guide === "hub.guide", `the set opens on hub.guide (${run.guide})`);
   expect(["0/3", "1/3", "2/3"].every((p) => run.progress.includes(p)), `the bar counts the guides (${run.progress})`);
   expect(
     run.said.length === 2 && run.said[0] === "Converting 3 guides..." && run.said[1].startsWith("3 guides, 3 converted"),
@@ -460,26 +459,51 @@ test("the table of a set's guides sorts by any column and each row opens its gui
   await h.until("b.guide opens", () => document.getElementById("cadre").dataset.guide === "b.guide");
 });
 
-test("a dropped folder opens on the guide named like it when no guide links to another", async ({ page, origin }) => {
+// Sets, each a folder of guides (name, text), and the guide it opens on.
+const link = (to) => `@{"${to}" link ${to}/Main}`;
+const opening = [
+  [
+    "a contents guide that links to every other, though another is linked to most",
+    "docs",
+    [
+      ["BuiltIns.guide", `@node Main\n${link("Contents.guide")}\n@endnode\n`],
+      ["Contents.guide", `@node Main\n${["BuiltIns", "Lexer", "Syntax", "Types"].map((g) => link(`${g}.guide`)).join(" ")}\n@endnode\n`],
+      ["Lexer.guide", `@node Main\n${link("BuiltIns.guide")}\n@endnode\n`],
+      ["Syntax.guide", `@node Main\n${link("BuiltIns.guide")}\n@endnode\n`],
+      ["Types.guide", `@node Main\n${link("BuiltIns.guide")} ${link("Syntax.guide")}\n@endnode\n`],
+    ],
+    "Contents.guide",
+  ],
+  [
+    "no guide links to another: the one named like the folder",
+    "beta",
+    [["alpha.guide", "@node Main\nalpha\n@endnode\n"], ["beta.guide", "@node Main\nbeta\n@endnode\n"], ["Contents.guide", "@node Main\nc\n@endnode\n"]],
+    "beta.guide",
+  ],
+  [
+    "as many links each: the one named Index",
+    "manual",
+    [["a.guide", `@node Main\n${link("b.guide")}\n@endnode\n`], ["b.guide", `@node Main\n${link("a.guide")}\n@endnode\n`], ["Index.guide", `@node Main\n${link("a.guide")}\n@endnode\n`]],
+    "Index.guide",
+  ],
+  ["no link and no such name: the first", "misc", [["one.guide", "@node Main\n1\n@endnode\n"], ["two.guide", "@node Main\n2\n@endnode\n"]], "one.guide"],
+];
+test("a set opens on its contents: the guide that links to most others, else one named like the folder, Contents, Index or Main", async ({ page, origin }) => {
   const h = helpers(page);
-  const folder = join(work, "beta");
-  mkdirSync(folder);
-  writeFileSync(join(folder, "alpha.guide"), "@database alpha\n@node Main\nalpha\n@endnode\n");
-  writeFileSync(join(folder, "beta.guide"), "@database beta\n@node Main\nbeta\n@endnode\n");
   await page.goto(`${origin}/index.html`);
-  await page.evaluate(() => {
-    document.body.dataset.etat = "";
-  });
-  const box = await page.locator("#depot").boundingBox();
-  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  const cdp = await page.context().newCDPSession(page);
-  const data = { items: [], files: [folder], dragOperationsMask: 1 };
-  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
-  await cdp.detach();
-  await h.until("the folder converts", () => document.body.dataset.etat === "converti");
-  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
-  const guide = await page.evaluate(() => document.getElementById("cadre").dataset.guide);
-  expect(guide === "beta.guide", `the set opens on beta.guide (${guide})`);
+  for (const [what, name, guides, want] of opening) {
+    const folder = join(newFolder(), name);
+    mkdirSync(folder);
+    for (const [file, text] of guides) writeFileSync(join(folder, file), text);
+    await page.evaluate(() => {
+      document.body.dataset.etat = "";
+    });
+    await page.setInputFiles("#dossier", folder);
+    await h.until(`${what}: the folder converts`, () => document.body.dataset.etat === "converti");
+    await h.until(`${what}: a page is shown`, () => document.getElementById("cadre").dataset.guide !== undefined);
+    const guide = await page.evaluate(() => document.getElementById("cadre").dataset.guide);
+    expect(guide === want, `${what}: the set opens on ${want} (${guide})`);
+  }
 });
 
 // A guide whose conversion takes a while: Cancel comes while it converts.
@@ -889,7 +913,9 @@ test("320 guides convert, and are searched, with no task over 200 ms", async ({ 
     for (let n = 0; n < 8; n++) text += `@node P${n} "Page ${n} of ${g}"\nword${g}x${n}\n@endnode\n`;
     paths.push(guideFile(`g${g}.guide`, text));
   }
-  paths.push(guideFile("main.guide", '@node Main "The main guide"\nmain\n@endnode\n'));
+  // The set's contents: it links to more guides than any other.
+  const contents = Array.from({ length: 10 }, (_, g) => `@{"g${g}" link g${g}.guide/Main}`).join("\n");
+  paths.push(guideFile("main.guide", `@node Main "The main guide"\n${contents}\n@endnode\n`));
   await page.goto(`${origin}/index.html`);
   await h.markAtRun();
   await page.setInputFiles("#fichier", paths);
@@ -903,7 +929,7 @@ test("320 guides convert, and are searched, with no task over 200 ms", async ({ 
     rows: document.querySelectorAll("#tableau-corps tr").length,
     bilan: document.getElementById("bilan").textContent,
   }));
-  expect(shown.guide === "main.guide", `the set opens on the guide the others link to most (${shown.guide})`);
+  expect(shown.guide === "main.guide", `the set opens on its contents, the guide that links to most others (${shown.guide})`);
   expect(shown.rows === 321, `the table has a row per guide (${shown.rows})`);
   expect(shown.bilan.length < 300, `the outcome is a short sentence (${shown.bilan.length} characters)`);
   await h.mark();
@@ -1012,6 +1038,224 @@ test("opened from a file, the page keeps saying how to serve it whatever the use
   expect(await page.isDisabled("#fichier"), "the picker stays disabled");
 });
 
+// --- Where a person looks: the preview, the list, the status.
+
+// A guide whose titles are long, and differ only at their ends.
+function longTitles() {
+  let text = "@database long.guide\n";
+  for (let n = 0; n < 12; n++) text += `@node Chapter${n} "The reference manual of the system, chapter ${n}: its commands"\ntext ${n}\n@endnode\n`;
+  return guideFile("long.guide", text);
+}
+
+test("after every conversion the preview starts on the first screen, desktop and phone, and the list is as wide as its titles", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  const sets = [
+    ["one guide", [sample]],
+    ["a set", [...linkedSet(), longTitles()]],
+  ];
+  for (const [width, height] of [
+    [1280, 800],
+    [390, 844],
+  ]) {
+    await page.setViewportSize({ width, height });
+    for (const [what, paths] of sets) {
+      await h.convert(paths);
+      await h.until("a page is shown", () => document.getElementById("cadre").dataset.nom !== undefined);
+      const top = await page.evaluate(() => document.getElementById("cadre").getBoundingClientRect().top);
+      expect(top >= 0 && top <= height - 250, `${what} at ${width} px: the preview starts on the first screen, 250 px of it at least (its top at ${top.toFixed(0)} px of ${height})`);
+    }
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await h.convert([longTitles()]);
+  const cut = await page.$$eval("#pages button", (b) => b.filter((x) => x.scrollWidth > x.clientWidth).length);
+  const wide = await page.evaluate(() => document.querySelector("#pages-et-apercu nav").getBoundingClientRect().width);
+  expect(cut === 0, `at 1280 px no title of the list is cut (${cut} cut, the list ${wide.toFixed(0)} px wide)`);
+});
+
+test("the status says what is the set's and what the shown guide's, each sentence with one full stop", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  const [a, b, hub] = linkedSet();
+  await h.convert([a, b, hub, guideFile("broken.guide", "@node M\nt@{b")]);
+  const said = await page.evaluate(() => ({
+    title: document.getElementById("titre-resultat").textContent,
+    shown: document.getElementById("ligne-montree").textContent,
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(said.title === "Result of the set (4 guides)", `the heading is the set's (${said.title})`);
+  expect(/^Shown: a\.guide exit status 0: converted$/.test(said.shown), `the line under it names the guide shown (${said.shown})`);
+  expect(said.bilan.includes("broken.guide: ended with an error: read error. 1 link") && !said.bilan.includes(".."), `one full stop after the error's words (${said.bilan})`);
+  await page.selectOption("#guides", "3");
+  await h.until("broken.guide is shown", () => document.getElementById("guide-montre").textContent === "broken.guide");
+  const shown = await page.textContent("#ligne-montree");
+  expect(shown.includes("broken.guide exit status 1: ended with an error"), `the guide chosen is named with its status (${shown})`);
+  await h.convert([sample]);
+  const one = await page.textContent("#titre-resultat");
+  expect(one === "Result of sample.guide", `one guide's run is named after it (${one})`);
+});
+
+test("a reload during a run says the run was not kept", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  await slowRead(context, "b.guide");
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", linkedSet());
+  await h.until("the run is under way", () => document.body.dataset.etat === "en-cours");
+  await page.reload();
+  await h.until("the page says so", () => document.getElementById("bilan").textContent.includes("was not kept"));
+  const bilan = await page.textContent("#bilan");
+  expect(bilan === "The run under way when the page was reloaded was not kept: pick its guides again to convert them.", `in words (${bilan})`);
+  // A run kept, then one cut by a reload: the kept one comes back, said to be the one before.
+  await h.convert([sample]);
+  await h.waitKept();
+  await page.setInputFiles("#fichier", linkedSet());
+  await h.until("the run is under way", () => document.body.dataset.etat === "en-cours");
+  await page.reload();
+  await h.until("the kept run is back", () => document.body.dataset.reserve === "restaure");
+  const garde = await page.textContent("#garde");
+  expect(garde.startsWith("The run under way when the page was reloaded was not kept; shown: the run before it."), `the run shown is said to be the earlier one (${garde})`);
+});
+
+test("adding a folder keeps the page shown; Remove and Forget are undone by Undo", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  await page.click('#tableau-corps button:text-is("hub.guide")');
+  await page.click('#pages button[data-nom="Two.html"]');
+  await h.waitShown("Two.html");
+  const other = newFolder();
+  writeFileSync(join(other, "c.guide"), "@database c\n@node Main\nc\n@endnode\n");
+  await page.setInputFiles("#ajout-dossier", other);
+  await h.until("the folder's guide is added", () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 4);
+  const kept = await page.evaluate(() => [document.getElementById("cadre").dataset.guide, document.getElementById("cadre").dataset.nom].join("/"));
+  expect(kept === "hub.guide/Two.html", `the page shown stays shown (${kept})`);
+  // Remove, then Undo: the guide is back, not converted again.
+  await h.waitKept();
+  await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
+  await h.until("b.guide is removed", () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 3);
+  expect((await page.textContent("#defaire-texte")) === "b.guide is removed from the set.", "the removal is said, with its Undo");
+  const before = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.folder).join());
+  await page.click("#defaire-bouton");
+  await h.until("b.guide is back", () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 4);
+  const after = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.folder).join());
+  expect(before === "a.guide,hub.guide,c.guide" && after === "a.guide,b.guide,hub.guide,c.guide", `back in its place (${before}; ${after})`);
+  expect(await page.isHidden("#defaire"), "the Undo is gone once used");
+  // Forget, then Undo: the run is shown and kept again, and comes back after a reload.
+  await h.waitKept();
+  await page.click("#oublier");
+  await h.until("the run is forgotten", () => document.body.dataset.reserve === "efface");
+  expect(await page.isHidden("#resultat"), "the result is gone");
+  await page.click("#defaire-bouton");
+  await h.waitKept();
+  expect(await page.isVisible("#resultat"), "the result is shown again");
+  await page.reload();
+  await h.until("the run is brought back", () => document.body.dataset.reserve === "restaure");
+  const back = await page.evaluate(() => window.pagesmithResult.guides.length);
+  expect(back === 4, `kept again, it comes back after a reload (${back} guides)`);
+});
+
+test("a new pick asks before it replaces a set: keep it, add to it, or replace it", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  await h.waitKept();
+  await page.evaluate(() => {
+    window.checkAnswers = true;
+  });
+  const count = () => page.evaluate(() => window.pagesmithResult.guides.length);
+  await page.setInputFiles("#fichier", sample);
+  await page.waitForSelector("#question:not([hidden])");
+  const question = await page.textContent("#question-texte");
+  expect(question.startsWith("Replace the set of 3 guides by the 1 guide just given?"), `the page asks (${question})`);
+  expect((await page.evaluate(() => document.activeElement.id)) === "remplace", "the question takes the focus");
+  await page.click("#garde-le-set");
+  expect((await count()) === 3 && (await page.isHidden("#question")), "kept, the set stays as it is");
+  await page.setInputFiles("#fichier", sample);
+  await page.click("#ajoute-au-set");
+  await h.until("sample.guide is added", () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 4);
+  await page.setInputFiles("#fichier", sample);
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.click("#remplace");
+  await h.until("the set is replaced", () => document.body.dataset.etat === "converti");
+  expect((await count()) === 1, "replaced, the run holds the guide given alone");
+});
+
+test("after a reload, a prefix or Convert again that needs the guides themselves says so and keeps the run", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  await h.waitKept();
+  await page.reload();
+  await h.until("the run is brought back", () => document.body.dataset.reserve === "restaure");
+  await page.fill("#prefixe", "out/");
+  await page.press("#prefixe", "Enter");
+  await page.locator("#prefixe").blur();
+  await h.until("the page says why", () => document.getElementById("bilan").textContent.includes("not at hand"));
+  const said = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    prefix: document.getElementById("prefixe").value,
+    converted: window.pagesmithResult.guides.filter((g) => g.status === 0).length,
+  }));
+  expect(
+    said.bilan === 'The prefix "out/" applies only on the guides themselves, and the guides of this run are not at hand since the page was reloaded: the run is shown as it was. Pick the guides again to convert them with the prefix "out/".',
+    `in words (${said.bilan})`,
+  );
+  expect(said.prefix === "" && said.converted === 3, `the run stays as it was (prefix "${said.prefix}", ${said.converted} converted)`);
+});
+
+// --- An archive: failures of the converter's worker, each said, the run going on.
+
+// The converter's worker as served, made to fail for the guides named:
+// fail.guide's instance is refused each time, once.guide's in a worker that
+// converted a guide before it (and so not in the fresh worker of its second
+// try), crash.guide's worker dies of an uncaught error.
+function failingWorker(context) {
+  return context.route(/convertisseur\.js$/, async (route) => {
+    const served = await route.fetch();
+    const prelude = `
+      const realInstantiate = WebAssembly.instantiate;
+      let refuseNext = false;
+      let before = 0;
+      WebAssembly.instantiate = (...args) => {
+        if (!refuseNext) return realInstantiate(...args);
+        refuseNext = false;
+        return Promise.reject(new RangeError("WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance"));
+      };
+      let realOnMessage = null;
+      Object.defineProperty(self, "onmessage", { set: (f) => { realOnMessage = f; }, get: () => realOnMessage });
+      self.addEventListener("message", (event) => {
+        const name = event.data.name;
+        if (name === "crash.guide") throw new Error("the worker broke");
+        refuseNext = name === "fail.guide" || (name === "once.guide" && before > 0);
+        before += 1;
+        realOnMessage(event);
+      });
+    `;
+    await route.fulfill({ response: served, body: prelude + (await served.text()) });
+  });
+}
+
+test("a converter instance or worker that fails is said in words, its guide marked, and the run goes on", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  await failingWorker(context);
+  await page.goto(`${origin}/index.html`);
+  const simple = (name) => guideFile(name, `@node Main\n${name}\n@endnode\n`);
+  await h.convert([simple("a.guide"), simple("once.guide"), simple("fail.guide"), simple("crash.guide"), simple("z.guide")]);
+  const guides = await page.evaluate(() => window.pagesmithResult.guides.map((g) => `${g.name}|${g.status}|${g.words}`));
+  const want = [
+    "a.guide|0|converted",
+    "once.guide|0|converted",
+    "fail.guide|null|the converter could not run: WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance (tried twice, each in a fresh worker)",
+    "crash.guide|null|the converter could not run: Uncaught Error: the worker broke (tried twice, each in a fresh worker)",
+    "z.guide|0|converted",
+  ];
+  for (let i = 0; i < want.length; i++) expect(guides[i] === want[i], `guide ${i + 1}: ${want[i]} (${guides[i]})`);
+  const row = await page.textContent('#tableau-corps tr[data-rang="2"]');
+  expect(row.includes("Out of memory"), `the table marks the guide (${row})`);
+});
+
 // --- Run them.
 
 const { origin, server } = await serveWebPage(webFolder);
@@ -1028,6 +1272,7 @@ try {
         for (const e of list.getEntries()) window.checkTasks.push({ startTime: e.startTime, duration: e.duration });
       }).observe({ type: "longtask", buffered: true });
     });
+    await context.addInitScript(answerReplace);
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));

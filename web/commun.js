@@ -10,7 +10,8 @@ for (const id of [
   "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "avertissements-titre",
   "avertissements-texte", "cherche", "avance", "avance-texte", "annuler", "discret",
   "tableau-guides", "tableau-corps", "tableau-titre", "dossier", "ajout", "ajout-dossier", "ajouts",
-  "recherche-forme", "recherche-bilan", "trouves", "annuler-zip",
+  "recherche-forme", "recherche-bilan", "trouves", "annuler-zip", "guide-montre", "titre-tour", "defaire",
+  "defaire-texte", "defaire-bouton", "question", "question-texte", "remplace", "ajoute-au-set", "garde-le-set",
 ]) {
   elements[id] = document.getElementById(id);
 }

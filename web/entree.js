@@ -8,8 +8,6 @@ import { ajouteSources, convertit, prendSources } from "./tour.js";
 elements.fichier.addEventListener("change", () => {
   const fichiers = Array.from(elements.fichier.files);
   elements.fichier.value = "";
-  etat.sautes = [];
-  etat.dossierDuSet = "";
   prendSources(fichiers.map((f) => sourceDe(f)));
 });
 elements.convertir.addEventListener("click", () => convertit());
@@ -95,9 +93,7 @@ elements.dossier.addEventListener("change", async () => {
     rienDansLeDossier(autres);
     return;
   }
-  etat.sautes = autres;
-  etat.dossierDuSet = dossier;
-  prendSources(guides);
+  prendSources(guides, { sautes: autres, dossier });
 });
 
 // Guides, or a folder of them, added to the set shown: only they are
@@ -152,8 +148,6 @@ export async function depose(event) {
     .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
     .filter(Boolean);
   if (!entrees.some((e) => e.isDirectory)) {
-    etat.sautes = [];
-    etat.dossierDuSet = "";
     prendSources(fichiers.map((f) => sourceDe(f)));
     return;
   }
@@ -174,16 +168,17 @@ export async function depose(event) {
   }
   trouvees.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
   const dossiers = entrees.filter((e) => e.isDirectory);
-  etat.dossierDuSet = dossiers.length === 1 ? dossiers[0].name : "";
+  const dossier = dossiers.length === 1 ? dossiers[0].name : "";
   // A folder dropped alone is the site's source; with other things, each
   // sits at the top under its own name.
   const chemin = (e) => (entrees.length === 1 ? sansLePremier(e.fullPath.slice(1)) : e.fullPath.slice(1));
-  etat.sautes = autres.map((e) => autreDuDossier(e, chemin(e)));
+  const sautes = autres.map((e) => autreDuDossier(e, chemin(e)));
   prendSources(
     trouvees.map((entree) => ({
       name: entree.name,
       chemin: chemin(entree),
       lire: () => new Promise((ok, ko) => entree.file(ok, ko)).then((f) => f.arrayBuffer()),
     })),
+    { sautes, dossier },
   );
 }

@@ -20,8 +20,36 @@ function minuscules(guide) {
   return guide.minuscules;
 }
 
+// The width that the list's longest entries need, in pixels, measured in
+// the list's font for the longest of them in characters; kept with the
+// guide.
+let mesure = null;
+function largeurDeListe(guide) {
+  if (guide.largeurListe !== undefined) return guide.largeurListe;
+  if (!mesure) mesure = document.createElement("canvas").getContext("2d");
+  // The entries are buttons, in the font of the page's buttons.
+  const style = getComputedStyle(elements.retrace);
+  const taillePolice = parseFloat(style.fontSize);
+  const longueur = (p) => (p.titre || p.name).length + p.name.length * 0.8;
+  let max = 0;
+  for (const p of guide.pages) max = Math.max(max, longueur(p));
+  const longues = [];
+  for (const p of guide.pages) if (longueur(p) >= max * 0.85 && longues.length < 64) longues.push(p);
+  let plus = 0;
+  for (const p of longues) {
+    mesure.font = `${taillePolice}px ${style.fontFamily}`;
+    const titre = mesure.measureText(`${p.titre || p.name} `).width;
+    mesure.font = `${taillePolice * 0.8}px ${style.fontFamily}`;
+    plus = Math.max(plus, titre + mesure.measureText(p.name).width);
+  }
+  // The entry's padding and the list's border and scroll bar.
+  guide.largeurListe = Math.ceil(plus + taillePolice * 1.2 + 24);
+  return guide.largeurListe;
+}
+
 export function dessineListe() {
   const guide = etat.guideMontre;
+  elements.pages.parentElement.style.setProperty("--largeur-liste", `${largeurDeListe(guide)}px`);
   const filtre = elements.filtre.hidden ? "" : elements.filtre.value.trim().toLowerCase();
   const bas = minuscules(guide);
   const noms = [];

@@ -52,7 +52,10 @@ async function afficheConsole(guide) {
   elements.console.dataset.complet = "";
 }
 
+// The guide shown, named, and what its run gave: the line under the run's
+// heading, which says the set's.
 function afficheStatut(guide) {
+  elements["guide-montre"].textContent = guide.folder;
   elements.statut.textContent = guide.status === null ? guide.words : `exit status ${guide.status}: ${guide.words}`;
   elements.statut.className = guide.classe;
 }
@@ -247,6 +250,10 @@ elements.guides.addEventListener("change", () => choisitGuide(Number(elements.gu
 // What the run gave, in a sentence for the live region: the guide's name and
 // outcome, or a count of outcomes for several guides; then the links that
 // lead nowhere.
+// Words that end a clause: without the full stop that a message may end
+// with, the sentence putting its own.
+const sansPoint = (mots) => mots.replace(/[.\s]+$/, "");
+
 function bilanDuTour(morts) {
   const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
   const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
@@ -265,7 +272,7 @@ function bilanDuTour(morts) {
   if (etat.guides.length === 1) {
     const g = etat.guides[0];
     return [
-      `${g.name}: ${g.words}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}${sansSite}`,
+      `${g.name}: ${sansPoint(g.words)}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}${sansSite}`,
       omis || coupe || sansSite ? "attention" : g.classe,
     ];
   }
@@ -278,7 +285,7 @@ function bilanDuTour(morts) {
   const aDire = etat.guides.filter((g) => g.classe !== "reussi");
   const autres =
     aDire.length <= 3
-      ? aDire.map((g) => `${g.name}: ${g.words}`)
+      ? aDire.map((g) => `${g.name}: ${sansPoint(g.words)}`)
       : [`${pluriel(aDire.length, "guide")} with warnings or errors, named in the table below`];
   const texte =
     `${etat.guides.length} guides, ${converties.length} converted` +
@@ -302,6 +309,10 @@ export async function afficheTour(tour, entree = null, { provisoire = false, cal
     ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
   );
   elements["choix-guide"].hidden = etat.guides.length < 2;
+  elements["titre-tour"].textContent =
+    etat.guides.length === 1
+      ? `of ${etat.guides[0].folder}`
+      : `of the set${etat.dossierDuSet ? ` ${etat.dossierDuSet}` : ""} (${etat.guides.length} guides)`;
   await offreZip();
   const morts = afficheLiens();
   const [texte, classe] = bilanDuTour(morts);
@@ -323,7 +334,7 @@ export async function afficheTour(tour, entree = null, { provisoire = false, cal
   }
   annonce(texte, classe);
   if (provisoire) {
-    metEnVue();
+    if (!calme) metEnVue();
     return;
   }
   window.pagesmithResult = {

@@ -122,10 +122,34 @@ async function convertitUnGuide(copie, nom, prefixe) {
 // were converted already are kept as they are, and only the others read.
 export async function convertit({ ajout = false } = {}) {
   if (etat.sources.length === 0) return;
+  // The guides of a run brought back are not at hand: converting them
+  // again (another prefix, "Convert again") would fail every one.
+  const absents = ajout ? [] : etat.sources.filter((s) => s.horsDePortee);
+  if (absents.length > 0) {
+    const prefixeDonne = elements.prefixe.value;
+    const autre = prefixeDonne !== etat.prefixeDuTour;
+    elements.prefixe.value = etat.prefixeDuTour;
+    const lesquels =
+      absents.length === etat.sources.length
+        ? "the guides of this run are"
+        : `${pluriel(absents.length, "guide")} of this run ${absents.length === 1 ? "is" : "are"}`;
+    annonce(
+      `${autre ? `The prefix "${prefixeDonne}" applies` : "Converting again works"} only on the guides themselves, ` +
+        `and ${lesquels} not at hand since the page was reloaded: the run is shown as it was. ` +
+        `Pick the guides again to convert them${autre ? ` with the prefix "${prefixeDonne}"` : ""}.`,
+      "attention",
+    );
+    return;
+  }
   const tour = ++etat.tourCourant;
   arreteLesTravailleurs();
   arreteLeSite();
   const prefixe = elements.prefixe.value;
+  // A guide added or removed leaves the page shown where it is.
+  const gardee =
+    ajout && etat.guideMontre
+      ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
+      : null;
   const refus = refusDuPrefixe(prefixe);
   if (refus) {
     elements.resultat.hidden = true;
@@ -141,6 +165,7 @@ export async function convertit({ ajout = false } = {}) {
   }
   document.body.dataset.etat = "en-cours";
   etat.enCours = true;
+  marqueEnCours(true);
   etat.phase = "conversion";
   etat.enregistre = false;
   retireZip();
@@ -251,16 +276,19 @@ export async function convertit({ ajout = false } = {}) {
     );
     window.pagesmithResult = { guides: [], site: [] };
     document.body.dataset.etat = "annule";
+    marqueEnCours(false);
     return;
   }
-  if (await montreLeTour(tour, faits, prefixe, null, etat.coupe !== null)) enregistre(tour);
+  const options = { entree: gardee, dAbord: etat.coupe !== null, calme: gardee !== null };
+  if (await montreLeTour(tour, faits, prefixe, options)) enregistre(tour);
 }
 
 // The guides of a run, converted or brought back, followed and shown; false
 // when a newer run began meanwhile. With dAbord (a run cancelled, or
 // brought back), they are shown at once, before their site is made, and
 // shown again with it.
-async function montreLeTour(tour, faits, prefixe, entree = null, dAbord = false) {
+// With calme (a guide added or removed), the focus stays where it is.
+async function montreLeTour(tour, faits, prefixe, { entree = null, dAbord = false, calme = false } = {}) {
   etat.guides = faits;
   etat.prefixeDuTour = prefixe;
   const avecSite = faits.filter((g) => g.octets).length;
@@ -268,7 +296,7 @@ async function montreLeTour(tour, faits, prefixe, entree = null, dAbord = false)
     etat.site = null;
     await suitLesLiens();
     if (tour !== etat.tourCourant) return false;
-    await afficheTour(tour, entree, { provisoire: true });
+    await afficheTour(tour, entree, { provisoire: true, calme });
     if (tour !== etat.tourCourant) return false;
     entree = etat.guideMontre
       ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
@@ -286,10 +314,31 @@ async function montreLeTour(tour, faits, prefixe, entree = null, dAbord = false)
   // Lets the busy line be drawn before the result replaces it.
   await pause();
   if (tour !== etat.tourCourant) return false;
-  await afficheTour(tour, entree, { calme: dAbord && avecSite > 0 });
+  await afficheTour(tour, entree, { calme: calme || (dAbord && avecSite > 0) });
   if (tour !== etat.tourCourant) return false;
   etat.enCours = false;
   return true;
+}
+
+// A run under way, noted for this tab until it is kept, so that a reload
+// meanwhile can say that it was not.
+const EN_COURS = "pagesmith-tour-en-cours";
+function marqueEnCours(oui) {
+  try {
+    if (oui) sessionStorage.setItem(EN_COURS, String(Date.now()));
+    else sessionStorage.removeItem(EN_COURS);
+  } catch {
+    // Without the tab's store, a reload says nothing of the run it cut.
+  }
+}
+function etaitEnCours() {
+  try {
+    const oui = sessionStorage.getItem(EN_COURS) !== null;
+    sessionStorage.removeItem(EN_COURS);
+    return oui;
+  } catch {
+    return false;
+  }
 }
 
 // The run kept in the browser, in words beside the result.
@@ -298,6 +347,7 @@ async function enregistre(tour) {
   document.body.dataset.reserve = "en-cours";
   const garde = await enregistreTour(tour);
   if (tour !== etat.tourCourant) return;
+  marqueEnCours(false);
   elements.garde.textContent = garde
     ? "Kept in this browser: a reload or a later visit shows this run again."
     : "This browser refused to keep the run (private browsing, or no room left): it is lost if the page is " +
@@ -307,10 +357,16 @@ async function enregistre(tour) {
 
 // The run kept from a reload or an earlier visit, shown as it was left: the
 // page that history names (a reload), else the page last shown.
+const PAS_GARDE = "The run under way when the page was reloaded was not kept";
 async function restaure() {
   if (location.protocol === "file:") return;
+  const coupe = etaitEnCours();
   const garde = await litTour();
-  if (!garde || etat.tourCourant !== 0 || etat.sources.length > 0) return;
+  if (etat.tourCourant !== 0 || etat.sources.length > 0) return;
+  if (!garde) {
+    if (coupe) annonce(`${PAS_GARDE}: pick its guides again to convert them.`, "attention");
+    return;
+  }
   elements.ajouts.hidden = false;
   const tour = ++etat.tourCourant;
   etat.enCours = true;
@@ -318,6 +374,11 @@ async function restaure() {
   elements.prefixe.value = garde.prefixe;
   etat.sautes = garde.sautes;
   etat.dossierDuSet = garde.dossier || "";
+  // Its site is begun at once, beside the reading of its guides.
+  lanceLeSite(
+    tour,
+    garde.guides.filter((g) => g.reponse && g.octets).map((g) => ({ path: g.folder, bytes: g.octets })),
+  );
   const faits = [];
   for (const g of garde.guides) {
     if (!g.reponse) {
@@ -339,12 +400,14 @@ async function restaure() {
     chemin: guide.folder,
     taille: guide.taille,
     guide,
+    horsDePortee: true,
     lire: () => Promise.reject(new Error("the file is not at hand since the page was reloaded: pick it again")),
   }));
   const entree = history.state && history.state.pagesmith ? history.state : garde.page;
-  if (!(await montreLeTour(tour, faits, garde.prefixe, entree))) return;
+  if (!(await montreLeTour(tour, faits, garde.prefixe, { entree, dAbord: true }))) return;
   etat.enregistre = true;
   elements.garde.textContent =
+    (coupe ? `${PAS_GARDE}; shown: the run before it. ` : "") +
     `Brought back from this browser: the run of ${new Date(garde.quand).toLocaleString()}. ` +
     "Pick the guides again to convert them anew.";
   document.body.dataset.reserve = "restaure";
@@ -362,8 +425,48 @@ elements.annuler.addEventListener("click", () => {
   arreteLesTravailleurs();
 });
 
-// Forgets the run: the store cleared, the result taken off the screen.
+// A short-lived Undo, as mail programs offer one: the words of what was
+// done and a button that undoes it, for a few seconds.
+const DUREE_DEFAIRE = 10000;
+let defaire = null;
+let minuteurDefaire = 0;
+function offreDefaire(texte, action) {
+  clearTimeout(minuteurDefaire);
+  defaire = action;
+  elements["defaire-texte"].textContent = texte;
+  elements.defaire.hidden = false;
+  minuteurDefaire = setTimeout(retireDefaire, DUREE_DEFAIRE);
+}
+function retireDefaire() {
+  clearTimeout(minuteurDefaire);
+  defaire = null;
+  elements.defaire.hidden = true;
+}
+elements["defaire-bouton"].addEventListener("click", () => {
+  const action = defaire;
+  retireDefaire();
+  if (action) action();
+});
+
+// What the page shows of the run, to show it again.
+function pageGardee() {
+  return etat.guideMontre
+    ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
+    : null;
+}
+
+// Forgets the run: the store cleared, the result taken off the screen; Undo
+// shows it again and keeps it again.
 elements.oublier.addEventListener("click", async () => {
+  const avant = {
+    guides: etat.guides,
+    sources: etat.sources,
+    site: etat.site,
+    prefixe: etat.prefixeDuTour,
+    sautes: etat.sautes,
+    dossier: etat.dossierDuSet,
+    entree: pageGardee(),
+  };
   etat.tourCourant += 1;
   etat.enCours = false;
   const efface = await effaceTour();
@@ -379,8 +482,26 @@ elements.oublier.addEventListener("click", async () => {
   retireZip();
   window.pagesmithResult = { guides: [], site: [] };
   document.body.dataset.reserve = efface ? "efface" : "refuse";
+  if (efface) offreDefaire("The run is forgotten.", () => rappelle(avant));
   elements.fichier.focus();
 });
+
+// A run forgotten, shown and kept again.
+async function rappelle(avant) {
+  const tour = ++etat.tourCourant;
+  Object.assign(etat, {
+    guides: avant.guides,
+    sources: avant.sources,
+    site: avant.site,
+    prefixeDuTour: avant.prefixe,
+    sautes: avant.sautes,
+    dossierDuSet: avant.dossier,
+  });
+  elements.prefixe.value = avant.prefixe;
+  elements.convertir.disabled = false;
+  await afficheTour(tour, avant.entree);
+  if (tour === etat.tourCourant) enregistre(tour);
+}
 
 // Leaving asks first only while something would be lost: a run under way,
 // or a run that the browser did not keep.
@@ -409,16 +530,59 @@ export function ajouteSources(nouvelles) {
 }
 
 // A guide taken out of the set; the others stay as they are, their links
-// followed afresh.
+// followed afresh. Undo puts it back where it was, as it was converted.
 export function retireGuide(guide) {
-  etat.sources = etat.sources.filter((s) => s.guide !== guide);
+  const rang = etat.sources.findIndex((s) => s.guide === guide);
+  if (rang < 0) return;
+  const source = etat.sources[rang];
+  etat.sources = etat.sources.filter((s) => s !== source);
   if (etat.sources.length === 0) return;
+  offreDefaire(`${guide.folder} is removed from the set.`, () => {
+    etat.sources = [...etat.sources.slice(0, rang), source, ...etat.sources.slice(rang)];
+    convertit({ ajout: true });
+  });
   convertit({ ajout: true });
 }
 
-export function prendSources(nouvelles) {
+// Guides picked or dropped in place of the set; when a set of guides is
+// shown, the page asks first whether to replace it, to add them to it, or
+// to keep it as it is.
+let enQuestion = null;
+export function prendSources(nouvelles, { sautes = [], dossier = "" } = {}) {
   if (nouvelles.length === 0) return;
+  if (etat.guides.length > 1 && !etat.enCours) {
+    enQuestion = { nouvelles, sautes, dossier };
+    const nom = etat.dossierDuSet ? ` (${etat.dossierDuSet})` : "";
+    elements["question-texte"].textContent =
+      `Replace the set of ${etat.guides.length} guides${nom} by the ${pluriel(nouvelles.length, "guide")} ` +
+      "just given? Replaced, the set is no longer kept in this browser.";
+    elements.question.hidden = false;
+    elements.remplace.focus();
+    return;
+  }
+  remplace(nouvelles, sautes, dossier);
+}
+
+function remplace(nouvelles, sautes, dossier) {
+  retireDefaire();
+  etat.sautes = sautes;
+  etat.dossierDuSet = dossier;
   etat.sources = nouvelles;
   elements.convertir.disabled = false;
   convertit();
 }
+
+function repond(reponse) {
+  const question = enQuestion;
+  enQuestion = null;
+  elements.question.hidden = true;
+  if (!question) return;
+  if (reponse === "remplace") remplace(question.nouvelles, question.sautes, question.dossier);
+  else if (reponse === "ajoute") {
+    etat.sautes = [...etat.sautes, ...question.sautes];
+    ajouteSources(question.nouvelles);
+  } else elements.fichier.focus();
+}
+elements.remplace.addEventListener("click", () => repond("remplace"));
+elements["ajoute-au-set"].addEventListener("click", () => repond("ajoute"));
+elements["garde-le-set"].addEventListener("click", () => repond("garde"));
