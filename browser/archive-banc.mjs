@@ -135,9 +135,15 @@ async function run(name, folder) {
     await page.waitForFunction(() => document.body.dataset.reserve === "restaure", null, { timeout: 1800000 });
     const back = (Date.now() - again) / 1000;
     const longest = await page.evaluate(() => Math.max(0, ...window.checkTasks.map((t) => t.duration)));
+    const steps = await page.evaluate(() =>
+      ["pagesmith-lu", "pagesmith-analyse"].map((m) => {
+        const [mark] = performance.getEntriesByName(m);
+        return mark ? `${m.slice(10)} at ${(mark.startTime / 1000).toFixed(1)} s` : "";
+      }),
+    );
     console.log(
       `  brought back: shown in ${shown.toFixed(1)} s, its site remade in ${back.toFixed(1)} s, ` +
-        `peak ${peak.toFixed(0)} MB, longest task ${longest.toFixed(0)} ms`,
+        `peak ${peak.toFixed(0)} MB, longest task ${longest.toFixed(0)} ms (the store read, then the guides: ${steps.join(", ")})`,
     );
     if (process.env.PAGESMITH_TASKS) await longTasks(page);
     if (errors.length > 0) console.log(`  script errors: ${errors.slice(0, 3).join("; ")}`);

@@ -1273,7 +1273,7 @@ try {
   const manyZipped = await JSZip.loadAsync(readFileSync(await manyZip.path()));
   const manyNames = Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir);
   expect(
-    manyNames.filter((n) => /^many\.guide\/[^/]+\.html$/.test(n) && n !== "many.guide/index.html").length === 20000 &&
+    manyNames.filter((n) => /^many\/many\.guide\/[^/]+\.html$/.test(n) && n !== "many/many.guide/index.html").length === 20000 &&
       manyNames.length === 20005,
     `the zip holds the 20,000 pages in the guide's folder, its entry page and log, and the site's three files (${manyNames.length})`,
   );

@@ -50,8 +50,10 @@ async function commenceCommeUnGuide(fichier) {
 
 // A picked file as a source of the set: read again at each run. Its path is
 // where the site puts it: relative to the folder it was picked in, or its
-// name alone for a file picked by itself.
-const sourceDe = (f, chemin = f.name) => ({ name: f.name, chemin, taille: f.size, lire: () => f.arrayBuffer() });
+// name alone for a file picked by itself. Its size is known once read: the
+// browser asks the disk for each file's size, which for thousands of files
+// held the page for most of a second.
+const sourceDe = (f, chemin = f.name) => ({ name: f.name, chemin, fichier: f, lire: () => f.arrayBuffer() });
 
 // A file's path in a folder picked or dropped: without the folder's own name
 // when that folder alone was given, so that the site of the folder is the

@@ -98,8 +98,9 @@ const GROUPES = {
 };
 
 // The links report of the run: every link that leads to no page, by group,
-// each with its guide and page, its label and its target.
-export function afficheLiens() {
+// each with its guide and page, its label and its target, made a slice at
+// a time.
+export async function afficheLiens() {
   const morts = etat.guides.flatMap((g) => (g.deadLinks || []).map((l) => ({ ...l, guide: g })));
   elements["liens-titre"].textContent =
     morts.length === 0
@@ -115,7 +116,7 @@ export function afficheLiens() {
     liste.dataset.groupe = groupe;
     // A long list scrolls, and so takes the focus, for the keyboard.
     liste.tabIndex = 0;
-    for (const l of ceux.slice(0, 2000)) {
+    await parTranches(ceux.slice(0, 2000), (l) => {
       const item = document.createElement("li");
       const page = document.createElement("code");
       page.textContent = l.page;
@@ -123,7 +124,7 @@ export function afficheLiens() {
       cible.textContent = l.group === "commande" ? `${l.command} ${l.target}` : l.target;
       item.append(page, `: "${l.label}" to `, cible);
       liste.append(item);
-    }
+    });
     if (ceux.length > 2000) {
       const item = document.createElement("li");
       item.textContent = `and ${ceux.length - 2000} more`;

@@ -1,6 +1,6 @@
 // The result of a run on screen: each guide's console and status, its
 // pages not in the result, the guide chosen, and what the run gave in words.
-import { ETROIT, annonce, elements, etat, pause, pluriel } from "./commun.js";
+import { ETROIT, annonce, elements, etat, parTranches, pause, pluriel } from "./commun.js";
 import { montrePage } from "./apercu.js";
 import { montreEntree, noteEntree, profondeur } from "./historique.js";
 import { motsDesSautes } from "./entree.js";
@@ -169,7 +169,11 @@ const VALEURS = {
   avertissements: (g) => g.avertissements || 0,
   morts: (g) => (g.deadLinks || []).length,
 };
-function afficheTableau() {
+// Its rows are made a slice at a time: a set of thousands of guides holds
+// the page up no longer than a slice.
+let tableauDessine = 0;
+async function afficheTableau() {
+  const dessin = ++tableauDessine;
   elements["tableau-guides"].hidden = etat.guides.length < 2;
   if (etat.guides.length < 2) return;
   elements["tableau-titre"].textContent = `Guides (${etat.guides.length})`;
@@ -186,44 +190,51 @@ function afficheTableau() {
     const cle = th.querySelector("button").dataset.cle;
     th.setAttribute("aria-sort", cle !== tri.cle ? "none" : tri.sens > 0 ? "ascending" : "descending");
   }
-  elements["tableau-corps"].replaceChildren(
-    ...rangs.map((i) => {
-      const g = etat.guides[i];
-      const ligne = document.createElement("tr");
-      ligne.dataset.rang = String(i);
-      if (g === etat.guideMontre) ligne.className = "montre";
-      const cellule = (texte, classe = "") => {
-        const td = document.createElement("td");
-        td.textContent = texte;
-        td.className = classe;
-        return td;
-      };
-      const nom = document.createElement("td");
-      const bouton = document.createElement("button");
-      bouton.type = "button";
-      bouton.textContent = g.folder;
-      bouton.dataset.rang = String(i);
-      nom.append(bouton);
-      ligne.append(
-        nom,
-        cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
-        cellule(String(g.pages.length), "nombre"),
-        cellule(String(g.avertissements || 0), "nombre"),
-        // Without the site, where links lead is not known.
-        cellule(etat.site && etat.site.failure ? "not known" : String((g.deadLinks || []).length), "nombre"),
-      );
-      const retrait = document.createElement("td");
-      const retire = document.createElement("button");
-      retire.type = "button";
-      retire.className = "retire";
-      retire.textContent = "Remove";
-      retire.setAttribute("aria-label", `Remove ${g.folder} from the set`);
-      retire.dataset.retire = String(i);
-      retrait.append(retire);
-      ligne.append(retrait);
-      return ligne;
-    }),
+  const lignes = document.createDocumentFragment();
+  await parTranches(rangs, (i) => {
+    lignes.append(ligneDuTableau(i));
+  });
+  if (dessin !== tableauDessine) return;
+  elements["tableau-corps"].replaceChildren(lignes);
+}
+
+// A row of the table: the guide, its status, pages, warnings and links
+// that lead nowhere, and its Remove.
+function ligneDuTableau(i) {
+  const g = etat.guides[i];
+  const ligne = document.createElement("tr");
+  ligne.dataset.rang = String(i);
+  if (g === etat.guideMontre) ligne.className = "montre";
+  const cellule = (texte, classe = "") => {
+    const td = document.createElement("td");
+    td.textContent = texte;
+    td.className = classe;
+    return td;
+  };
+  const nom = document.createElement("td");
+  const bouton = document.createElement("button");
+  bouton.type = "button";
+  bouton.textContent = g.folder;
+  bouton.dataset.rang = String(i);
+  nom.append(bouton);
+  ligne.append(
+    nom,
+    cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
+    cellule(String(g.pages.length), "nombre"),
+    cellule(String(g.avertissements || 0), "nombre"),
+    // Without the site, where links lead is not known.
+    cellule(etat.site && etat.site.failure ? "not known" : String((g.deadLinks || []).length), "nombre"),
   );
+  const retrait = document.createElement("td");
+  const retire = document.createElement("button");
+  retire.type = "button";
+  retire.className = "retire";
+  retire.textContent = "Remove";
+  retire.setAttribute("aria-label", `Remove ${g.folder} from the set`);
+  retire.dataset.retire = String(i);
+  retrait.append(retire);
+  ligne.append(retrait);
+  return ligne;
 }
 elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
   const bouton = event.target.closest("button[data-cle]");
@@ -314,14 +325,15 @@ export async function afficheTour(tour, entree = null, { provisoire = false, cal
       ? `of ${etat.guides[0].folder}`
       : `of the set${etat.dossierDuSet ? ` ${etat.dossierDuSet}` : ""} (${etat.guides.length} guides)`;
   await offreZip();
-  const morts = afficheLiens();
+  const morts = await afficheLiens();
   const [texte, classe] = bilanDuTour(morts);
   // The guide shown in a task of its own; a newer run may have begun.
   await pause();
   if (tour !== etat.tourCourant) return;
   etat.pageMontree = null;
   etat.principal = guidePrincipal(etat.dossierDuSet);
-  afficheTableau();
+  await afficheTableau();
+  if (tour !== etat.tourCourant) return;
   videRecherche();
   // On a phone the console is folded, so that the preview starts on the
   // first screen; it opens on demand.

@@ -1,7 +1,7 @@
 // A run: every guide given read as it is now and converted in a worker of
 // its own, a fresh instance of the converter each, then read, the site of
 // them all made (arbre.js), its links report read and the whole shown.
-import { annonce, compileUneFois, elements, etat, occupe, pause, pluriel, taille } from "./commun.js";
+import { annonce, compileUneFois, elements, etat, occupe, parTranches, pause, pluriel, taille } from "./commun.js";
 import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
 import { suitLesLiens } from "./liens.js";
 import { arreteLeSite, faitLeSite, lanceLeSite } from "./arbre.js";
@@ -117,6 +117,21 @@ async function convertitUnGuide(copie, nom, prefixe) {
   return encore.failure ? { failure: `${encore.failure} (tried twice, each in a fresh worker)` } : encore;
 }
 
+// The guides read a few at a time, in FILES_DE_LECTURE lines each reading
+// one after the other: thousands of reads asked at once held the page for
+// most of a second, and their ends for as long again. The promise of each
+// guide's reading, in the order of the guides (null for none).
+const FILES_DE_LECTURE = 8;
+function lisEnFiles(sources, lis) {
+  const files = Array.from({ length: FILES_DE_LECTURE }, () => Promise.resolve());
+  return sources.map((s, i) => {
+    const k = i % FILES_DE_LECTURE;
+    const promesse = files[k].then(() => lis(s));
+    files[k] = promesse;
+    return promesse;
+  });
+}
+
 // Reads every guide as it is now and converts it; a newer run (another pick,
 // another prefix) stops this one. With ajout, the guides of the set that
 // were converted already are kept as they are, and only the others read.
@@ -193,7 +208,7 @@ export async function convertit({ ajout = false } = {}) {
   // Every guide is read at once and kept (each converter's worker is given
   // a copy of it, as it comes to it), so that the site of them all is made
   // in its own worker while they convert one by one.
-  const lectures = etat.sources.map((s) =>
+  const lectures = lisEnFiles(etat.sources, (s) =>
     ajout && s.guide
       ? null
       : s.lire().then(
@@ -245,6 +260,7 @@ export async function convertit({ ajout = false } = {}) {
       continue;
     }
     const garde = lu.copie;
+    source.taille = garde.byteLength;
     occupe(`Converting ${source.name} (${taille(garde.byteLength)})${rang}...`, i, nombre);
     lus += garde.byteLength;
     const reponse = await convertitUnGuide(garde, source.name, prefixe);
@@ -362,6 +378,7 @@ async function restaure() {
   if (location.protocol === "file:") return;
   const coupe = etaitEnCours();
   const garde = await litTour();
+  performance.mark("pagesmith-lu");
   if (etat.tourCourant !== 0 || etat.sources.length > 0) return;
   if (!garde) {
     if (coupe) annonce(`${PAS_GARDE}: pick its guides again to convert them.`, "attention");
@@ -393,6 +410,7 @@ async function restaure() {
     await pause();
     if (tour !== etat.tourCourant) return;
   }
+  performance.mark("pagesmith-analyse");
   // The guides brought back stay in the set, which can grow; their files
   // are no longer at hand, and are picked again to convert them anew.
   etat.sources = faits.map((guide) => ({
@@ -517,7 +535,11 @@ restaure();
 // Guides added to the set shown, each converted once: a file of the same
 // path and size as one of the set is not added again (a guide of the same
 // name in another folder of the set is another guide).
-export function ajouteSources(nouvelles) {
+export async function ajouteSources(nouvelles) {
+  // The sizes of the files given, asked a slice at a time.
+  await parTranches(nouvelles, (s) => {
+    if (s.taille === undefined && s.fichier) s.taille = s.fichier.size;
+  });
   const deja = new Set(etat.sources.map((s) => `${s.chemin}\n${s.taille}`));
   const neuves = nouvelles.filter((s) => !deja.has(`${s.chemin}\n${s.taille}`));
   if (neuves.length === 0) {
