@@ -146,6 +146,21 @@ async function run(name, folder) {
         `peak ${peak.toFixed(0)} MB, longest task ${longest.toFixed(0)} ms (the store read, then the guides: ${steps.join(", ")})`,
     );
     if (process.env.PAGESMITH_TASKS) await longTasks(page);
+    // Picked again, cancelled halfway: the time to the result shown, then a
+    // second Cancel: the time to the end of the site.
+    await page.setInputFiles("#dossier", folder);
+    await page.waitForSelector("#question:not([hidden])");
+    await page.click("#remplace");
+    await page.waitForFunction(() => document.getElementById("progres").value > document.getElementById("progres").max / 2, null, { timeout: 600000 });
+    let clicked = Date.now();
+    await page.click("#annuler");
+    await page.waitForFunction(() => !document.getElementById("resultat").hidden, null, { timeout: 60000 });
+    const toResult = (Date.now() - clicked) / 1000;
+    await page.waitForFunction(() => document.getElementById("avance-texte").textContent.startsWith("Making the site"), null, { timeout: 60000 });
+    clicked = Date.now();
+    await page.click("#annuler");
+    await page.waitForFunction(() => document.body.dataset.etat === "converti", null, { timeout: 60000 });
+    console.log(`  cancelled halfway: the result shown ${toResult.toFixed(2)} s after Cancel, the site stopped ${((Date.now() - clicked) / 1000).toFixed(2)} s after the second`);
     if (errors.length > 0) console.log(`  script errors: ${errors.slice(0, 3).join("; ")}`);
   } finally {
     clearInterval(sampler);

@@ -102,9 +102,18 @@ export function compileUneFois(fichier) {
   };
 }
 
-// Lets the page answer (input, drawing) before the work goes on.
+// Lets the page answer (input, drawing) before the work goes on: the rest
+// of the work is a task of its own, queued behind what the page has to do.
+// A message to itself, not a timer: the browser makes a timer set from a
+// timer wait 4 ms at least, which over thousands of guides came to seconds.
+const canal = new MessageChannel();
+const enPause = [];
+canal.port1.onmessage = () => enPause.shift()();
 export function pause() {
-  return new Promise((ok) => setTimeout(ok, 0));
+  return new Promise((ok) => {
+    enPause.push(ok);
+    canal.port2.postMessage(null);
+  });
 }
 
 // Runs f on each element of a list, a slice at a time, so that the page

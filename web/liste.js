@@ -24,12 +24,18 @@ function minuscules(guide) {
 // the list's font for the longest of them in characters; kept with the
 // guide.
 let mesure = null;
+let police = null;
 function largeurDeListe(guide) {
   if (guide.largeurListe !== undefined) return guide.largeurListe;
   if (!mesure) mesure = document.createElement("canvas").getContext("2d");
-  // The entries are buttons, in the font of the page's buttons.
-  const style = getComputedStyle(elements.retrace);
-  const taillePolice = parseFloat(style.fontSize);
+  // The entries are buttons, in the font of the page's buttons, asked once:
+  // asking the style of an element has the browser work out the whole
+  // page's.
+  if (!police) {
+    const style = getComputedStyle(elements.retrace);
+    police = { taille: parseFloat(style.fontSize), famille: style.fontFamily };
+  }
+  const taillePolice = police.taille;
   const longueur = (p) => (p.titre || p.name).length + p.name.length * 0.8;
   let max = 0;
   for (const p of guide.pages) max = Math.max(max, longueur(p));
@@ -37,9 +43,9 @@ function largeurDeListe(guide) {
   for (const p of guide.pages) if (longueur(p) >= max * 0.85 && longues.length < 64) longues.push(p);
   let plus = 0;
   for (const p of longues) {
-    mesure.font = `${taillePolice}px ${style.fontFamily}`;
+    mesure.font = `${taillePolice}px ${police.famille}`;
     const titre = mesure.measureText(`${p.titre || p.name} `).width;
-    mesure.font = `${taillePolice * 0.8}px ${style.fontFamily}`;
+    mesure.font = `${taillePolice * 0.8}px ${police.famille}`;
     plus = Math.max(plus, titre + mesure.measureText(p.name).width);
   }
   // The entry's padding and the list's border and scroll bar.

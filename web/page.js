@@ -16,7 +16,8 @@
 //              stopped a run before any guide was converted, "echec" when the
 //              converter could not run at all, "fichier" when the page was
 //              opened from a file and cannot run it;
-//   data-zip   "en-cours" while the zip is built, "pret" once it was offered;
+//   data-zip   "en-cours" while the zip is built, "pret" once it was offered,
+//              "annule" once its Cancel stopped it;
 //   data-reserve "garde" once the run is kept in the browser, "restaure"
 //              when it was brought back from there, "efface" once
 //              forgotten, "refuse" when the browser refused to keep it;

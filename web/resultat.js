@@ -190,12 +190,21 @@ async function afficheTableau() {
     const cle = th.querySelector("button").dataset.cle;
     th.setAttribute("aria-sort", cle !== tri.cle ? "none" : tri.sens > 0 ? "ascending" : "descending");
   }
-  const lignes = document.createDocumentFragment();
-  await parTranches(rangs, (i) => {
-    lignes.append(ligneDuTableau(i));
+  // Each slice of rows goes in as it is made, so that the browser lays out
+  // a slice at a time (the table's columns are fixed, the rows before
+  // them not laid out again).
+  const corps = elements["tableau-corps"];
+  corps.replaceChildren();
+  let lot = document.createDocumentFragment();
+  await parTranches(rangs, (i, k) => {
+    if (dessin !== tableauDessine) return;
+    lot.append(ligneDuTableau(i));
+    if (k % 128 === 127) {
+      corps.append(lot);
+      lot = document.createDocumentFragment();
+    }
   });
-  if (dessin !== tableauDessine) return;
-  elements["tableau-corps"].replaceChildren(lignes);
+  if (dessin === tableauDessine) corps.append(lot);
 }
 
 // A row of the table: the guide, its status, pages, warnings and links
@@ -316,24 +325,23 @@ function bilanDuTour(morts) {
 // calme: shown again with its site, the focus left where it is.
 export async function afficheTour(tour, entree = null, { provisoire = false, calme = false } = {}) {
   elements.resultat.hidden = false;
-  elements.guides.replaceChildren(
-    ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
-  );
+  const choix = document.createDocumentFragment();
+  await parTranches(etat.guides, (g, i) => choix.append(new Option(`${g.folder}: ${g.words}`, String(i))));
+  if (tour !== etat.tourCourant) return;
+  elements.guides.replaceChildren(choix);
   elements["choix-guide"].hidden = etat.guides.length < 2;
   elements["titre-tour"].textContent =
     etat.guides.length === 1
       ? `of ${etat.guides[0].folder}`
       : `of the set${etat.dossierDuSet ? ` ${etat.dossierDuSet}` : ""} (${etat.guides.length} guides)`;
   await offreZip();
-  const morts = await afficheLiens();
+  const morts = etat.guides.reduce((n, g) => n + (g.deadLinks || []).length, 0);
   const [texte, classe] = bilanDuTour(morts);
   // The guide shown in a task of its own; a newer run may have begun.
   await pause();
   if (tour !== etat.tourCourant) return;
   etat.pageMontree = null;
   etat.principal = guidePrincipal(etat.dossierDuSet);
-  await afficheTableau();
-  if (tour !== etat.tourCourant) return;
   videRecherche();
   // On a phone the console is folded, so that the preview starts on the
   // first screen; it opens on demand.
@@ -345,10 +353,15 @@ export async function afficheTour(tour, entree = null, { provisoire = false, cal
     choisitGuide(etat.principal, { comment: "premiere" });
   }
   annonce(texte, classe);
-  if (provisoire) {
-    if (!calme) metEnVue();
-    return;
-  }
+  if (!calme) metEnVue();
+  // The guide shown first; then, below it, the table of the set's guides and
+  // the links report, each made a slice at a time.
+  await pause();
+  if (tour !== etat.tourCourant) return;
+  await afficheTableau();
+  if (tour !== etat.tourCourant) return;
+  await afficheLiens();
+  if (tour !== etat.tourCourant || provisoire) return;
   window.pagesmithResult = {
     guides: etat.guides.map((g) => ({
       name: g.name,
@@ -365,7 +378,6 @@ export async function afficheTour(tour, entree = null, { provisoire = false, cal
     siteFailure: etat.site && etat.site.failure ? etat.site.failure : null,
   };
   document.body.dataset.etat = etat.guides.every((g) => g.echec) ? "echec" : "converti";
-  if (!calme) metEnVue();
 }
 
 // The focus goes to the result, from which the skip link leads on; the
