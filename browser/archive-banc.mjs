@@ -161,6 +161,25 @@ async function run(name, folder) {
     await page.click("#annuler");
     await page.waitForFunction(() => document.body.dataset.etat === "converti", null, { timeout: 60000 });
     console.log(`  cancelled halfway: the result shown ${toResult.toFixed(2)} s after Cancel, the site stopped ${((Date.now() - clicked) / 1000).toFixed(2)} s after the second`);
+    // Dropped: the longest task from the drop to the first guide converted.
+    await page.reload();
+    await page.waitForFunction(() => document.body.dataset.reserve === "restaure", null, { timeout: 1800000 });
+    const box = await page.locator("#depot").boundingBox();
+    const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
+    const cdp = await page.context().newCDPSession(page);
+    const data = { items: [], files: [folder], dragOperationsMask: 1 };
+    const dropped = await page.evaluate(() => performance.now());
+    for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+    await cdp.detach();
+    await page.waitForSelector("#question:not([hidden])", { timeout: 600000 });
+    await page.click("#remplace");
+    await page.waitForFunction(() => document.getElementById("avance-texte").textContent.startsWith("Converting"), null, { timeout: 600000 });
+    const droppedTask = await page.evaluate(
+      (since) => Math.max(0, ...window.checkTasks.filter((t) => t.startTime >= since).map((t) => t.duration)),
+      dropped,
+    );
+    await page.click("#annuler");
+    console.log(`  dropped: the longest task from the drop to the first conversion ${droppedTask.toFixed(0)} ms`);
     if (errors.length > 0) console.log(`  script errors: ${errors.slice(0, 3).join("; ")}`);
   } finally {
     clearInterval(sampler);
