@@ -152,13 +152,19 @@ async function run(name, folder) {
     await page.waitForSelector("#question:not([hidden])");
     await page.click("#remplace");
     await page.waitForFunction(() => document.getElementById("progres").value > document.getElementById("progres").max / 2, null, { timeout: 600000 });
-    let clicked = Date.now();
-    await page.click("#annuler");
-    await page.waitForFunction(() => !document.getElementById("resultat").hidden, null, { timeout: 60000 });
+    // Clicked as a user clicks, the mouse at the button: Playwright's own
+    // checks before a click wait behind the page's queued work.
+    const cancel = async () => {
+      const box = await page.locator("#annuler").boundingBox();
+      const clicked = Date.now();
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+      return clicked;
+    };
+    let clicked = await cancel();
+    await page.waitForFunction(() => document.getElementById("bilan").textContent.includes("cancelled after"), null, { timeout: 60000 });
     const toResult = (Date.now() - clicked) / 1000;
     await page.waitForFunction(() => document.getElementById("avance-texte").textContent.startsWith("Making the site"), null, { timeout: 60000 });
-    clicked = Date.now();
-    await page.click("#annuler");
+    clicked = await cancel();
     await page.waitForFunction(() => document.body.dataset.etat === "converti", null, { timeout: 60000 });
     console.log(`  cancelled halfway: the result shown ${toResult.toFixed(2)} s after Cancel, the site stopped ${((Date.now() - clicked) / 1000).toFixed(2)} s after the second`);
     // Dropped: the longest task from the drop to the first guide converted.
@@ -178,7 +184,7 @@ async function run(name, folder) {
       (since) => Math.max(0, ...window.checkTasks.filter((t) => t.startTime >= since).map((t) => t.duration)),
       dropped,
     );
-    await page.click("#annuler");
+    await cancel();
     console.log(`  dropped: the longest task from the drop to the first conversion ${droppedTask.toFixed(0)} ms`);
     if (errors.length > 0) console.log(`  script errors: ${errors.slice(0, 3).join("; ")}`);
   } finally {

@@ -3,13 +3,12 @@
 // them in the site, Retrace and Contents, and a large page shown in part
 // until the whole is asked for.
 import { ETROIT, annonceDiscretement, elements, etat, pause, taille } from "./commun.js";
-import { depose, survole } from "./entree.js";
 import { lienMort } from "./liens.js";
 import { cheminDansLeSite, ouvreDansLeSite, ouvreDansLeTour } from "./arbre.js";
 import { marquePageCourante } from "./liste.js";
 import { marqueDansApercu } from "./recherche.js";
 import { noteEntree, profondeur, retrace } from "./historique.js";
-import { choisitGuide } from "./resultat.js";
+import { choisitGuide, surDemande } from "./vue.js";
 
 let urlApercu = null;
 
@@ -79,7 +78,7 @@ const latin1 = new TextDecoder("iso-8859-1");
 // opened from the one shown, "premiere" for the first page of a run,
 // "historique" for a page that Back, Forward or a reload brings back; the
 // whole page when entiere.
-export function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
+function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
   const meme = etat.pageMontree && etat.pageMontree.guide === guide && etat.pageMontree.nom === nom;
   if (comment !== "historique") noteEntree(guide, nom, meme ? "meme" : comment);
   if (guide !== etat.guideMontre) choisitGuide(etat.guides.indexOf(guide), { ouvrePremiere: false });
@@ -105,13 +104,6 @@ export function montrePage(guide, nom, { entiere = false, comment = "suite" } = 
   if (comment !== "premiere") annonceDiscretement(`${page.titre || nom}${etat.guides.length > 1 ? `, ${guide.folder}` : ""}`);
   elements.cadre.contentWindow.location.replace(urlApercu);
 }
-
-elements.retrace.addEventListener("click", () => {
-  retrace();
-});
-elements.contenu.addEventListener("click", () => {
-  if (etat.pageMontree && etat.pageMontree.guide.firstPage !== null) montrePage(etat.pageMontree.guide, etat.pageMontree.guide.firstPage);
-});
 
 // What the preview says of a link that opens no page, by what the site's
 // report says of it.
@@ -162,10 +154,6 @@ function suitLien(event) {
   montrePage(cible.guide, cible.nom);
 }
 
-elements["partiel-tout"].addEventListener("click", () => {
-  if (etat.pageMontree) montrePage(etat.pageMontree.guide, etat.pageMontree.nom, { entiere: true });
-});
-
 // On a narrow screen the page's 80 columns wrap, each link's label kept on
 // one line when it fits, and wrapped within itself when it is wider than a
 // line, so that the preview never scrolls sideways; the page's bytes are not
@@ -198,36 +186,57 @@ function libereLesLongs(doc) {
 ETROIT.addEventListener("change", () => {
   if (elements.cadre.contentDocument) ajusteApercu(elements.cadre.contentDocument);
 });
-new ResizeObserver(() => {
-  const doc = elements.cadre.contentDocument;
-  if (doc && ETROIT.matches && doc.getElementById("pagesmith-etroit")) libereLesLongs(doc);
-}).observe(elements.cadre);
 
-elements.cadre.addEventListener("load", () => {
-  const doc = elements.cadre.contentDocument;
-  if (!doc) return;
-  // A guide dropped on the preview is taken as anywhere else.
-  doc.addEventListener("dragover", survole);
-  doc.addEventListener("drop", depose);
-  doc.addEventListener("dragleave", (event) => {
-    if (!event.relatedTarget) document.body.classList.remove("survol");
-  });
-  if (!elements.cadre.dataset.attendu) return;
-  ajusteApercu(doc);
-  elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
-  elements.cadre.dataset.guide = etat.pageMontree ? etat.pageMontree.guide.name : "";
-  doc.addEventListener("click", suitLien);
-  if (suite) ajouteLaSuite(doc, suite);
-  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
-  doc.addEventListener("auxclick", (event) => {
-    if (event.button === 1) suitLien(event);
-  });
-});
+// The page's elements wired to this module, once, by page.js; depot's
+// survole and depose take what is dragged over and dropped on the preview.
+let depot = null;
+export function installeApercu(depotDuPage) {
+  depot = depotDuPage;
+  surDemande("page", montrePage);
 
-elements.saut.addEventListener("click", (event) => {
-  event.preventDefault();
-  const doc = elements.cadre.contentDocument;
-  const lien = doc && doc.querySelector("a[href]");
-  if (lien) lien.focus();
-  else elements.cadre.focus();
-});
+  elements.retrace.addEventListener("click", () => {
+    retrace();
+  });
+
+  elements.contenu.addEventListener("click", () => {
+    if (etat.pageMontree && etat.pageMontree.guide.firstPage !== null) montrePage(etat.pageMontree.guide, etat.pageMontree.guide.firstPage);
+  });
+
+  elements["partiel-tout"].addEventListener("click", () => {
+    if (etat.pageMontree) montrePage(etat.pageMontree.guide, etat.pageMontree.nom, { entiere: true });
+  });
+
+  new ResizeObserver(() => {
+    const doc = elements.cadre.contentDocument;
+    if (doc && ETROIT.matches && doc.getElementById("pagesmith-etroit")) libereLesLongs(doc);
+  }).observe(elements.cadre);
+
+  elements.cadre.addEventListener("load", () => {
+    const doc = elements.cadre.contentDocument;
+    if (!doc) return;
+    // A guide dropped on the preview is taken as anywhere else.
+    doc.addEventListener("dragover", depot.survole);
+    doc.addEventListener("drop", depot.depose);
+    doc.addEventListener("dragleave", (event) => {
+      if (!event.relatedTarget) document.body.classList.remove("survol");
+    });
+    if (!elements.cadre.dataset.attendu) return;
+    ajusteApercu(doc);
+    elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
+    elements.cadre.dataset.guide = etat.pageMontree ? etat.pageMontree.guide.name : "";
+    doc.addEventListener("click", suitLien);
+    if (suite) ajouteLaSuite(doc, suite);
+    if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
+    doc.addEventListener("auxclick", (event) => {
+      if (event.button === 1) suitLien(event);
+    });
+  });
+
+  elements.saut.addEventListener("click", (event) => {
+    event.preventDefault();
+    const doc = elements.cadre.contentDocument;
+    const lien = doc && doc.querySelector("a[href]");
+    if (lien) lien.focus();
+    else elements.cadre.focus();
+  });
+}

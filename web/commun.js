@@ -2,7 +2,7 @@
 // words for sizes and counts, the status line, and the pauses that keep long
 // work from holding the page up.
 export const elements = {};
-for (const id of [
+const IDS = [
   "fichier", "depot", "prefixe", "convertir", "bilan", "progres", "bilan-texte", "resultat", "choix-guide",
   "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
   "partiel-texte", "partiel-tout", "progres-zip", "zip-contenu", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
@@ -12,8 +12,10 @@ for (const id of [
   "tableau-guides", "tableau-corps", "tableau-titre", "dossier", "ajout", "ajout-dossier", "ajouts",
   "recherche-forme", "recherche-bilan", "trouves", "annuler-zip", "guide-montre", "titre-tour", "defaire",
   "defaire-texte", "defaire-bouton", "question", "question-texte", "remplace", "ajoute-au-set", "garde-le-set",
-]) {
-  elements[id] = document.getElementById(id);
+];
+// The elements found, once the page's document is there (page.js).
+export function trouveElements() {
+  for (const id of IDS) elements[id] = document.getElementById(id);
 }
 
 // What the modules of the page share: the guides last given, each a name
@@ -53,6 +55,14 @@ export function taille(octets) {
 export function pluriel(n, mot) {
   return `${n} ${mot}${n === 1 ? "" : "s"}`;
 }
+
+// The files of a dropped folder that were skipped, in words: how many, and
+// a few of their names.
+export function motsDesSautes(liste, mot) {
+  const noms = liste.slice(0, 3).map((e) => e.name).join(", ");
+  return `${pluriel(liste.length, mot)} skipped, not guides (${noms}${liste.length > 3 ? ", ..." : ""})`;
+}
+
 
 // What the status line under the form says: busy with a task, or what
 // came of it.

@@ -1,17 +1,7 @@
 // What the user gives: guides picked or dropped, a folder dropped, the
 // prefix and "Convert again".
-import { annonce, elements, etat, pluriel } from "./commun.js";
+import { annonce, elements, etat, motsDesSautes } from "./commun.js";
 import { ajouteSources, convertit, prendSources } from "./tour.js";
-
-// A picked file is read again for each run; picking the same file again
-// converts it again.
-elements.fichier.addEventListener("change", () => {
-  const fichiers = Array.from(elements.fichier.files);
-  elements.fichier.value = "";
-  prendSources(fichiers.map((f) => sourceDe(f)));
-});
-elements.convertir.addEventListener("click", () => convertit());
-elements.prefixe.addEventListener("change", () => convertit());
 
 // The whole window takes a dropped guide or folder, the preview included:
 // the browser opens nothing that is dropped on the page.
@@ -21,16 +11,6 @@ export function survole(event) {
   if (event.dataTransfer) event.dataTransfer.dropEffect = "copy";
   document.body.classList.add("survol");
 }
-window.addEventListener("dragenter", (event) => {
-  voileCompte += 1;
-  survole(event);
-});
-window.addEventListener("dragover", survole);
-window.addEventListener("dragleave", () => {
-  voileCompte = Math.max(0, voileCompte - 1);
-  if (voileCompte === 0) document.body.classList.remove("survol");
-});
-window.addEventListener("drop", depose);
 
 // Whether a file of a dropped folder is a guide: its name ends with .guide,
 // or it begins as AmigaGuide documents do, with @database (guides are often
@@ -87,35 +67,6 @@ function rienDansLeDossier(autres) {
   );
 }
 
-// A folder picked in place of the set.
-elements.dossier.addEventListener("change", async () => {
-  const { guides, autres, dossier } = await guidesDuDossierChoisi(elements.dossier.files);
-  elements.dossier.value = "";
-  if (guides.length === 0) {
-    rienDansLeDossier(autres);
-    return;
-  }
-  prendSources(guides, { sautes: autres, dossier });
-});
-
-// Guides, or a folder of them, added to the set shown: only they are
-// converted, and the links of the whole set followed afresh.
-elements.ajout.addEventListener("change", () => {
-  const fichiers = Array.from(elements.ajout.files);
-  elements.ajout.value = "";
-  ajouteSources(fichiers.map((f) => sourceDe(f)));
-});
-elements["ajout-dossier"].addEventListener("change", async () => {
-  const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
-  elements["ajout-dossier"].value = "";
-  if (guides.length === 0) {
-    rienDansLeDossier(autres);
-    return;
-  }
-  etat.sautes = [...etat.sautes, ...autres];
-  ajouteSources(guides);
-});
-
 // The guides of a dropped folder, at any depth, and the other files, which
 // are skipped. Each guide is read from the folder at each run.
 async function guidesDuDossier(dossier, out, autres) {
@@ -129,13 +80,6 @@ async function guidesDuDossier(dossier, out, autres) {
       else autres.push(entree);
     }
   }
-}
-
-// The files of a dropped folder that were skipped, in words: how many, and
-// a few of their names.
-export function motsDesSautes(liste, mot) {
-  const noms = liste.slice(0, 3).map((e) => e.name).join(", ");
-  return `${pluriel(liste.length, mot)} skipped, not guides (${noms}${liste.length > 3 ? ", ..." : ""})`;
 }
 
 // What was dropped, read while the drop event lasts (the browser forgets its
@@ -183,4 +127,63 @@ export async function depose(event) {
     })),
     { sautes, dossier },
   );
+}
+
+// The page's elements wired to this module, once, by page.js.
+export function installeEntree() {
+  // A picked file is read again for each run; picking the same file again
+  // converts it again.
+  elements.fichier.addEventListener("change", () => {
+    const fichiers = Array.from(elements.fichier.files);
+    elements.fichier.value = "";
+    prendSources(fichiers.map((f) => sourceDe(f)));
+  });
+
+  elements.convertir.addEventListener("click", () => convertit());
+
+  elements.prefixe.addEventListener("change", () => convertit());
+
+  window.addEventListener("dragenter", (event) => {
+    voileCompte += 1;
+    survole(event);
+  });
+
+  window.addEventListener("dragover", survole);
+
+  window.addEventListener("dragleave", () => {
+    voileCompte = Math.max(0, voileCompte - 1);
+    if (voileCompte === 0) document.body.classList.remove("survol");
+  });
+
+  window.addEventListener("drop", depose);
+
+  // A folder picked in place of the set.
+  elements.dossier.addEventListener("change", async () => {
+    const { guides, autres, dossier } = await guidesDuDossierChoisi(elements.dossier.files);
+    elements.dossier.value = "";
+    if (guides.length === 0) {
+      rienDansLeDossier(autres);
+      return;
+    }
+    prendSources(guides, { sautes: autres, dossier });
+  });
+
+  // Guides, or a folder of them, added to the set shown: only they are
+  // converted, and the links of the whole set followed afresh.
+  elements.ajout.addEventListener("change", () => {
+    const fichiers = Array.from(elements.ajout.files);
+    elements.ajout.value = "";
+    ajouteSources(fichiers.map((f) => sourceDe(f)));
+  });
+
+  elements["ajout-dossier"].addEventListener("change", async () => {
+    const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
+    elements["ajout-dossier"].value = "";
+    if (guides.length === 0) {
+      rienDansLeDossier(autres);
+      return;
+    }
+    etat.sautes = [...etat.sautes, ...autres];
+    ajouteSources(guides);
+  });
 }

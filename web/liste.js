@@ -2,7 +2,7 @@
 // beside it; a filter on both; typing in the list moves to the first title
 // that begins with the letters typed.
 import { elements, etat } from "./commun.js";
-import { montrePage } from "./apercu.js";
+import { montrePage } from "./vue.js";
 
 // The list of pages: one Tab stop, moved with the arrow keys, and only the
 // entries in sight (and the one that holds the focus) in the document, so
@@ -165,34 +165,6 @@ function activeLigne(i, focus) {
   if (focus) vue.rendus.get(vue.actif).focus({ preventScroll: true });
 }
 
-elements.pages.addEventListener("scroll", dessineFenetre, { passive: true });
-new ResizeObserver(() => {
-  if (etat.guideMontre) dessineFenetre();
-}).observe(elements.pages);
-elements.pages.addEventListener("click", (event) => {
-  const bouton = event.target.closest("button[data-nom]");
-  if (!bouton) return;
-  activeLigne(Number(bouton.dataset.rang), false);
-  montrePage(etat.guideMontre, bouton.dataset.nom);
-});
-elements.pages.addEventListener("keydown", (event) => {
-  const parPage = Math.max(1, Math.floor(elements.pages.clientHeight / HAUTEUR_LIGNE) - 1);
-  const sauts = { ArrowDown: 1, ArrowUp: -1, PageDown: parPage, PageUp: -parPage };
-  if (event.key in sauts) activeLigne(vue.actif + sauts[event.key], true);
-  else if (event.key === "Home") activeLigne(0, true);
-  else if (event.key === "End") activeLigne(vue.noms.length - 1, true);
-  else if (
-    event.key.length === 1 &&
-    !event.ctrlKey &&
-    !event.metaKey &&
-    !event.altKey &&
-    (event.key !== " " || performance.now() < finDeFrappe)
-  ) {
-    tape(event.key);
-  } else return;
-  event.preventDefault();
-});
-
 // The letters typed in the list within a second of each other: the first
 // title from the entry after the active one (from the active one once more
 // than one letter is typed) that begins with them takes the focus.
@@ -214,12 +186,6 @@ function tape(lettre) {
     }
   }
 }
-elements.filtre.addEventListener("input", dessineListe);
-elements.filtre.addEventListener("keydown", (event) => {
-  if (event.key !== "ArrowDown" || vue.noms.length === 0) return;
-  event.preventDefault();
-  activeLigne(vue.actif, true);
-});
 
 export function marquePageCourante() {
   if (!etat.pageMontree || etat.pageMontree.guide !== etat.guideMontre) {
@@ -229,4 +195,46 @@ export function marquePageCourante() {
   const i = vue.noms.indexOf(etat.pageMontree.nom);
   if (i >= 0) activeLigne(i, false);
   else for (const bouton of vue.rendus.values()) marqueLigne(bouton);
+}
+
+// The page's elements wired to this module, once, by page.js.
+export function installeListe() {
+  elements.pages.addEventListener("scroll", dessineFenetre, { passive: true });
+
+  new ResizeObserver(() => {
+    if (etat.guideMontre) dessineFenetre();
+  }).observe(elements.pages);
+
+  elements.pages.addEventListener("click", (event) => {
+    const bouton = event.target.closest("button[data-nom]");
+    if (!bouton) return;
+    activeLigne(Number(bouton.dataset.rang), false);
+    montrePage(etat.guideMontre, bouton.dataset.nom);
+  });
+
+  elements.pages.addEventListener("keydown", (event) => {
+    const parPage = Math.max(1, Math.floor(elements.pages.clientHeight / HAUTEUR_LIGNE) - 1);
+    const sauts = { ArrowDown: 1, ArrowUp: -1, PageDown: parPage, PageUp: -parPage };
+    if (event.key in sauts) activeLigne(vue.actif + sauts[event.key], true);
+    else if (event.key === "Home") activeLigne(0, true);
+    else if (event.key === "End") activeLigne(vue.noms.length - 1, true);
+    else if (
+      event.key.length === 1 &&
+      !event.ctrlKey &&
+      !event.metaKey &&
+      !event.altKey &&
+      (event.key !== " " || performance.now() < finDeFrappe)
+    ) {
+      tape(event.key);
+    } else return;
+    event.preventDefault();
+  });
+
+  elements.filtre.addEventListener("input", dessineListe);
+
+  elements.filtre.addEventListener("keydown", (event) => {
+    if (event.key !== "ArrowDown" || vue.noms.length === 0) return;
+    event.preventDefault();
+    activeLigne(vue.actif, true);
+  });
 }

@@ -1,13 +1,11 @@
 // The result of a run on screen: each guide's console and status, its
 // pages not in the result, the guide chosen, and what the run gave in words.
-import { ETROIT, annonce, elements, etat, parTranches, pause, pluriel } from "./commun.js";
-import { montrePage } from "./apercu.js";
+import { ETROIT, annonce, elements, etat, motsDesSautes, parTranches, pause, pluriel } from "./commun.js";
 import { montreEntree, noteEntree, profondeur } from "./historique.js";
-import { motsDesSautes } from "./entree.js";
 import { afficheLiens, guidePrincipal } from "./liens.js";
 import { dessineListe } from "./liste.js";
 import { videRecherche } from "./recherche.js";
-import { retireGuide } from "./tour.js";
+import { montrePage, retireGuide, surDemande } from "./vue.js";
 import { offreZip } from "./zip.js";
 
 const LISTE_FILTRABLE = 40;
@@ -127,7 +125,7 @@ function afficheAvertissements(guide) {
 
 // Shows one guide of the run: its console, its status, its pages, and its
 // first page in the preview unless a page is named.
-export function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
+function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
   etat.guideMontre = etat.guides[index];
   elements.guides.value = String(index);
   afficheConsole(etat.guideMontre);
@@ -245,27 +243,6 @@ function ligneDuTableau(i) {
   ligne.append(retrait);
   return ligne;
 }
-elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
-  const bouton = event.target.closest("button[data-cle]");
-  if (!bouton) return;
-  tri.sens = tri.cle === bouton.dataset.cle ? -tri.sens : 1;
-  tri.cle = bouton.dataset.cle;
-  afficheTableau();
-  elements["tableau-guides"].querySelector(`button[data-cle="${tri.cle}"]`).focus();
-});
-elements["tableau-corps"].addEventListener("click", (event) => {
-  const retire = event.target.closest("button[data-retire]");
-  if (retire) {
-    retireGuide(etat.guides[Number(retire.dataset.retire)]);
-    return;
-  }
-  const bouton = event.target.closest("button[data-rang]");
-  if (!bouton) return;
-  choisitGuide(Number(bouton.dataset.rang));
-  for (const ligne of elements["tableau-corps"].rows) ligne.classList.toggle("montre", ligne.dataset.rang === bouton.dataset.rang);
-});
-
-elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));
 
 // What the run gave, in a sentence for the live region: the guide's name and
 // outcome, or a count of outcomes for several guides; then the links that
@@ -387,3 +364,30 @@ function metEnVue() {
   elements["titre-resultat"].scrollIntoView({ block: ETROIT.matches ? "start" : "nearest" });
 }
 
+// The page's elements wired to this module, once, by page.js.
+export function installeResultat() {
+  surDemande("guide", choisitGuide);
+
+  elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
+    const bouton = event.target.closest("button[data-cle]");
+    if (!bouton) return;
+    tri.sens = tri.cle === bouton.dataset.cle ? -tri.sens : 1;
+    tri.cle = bouton.dataset.cle;
+    afficheTableau();
+    elements["tableau-guides"].querySelector(`button[data-cle="${tri.cle}"]`).focus();
+  });
+
+  elements["tableau-corps"].addEventListener("click", (event) => {
+    const retire = event.target.closest("button[data-retire]");
+    if (retire) {
+      retireGuide(etat.guides[Number(retire.dataset.retire)]);
+      return;
+    }
+    const bouton = event.target.closest("button[data-rang]");
+    if (!bouton) return;
+    choisitGuide(Number(bouton.dataset.rang));
+    for (const ligne of elements["tableau-corps"].rows) ligne.classList.toggle("montre", ligne.dataset.rang === bouton.dataset.rang);
+  });
+
+  elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));
+}

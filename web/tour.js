@@ -6,6 +6,7 @@ import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
 import { suitLesLiens } from "./liens.js";
 import { arreteLeSite, faitLeSite, lanceLeSite } from "./arbre.js";
 import { effaceTour, enregistreTour, litTour } from "./reserve.js";
+import { surDemande } from "./vue.js";
 import { afficheTour } from "./resultat.js";
 import { retireZip } from "./zip.js";
 // The converter compiled once, for every worker to instantiate afresh:
@@ -374,7 +375,7 @@ async function enregistre(tour) {
 // The run kept from a reload or an earlier visit, shown as it was left: the
 // page that history names (a reload), else the page last shown.
 const PAS_GARDE = "The run under way when the page was reloaded was not kept";
-async function restaure() {
+export async function restaure() {
   if (location.protocol === "file:") return;
   const coupe = etaitEnCours();
   const garde = await litTour();
@@ -431,18 +432,6 @@ async function restaure() {
   document.body.dataset.reserve = "restaure";
 }
 
-// Cancel ends the conversions at once, the guide under way too, and shows
-// what was converted; a second Cancel stops the site of those.
-elements.annuler.addEventListener("click", () => {
-  if (etat.phase === "site") {
-    elements.annuler.disabled = true;
-    arreteLeSite();
-    return;
-  }
-  etat.annule = etat.tourCourant;
-  arreteLesTravailleurs();
-});
-
 // A short-lived Undo, as mail programs offer one: the words of what was
 // done and a button that undoes it, for a few seconds.
 const DUREE_DEFAIRE = 10000;
@@ -460,11 +449,6 @@ function retireDefaire() {
   defaire = null;
   elements.defaire.hidden = true;
 }
-elements["defaire-bouton"].addEventListener("click", () => {
-  const action = defaire;
-  retireDefaire();
-  if (action) action();
-});
 
 // What the page shows of the run, to show it again.
 function pageGardee() {
@@ -472,37 +456,6 @@ function pageGardee() {
     ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
     : null;
 }
-
-// Forgets the run: the store cleared, the result taken off the screen; Undo
-// shows it again and keeps it again.
-elements.oublier.addEventListener("click", async () => {
-  const avant = {
-    guides: etat.guides,
-    sources: etat.sources,
-    site: etat.site,
-    prefixe: etat.prefixeDuTour,
-    sautes: etat.sautes,
-    dossier: etat.dossierDuSet,
-    entree: pageGardee(),
-  };
-  etat.tourCourant += 1;
-  etat.enCours = false;
-  const efface = await effaceTour();
-  etat.guides = [];
-  etat.sources = [];
-  etat.guideMontre = null;
-  etat.pageMontree = null;
-  elements.convertir.disabled = true;
-  elements.resultat.hidden = true;
-  annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
-    efface ? "" : "echoue");
-  etat.site = null;
-  retireZip();
-  window.pagesmithResult = { guides: [], site: [] };
-  document.body.dataset.reserve = efface ? "efface" : "refuse";
-  if (efface) offreDefaire("The run is forgotten.", () => rappelle(avant));
-  elements.fichier.focus();
-});
 
 // A run forgotten, shown and kept again.
 async function rappelle(avant) {
@@ -520,17 +473,6 @@ async function rappelle(avant) {
   await afficheTour(tour, avant.entree);
   if (tour === etat.tourCourant) enregistre(tour);
 }
-
-// Leaving asks first only while something would be lost: a run under way,
-// or a run that the browser did not keep.
-window.addEventListener("beforeunload", (event) => {
-  if (etat.enCours || (etat.guides.length > 0 && !etat.enregistre)) {
-    event.preventDefault();
-    event.returnValue = "";
-  }
-});
-
-restaure();
 
 // Guides added to the set shown, each converted once: a file of the same
 // path and size as one of the set is not added again (a guide of the same
@@ -605,6 +547,72 @@ function repond(reponse) {
     ajouteSources(question.nouvelles);
   } else elements.fichier.focus();
 }
-elements.remplace.addEventListener("click", () => repond("remplace"));
-elements["ajoute-au-set"].addEventListener("click", () => repond("ajoute"));
-elements["garde-le-set"].addEventListener("click", () => repond("garde"));
+
+// The page's elements wired to this module, once, by page.js.
+export function installeTour() {
+  surDemande("retrait", retireGuide);
+
+  // Cancel ends the conversions at once, the guide under way too, and shows
+  // what was converted; a second Cancel stops the site of those.
+  elements.annuler.addEventListener("click", () => {
+    if (etat.phase === "site") {
+      elements.annuler.disabled = true;
+      arreteLeSite();
+      return;
+    }
+    etat.annule = etat.tourCourant;
+    arreteLesTravailleurs();
+  });
+
+  elements["defaire-bouton"].addEventListener("click", () => {
+    const action = defaire;
+    retireDefaire();
+    if (action) action();
+  });
+
+  // Forgets the run: the store cleared, the result taken off the screen; Undo
+  // shows it again and keeps it again.
+  elements.oublier.addEventListener("click", async () => {
+    const avant = {
+      guides: etat.guides,
+      sources: etat.sources,
+      site: etat.site,
+      prefixe: etat.prefixeDuTour,
+      sautes: etat.sautes,
+      dossier: etat.dossierDuSet,
+      entree: pageGardee(),
+    };
+    etat.tourCourant += 1;
+    etat.enCours = false;
+    const efface = await effaceTour();
+    etat.guides = [];
+    etat.sources = [];
+    etat.guideMontre = null;
+    etat.pageMontree = null;
+    elements.convertir.disabled = true;
+    elements.resultat.hidden = true;
+    annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
+      efface ? "" : "echoue");
+    etat.site = null;
+    retireZip();
+    window.pagesmithResult = { guides: [], site: [] };
+    document.body.dataset.reserve = efface ? "efface" : "refuse";
+    if (efface) offreDefaire("The run is forgotten.", () => rappelle(avant));
+    elements.fichier.focus();
+  });
+
+  // Leaving asks first only while something would be lost: a run under way,
+  // or a run that the browser did not keep.
+  window.addEventListener("beforeunload", (event) => {
+    if (etat.enCours || (etat.guides.length > 0 && !etat.enregistre)) {
+      event.preventDefault();
+      event.returnValue = "";
+    }
+  });
+
+  elements.remplace.addEventListener("click", () => repond("remplace"));
+
+  elements["ajoute-au-set"].addEventListener("click", () => repond("ajoute"));
+
+  elements["garde-le-set"].addEventListener("click", () => repond("garde"));
+}
