@@ -167,7 +167,9 @@ async function run(name, folder) {
     clicked = await cancel();
     await page.waitForFunction(() => document.body.dataset.etat === "converti", null, { timeout: 60000 });
     console.log(`  cancelled halfway: the result shown ${toResult.toFixed(2)} s after Cancel, the site stopped ${((Date.now() - clicked) / 1000).toFixed(2)} s after the second`);
-    // Dropped: the longest task from the drop to the first guide converted.
+    // Dropped: the longest task from the drop to the first guide converted,
+    // once the run cancelled is kept.
+    await page.waitForFunction(() => ["garde", "refuse"].includes(document.body.dataset.reserve), null, { timeout: 600000 });
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.reserve === "restaure", null, { timeout: 1800000 });
     const box = await page.locator("#depot").boundingBox();
