@@ -8,7 +8,7 @@ import { cheminDansLeSite, ouvreDansLeSite, ouvreDansLeTour } from "./arbre.js";
 import { marquePageCourante } from "./liste.js";
 import { marqueDansApercu } from "./recherche.js";
 import { noteEntree, profondeur, retrace } from "./historique.js";
-import { choisitGuide, surDemande } from "./vue.js";
+import { choisitGuide, montre, retiensPageMontree, surDemande } from "./vue.js";
 
 let urlApercu = null;
 
@@ -69,7 +69,7 @@ async function ajouteLaSuite(doc, attendue) {
     if (suite !== attendue) return;
   }
   doc.body.dataset.pagesmithEntiere = "";
-  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
+  if (montre.page) marqueDansApercu(doc, montre.page.guide, montre.page.nom);
 }
 const latin1 = new TextDecoder("iso-8859-1");
 
@@ -79,11 +79,11 @@ const latin1 = new TextDecoder("iso-8859-1");
 // "historique" for a page that Back, Forward or a reload brings back; the
 // whole page when entiere.
 function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
-  const meme = etat.pageMontree && etat.pageMontree.guide === guide && etat.pageMontree.nom === nom;
+  const meme = montre.page && montre.page.guide === guide && montre.page.nom === nom;
   if (comment !== "historique") noteEntree(guide, nom, meme ? "meme" : comment);
-  if (guide !== etat.guideMontre) choisitGuide(etat.guides.indexOf(guide), { ouvrePremiere: false });
+  if (guide !== montre.guide) choisitGuide(etat.guides.indexOf(guide), { ouvrePremiere: false });
   elements.avis.hidden = true;
-  etat.pageMontree = { guide, nom };
+  retiensPageMontree(guide, nom);
   marquePageCourante();
   if (urlApercu) URL.revokeObjectURL(urlApercu);
   const page = pageMontree(guide, nom);
@@ -132,10 +132,10 @@ function motsDuLienMort(mort, href) {
 // refuses the tab, does what a plain click does.
 function suitLien(event) {
   const lien = event.target.closest && event.target.closest("a[href]");
-  if (!lien || !etat.pageMontree) return;
+  if (!lien || !montre.page) return;
   event.preventDefault();
   const href = lien.getAttribute("href");
-  const { guide, nom } = etat.pageMontree;
+  const { guide, nom } = montre.page;
   const depuis = cheminDansLeSite(guide, nom);
   const sansSite = etat.site && etat.site.failure ? ouvreDansLeTour(guide, nom, href) : null;
   const cible = sansSite !== null ? { guide, nom: sansSite } : ouvreDansLeSite(depuis, href);
@@ -199,11 +199,11 @@ export function installeApercu(depotDuPage) {
   });
 
   elements.contenu.addEventListener("click", () => {
-    if (etat.pageMontree && etat.pageMontree.guide.firstPage !== null) montrePage(etat.pageMontree.guide, etat.pageMontree.guide.firstPage);
+    if (montre.page && montre.page.guide.firstPage !== null) montrePage(montre.page.guide, montre.page.guide.firstPage);
   });
 
   elements["partiel-tout"].addEventListener("click", () => {
-    if (etat.pageMontree) montrePage(etat.pageMontree.guide, etat.pageMontree.nom, { entiere: true });
+    if (montre.page) montrePage(montre.page.guide, montre.page.nom, { entiere: true });
   });
 
   new ResizeObserver(() => {
@@ -223,10 +223,10 @@ export function installeApercu(depotDuPage) {
     if (!elements.cadre.dataset.attendu) return;
     ajusteApercu(doc);
     elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
-    elements.cadre.dataset.guide = etat.pageMontree ? etat.pageMontree.guide.name : "";
+    elements.cadre.dataset.guide = montre.page ? montre.page.guide.name : "";
     doc.addEventListener("click", suitLien);
     if (suite) ajouteLaSuite(doc, suite);
-    if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
+    if (montre.page) marqueDansApercu(doc, montre.page.guide, montre.page.nom);
     doc.addEventListener("auxclick", (event) => {
       if (event.button === 1) suitLien(event);
     });

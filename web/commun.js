@@ -20,7 +20,7 @@ export function trouveElements() {
 
 // What the modules of the page share: the guides last given, each a name
 // and a way to read its bytes as they are now; the guides of the last run;
-// the one shown and the one the run opens on; the page in the preview;
+// the one the run opens on (the one shown and its page are vue.js's);
 // whether the run shown is kept in the browser, and whether a run is under
 // way (a newer one stops it) and in which phase ("conversion", "site"); the prefix of the run; the
 // site of the run (arbre.js); the files of a dropped folder that are not
@@ -28,8 +28,6 @@ export function trouveElements() {
 export const etat = {
   sources: [],
   guides: [],
-  guideMontre: null,
-  pageMontree: null,
   principal: 0,
   enregistre: false,
   enCours: false,

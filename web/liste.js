@@ -1,8 +1,8 @@
 // The list of the pages of the guide shown: each page's title, its file name
 // beside it; a filter on both; typing in the list moves to the first title
 // that begins with the letters typed.
-import { elements, etat } from "./commun.js";
-import { montrePage } from "./vue.js";
+import { elements } from "./commun.js";
+import { montre, montrePage } from "./vue.js";
 
 // The list of pages: one Tab stop, moved with the arrow keys, and only the
 // entries in sight (and the one that holds the focus) in the document, so
@@ -54,7 +54,7 @@ function largeurDeListe(guide) {
 }
 
 export function dessineListe() {
-  const guide = etat.guideMontre;
+  const guide = montre.guide;
   elements.pages.parentElement.style.setProperty("--largeur-liste", `${largeurDeListe(guide)}px`);
   const filtre = elements.filtre.hidden ? "" : elements.filtre.value.trim().toLowerCase();
   const bas = minuscules(guide);
@@ -70,7 +70,7 @@ export function dessineListe() {
   vue.rangs = rangs;
   elements.nombre.textContent =
     noms.length === guide.pages.length ? `(${guide.pages.length})` : `(${noms.length} of ${guide.pages.length})`;
-  const courant = etat.pageMontree && etat.pageMontree.guide === guide ? noms.indexOf(etat.pageMontree.nom) : -1;
+  const courant = montre.page && montre.page.guide === guide ? noms.indexOf(montre.page.nom) : -1;
   vue.actif = Math.max(0, courant);
   for (const bouton of vue.rendus.values()) bouton.remove();
   vue.rendus.clear();
@@ -89,7 +89,7 @@ function creeLigne(i) {
   const bouton = document.createElement("button");
   bouton.type = "button";
   bouton.setAttribute("role", "option");
-  const page = etat.guideMontre.pages[vue.rangs[i]];
+  const page = montre.guide.pages[vue.rangs[i]];
   const titre = document.createElement("span");
   titre.className = "titre-page";
   titre.textContent = page.titre || page.name;
@@ -109,7 +109,7 @@ function creeLigne(i) {
 
 function marqueLigne(bouton) {
   const i = Number(bouton.dataset.rang);
-  const montree = etat.pageMontree && etat.pageMontree.guide === etat.guideMontre && etat.pageMontree.nom === vue.noms[i];
+  const montree = montre.page && montre.page.guide === montre.guide && montre.page.nom === vue.noms[i];
   bouton.setAttribute("aria-selected", montree ? "true" : "false");
   if (montree) bouton.setAttribute("aria-current", "page");
   else bouton.removeAttribute("aria-current");
@@ -174,8 +174,8 @@ function tape(lettre) {
   const maintenant = performance.now();
   tapees = maintenant < finDeFrappe ? tapees + lettre.toLowerCase() : lettre.toLowerCase();
   finDeFrappe = maintenant + 1000;
-  minuscules(etat.guideMontre);
-  const titres = etat.guideMontre.titresMinuscules;
+  minuscules(montre.guide);
+  const titres = montre.guide.titresMinuscules;
   const n = vue.noms.length;
   const depart = tapees.length > 1 ? vue.actif : vue.actif + 1;
   for (let k = 0; k < n; k++) {
@@ -188,11 +188,11 @@ function tape(lettre) {
 }
 
 export function marquePageCourante() {
-  if (!etat.pageMontree || etat.pageMontree.guide !== etat.guideMontre) {
+  if (!montre.page || montre.page.guide !== montre.guide) {
     for (const bouton of vue.rendus.values()) marqueLigne(bouton);
     return;
   }
-  const i = vue.noms.indexOf(etat.pageMontree.nom);
+  const i = vue.noms.indexOf(montre.page.nom);
   if (i >= 0) activeLigne(i, false);
   else for (const bouton of vue.rendus.values()) marqueLigne(bouton);
 }
@@ -202,14 +202,14 @@ export function installeListe() {
   elements.pages.addEventListener("scroll", dessineFenetre, { passive: true });
 
   new ResizeObserver(() => {
-    if (etat.guideMontre) dessineFenetre();
+    if (montre.guide) dessineFenetre();
   }).observe(elements.pages);
 
   elements.pages.addEventListener("click", (event) => {
     const bouton = event.target.closest("button[data-nom]");
     if (!bouton) return;
     activeLigne(Number(bouton.dataset.rang), false);
-    montrePage(etat.guideMontre, bouton.dataset.nom);
+    montrePage(montre.guide, bouton.dataset.nom);
   });
 
   elements.pages.addEventListener("keydown", (event) => {

@@ -5,7 +5,7 @@ import { montreEntree, noteEntree, profondeur } from "./historique.js";
 import { afficheLiens, guidePrincipal } from "./liens.js";
 import { dessineListe } from "./liste.js";
 import { videRecherche } from "./recherche.js";
-import { montrePage, retireGuide, surDemande } from "./vue.js";
+import { montre, montrePage, retiensGuideMontre, retireGuide, surChangement, surDemande } from "./vue.js";
 import { offreZip } from "./zip.js";
 
 const LISTE_FILTRABLE = 40;
@@ -126,23 +126,22 @@ function afficheAvertissements(guide) {
 // Shows one guide of the run: its console, its status, its pages, and its
 // first page in the preview unless a page is named.
 function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
-  etat.guideMontre = etat.guides[index];
+  retiensGuideMontre(etat.guides[index]);
   elements.guides.value = String(index);
-  afficheConsole(etat.guideMontre);
-  elements.lignes.textContent = `(${pluriel(etat.guideMontre.lignes.length, "line")})`;
-  afficheStatut(etat.guideMontre);
-  afficheAbsentes(etat.guideMontre);
-  afficheAvertissements(etat.guideMontre);
-  elements.filtre.hidden = etat.guideMontre.pages.length <= LISTE_FILTRABLE;
+  afficheConsole(montre.guide);
+  elements.lignes.textContent = `(${pluriel(montre.guide.lignes.length, "line")})`;
+  afficheStatut(montre.guide);
+  afficheAbsentes(montre.guide);
+  afficheAvertissements(montre.guide);
+  elements.filtre.hidden = montre.guide.pages.length <= LISTE_FILTRABLE;
   elements.filtre.value = "";
   dessineListe();
   if (!ouvrePremiere) return;
-  if (etat.guideMontre.firstPage !== null) {
-    montrePage(etat.guideMontre, etat.guideMontre.firstPage, { comment });
+  if (montre.guide.firstPage !== null) {
+    montrePage(montre.guide, montre.guide.firstPage, { comment });
     return;
   }
-  if (comment !== "historique") noteEntree(etat.guideMontre, null, comment);
-  etat.pageMontree = null;
+  if (comment !== "historique") noteEntree(montre.guide, null, comment);
   elements.partiel.hidden = true;
   elements.retrace.disabled = profondeur() === 0;
   elements.contenu.disabled = true;
@@ -150,7 +149,7 @@ function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
   delete elements.cadre.dataset.nom;
   delete elements.cadre.dataset.attendu;
   elements.cadre.contentWindow.location.replace("about:blank");
-  elements.avis.textContent = etat.guideMontre.pasUnGuide
+  elements.avis.textContent = montre.guide.pasUnGuide
     ? "No node found: this does not look like an AmigaGuide document."
     : "No page was written.";
   elements.avis.hidden = false;
@@ -211,7 +210,7 @@ function ligneDuTableau(i) {
   const g = etat.guides[i];
   const ligne = document.createElement("tr");
   ligne.dataset.rang = String(i);
-  if (g === etat.guideMontre) ligne.className = "montre";
+  if (g === montre.guide) ligne.className = "montre";
   const cellule = (texte, classe = "") => {
     const td = document.createElement("td");
     td.textContent = texte;
@@ -317,7 +316,7 @@ export async function afficheTour(tour, entree = null, { provisoire = false, cal
   // The guide shown in a task of its own; a newer run may have begun.
   await pause();
   if (tour !== etat.tourCourant) return;
-  etat.pageMontree = null;
+  retiensGuideMontre(null);
   etat.principal = guidePrincipal(etat.dossierDuSet);
   videRecherche();
   // On a phone the console is folded, so that the preview starts on the
@@ -325,7 +324,7 @@ export async function afficheTour(tour, entree = null, { provisoire = false, cal
   elements["console-repliee"].open = !ETROIT.matches;
   if (entree) {
     montreEntree(entree, etat.principal);
-    if (etat.guideMontre) noteEntree(etat.guideMontre, etat.pageMontree ? etat.pageMontree.nom : null, "meme");
+    if (montre.guide) noteEntree(montre.guide, montre.page ? montre.page.nom : null, "meme");
   } else {
     choisitGuide(etat.principal, { comment: "premiere" });
   }
@@ -367,6 +366,16 @@ function metEnVue() {
 // The page's elements wired to this module, once, by page.js.
 export function installeResultat() {
   surDemande("guide", choisitGuide);
+  // The table's row of the guide shown, however it came to be shown.
+  let rangMontre = -1;
+  surChangement(({ guide }) => {
+    const rang = guide ? etat.guides.indexOf(guide) : -1;
+    if (rang === rangMontre) return;
+    rangMontre = rang;
+    for (const ligne of elements["tableau-corps"].querySelectorAll("tr.montre")) ligne.classList.remove("montre");
+    const ligne = elements["tableau-corps"].querySelector(`tr[data-rang="${rang}"]`);
+    if (ligne) ligne.classList.add("montre");
+  });
 
   elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
     const bouton = event.target.closest("button[data-cle]");
@@ -386,7 +395,6 @@ export function installeResultat() {
     const bouton = event.target.closest("button[data-rang]");
     if (!bouton) return;
     choisitGuide(Number(bouton.dataset.rang));
-    for (const ligne of elements["tableau-corps"].rows) ligne.classList.toggle("montre", ligne.dataset.rang === bouton.dataset.rang);
   });
 
   elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));

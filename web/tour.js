@@ -6,7 +6,7 @@ import { analyse, dossiers, guideEnEchec, refusDuPrefixe } from "./analyse.js";
 import { suitLesLiens } from "./liens.js";
 import { arreteLeSite, faitLeSite, lanceLeSite } from "./arbre.js";
 import { effaceTour, enregistreTour, litTour } from "./reserve.js";
-import { surDemande } from "./vue.js";
+import { montre, retiensGuideMontre, surDemande } from "./vue.js";
 import { afficheTour } from "./resultat.js";
 import { retireZip } from "./zip.js";
 // The converter compiled once, for every worker to instantiate afresh:
@@ -163,8 +163,8 @@ export async function convertit({ ajout = false } = {}) {
   const prefixe = elements.prefixe.value;
   // A guide added or removed leaves the page shown where it is.
   const gardee =
-    ajout && etat.guideMontre
-      ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
+    ajout && montre.guide
+      ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null }
       : null;
   const refus = refusDuPrefixe(prefixe);
   if (refus) {
@@ -315,8 +315,8 @@ async function montreLeTour(tour, faits, prefixe, { entree = null, dAbord = fals
     if (tour !== etat.tourCourant) return false;
     await afficheTour(tour, entree, { provisoire: true, calme });
     if (tour !== etat.tourCourant) return false;
-    entree = etat.guideMontre
-      ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
+    entree = montre.guide
+      ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null }
       : entree;
   }
   etat.phase = "site";
@@ -452,8 +452,8 @@ function retireDefaire() {
 
 // What the page shows of the run, to show it again.
 function pageGardee() {
-  return etat.guideMontre
-    ? { guide: etat.guideMontre.folder, nom: etat.pageMontree ? etat.pageMontree.nom : null }
+  return montre.guide
+    ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null }
     : null;
 }
 
@@ -587,8 +587,7 @@ export function installeTour() {
     const efface = await effaceTour();
     etat.guides = [];
     etat.sources = [];
-    etat.guideMontre = null;
-    etat.pageMontree = null;
+    retiensGuideMontre(null);
     elements.convertir.disabled = true;
     elements.resultat.hidden = true;
     annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
