@@ -27,7 +27,8 @@ const work = mkdtempSync(join(tmpdir(), "pagesmith-archive-"));
 // The real guides, in COPIES subfolders of one folder.
 function realFolder() {
   const folder = join(work, "real");
-  for (let i = 0; i < Number(copies); i++) cpSync(corpus, join(folder, `part-${String(i).padStart(2, "0")}`), { recursive: true });
+  for (let i = 0; i < Number(copies); i++)
+    cpSync(corpus, join(folder, `part-${String(i).padStart(2, "0")}`), { recursive: true });
   return folder;
 }
 
@@ -43,7 +44,8 @@ function generatedFolder() {
     let text = `@database g${g}.guide\n@node Main "Guide ${g}"\n@{"contents" link /Contents.guide/Main} @{"next" link g${g + 1}.guide/Main}\n`;
     text += `${"A line of the guide's text, as long as lines of text are. ".repeat(4)}\n`.repeat(40);
     text += "@endnode\n";
-    for (let n = 0; n < 6; n++) text += `@node P${n} "Page ${n} of guide ${g}"\n@{"back" link Main}\n${"words ".repeat(200)}\n@endnode\n`;
+    for (let n = 0; n < 6; n++)
+      text += `@node P${n} "Page ${n} of guide ${g}"\n@{"back" link Main}\n${"words ".repeat(200)}\n@endnode\n`;
     writeFileSync(join(sub, `g${g}.guide`), text, "latin1");
   }
   return folder;
@@ -56,11 +58,14 @@ const countFiles = (folder) =>
 function browserMemory(pid) {
   try {
     const out = execFileSync("ps", ["-e", "-o", "pid=,ppid=,rss="], { encoding: "utf8" });
-    const rows = out.trim().split("\n").map((l) => l.trim().split(/\s+/).map(Number));
+    const rows = out
+      .trim()
+      .split("\n")
+      .map((l) => l.trim().split(/\s+/).map(Number));
     const ours = new Set([pid]);
-    for (let grew = true; grew; ) {
+    for (let grew = true; grew;) {
       grew = false;
-      for (const [p, pp] of rows) if (ours.has(pp) && !ours.has(p)) ours.add(p), (grew = true);
+      for (const [p, pp] of rows) if (ours.has(pp) && !ours.has(p)) (ours.add(p), (grew = true));
     }
     return rows.filter(([p]) => ours.has(p)).reduce((n, r) => n + r[2], 0) / 1024;
   } catch {
@@ -96,7 +101,8 @@ async function run(name, folder) {
       new MutationObserver(() => {
         const said = document.getElementById("avance-texte").textContent.slice(0, 40);
         const last = window.checkSaid[window.checkSaid.length - 1];
-        if (!last || last.said.slice(0, 12) !== said.slice(0, 12)) window.checkSaid.push({ at: performance.now(), said });
+        if (!last || last.said.slice(0, 12) !== said.slice(0, 12))
+          window.checkSaid.push({ at: performance.now(), said });
       }).observe(document.getElementById("avance"), { subtree: true, childList: true, characterData: true });
     });
   });
@@ -113,9 +119,13 @@ async function run(name, folder) {
     const start = Date.now();
     await page.setInputFiles("#dossier", folder);
     const picked = Date.now();
-    await page.waitForFunction(() => ["converti", "echec"].includes(document.body.dataset.etat), null, { timeout: 1800000 });
+    await page.waitForFunction(() => ["converti", "echec"].includes(document.body.dataset.etat), null, {
+      timeout: 1800000,
+    });
     const ran = (Date.now() - start) / 1000;
-    await page.waitForFunction(() => ["garde", "refuse"].includes(document.body.dataset.reserve), null, { timeout: 600000 });
+    await page.waitForFunction(() => ["garde", "refuse"].includes(document.body.dataset.reserve), null, {
+      timeout: 600000,
+    });
     const said = await page.evaluate(() => ({
       bilan: document.getElementById("bilan").textContent.trim().slice(0, 160),
       longest: Math.max(0, ...window.checkTasks.map((t) => t.duration)),
@@ -151,7 +161,11 @@ async function run(name, folder) {
     await page.setInputFiles("#dossier", folder);
     await page.waitForSelector("#question:not([hidden])");
     await page.click("#remplace");
-    await page.waitForFunction(() => document.getElementById("progres").value > document.getElementById("progres").max / 2, null, { timeout: 600000 });
+    await page.waitForFunction(
+      () => document.getElementById("progres").value > document.getElementById("progres").max / 2,
+      null,
+      { timeout: 600000 },
+    );
     // Clicked as a user clicks, the mouse at the button: Playwright's own
     // checks before a click wait behind the page's queued work.
     const cancel = async () => {
@@ -161,15 +175,25 @@ async function run(name, folder) {
       return clicked;
     };
     let clicked = await cancel();
-    await page.waitForFunction(() => document.getElementById("bilan").textContent.includes("cancelled after"), null, { timeout: 60000 });
+    await page.waitForFunction(() => document.getElementById("bilan").textContent.includes("cancelled after"), null, {
+      timeout: 60000,
+    });
     const toResult = (Date.now() - clicked) / 1000;
-    await page.waitForFunction(() => document.getElementById("avance-texte").textContent.startsWith("Making the site"), null, { timeout: 60000 });
+    await page.waitForFunction(
+      () => document.getElementById("avance-texte").textContent.startsWith("Making the site"),
+      null,
+      { timeout: 60000 },
+    );
     clicked = await cancel();
     await page.waitForFunction(() => document.body.dataset.etat === "converti", null, { timeout: 60000 });
-    console.log(`  cancelled halfway: the result shown ${toResult.toFixed(2)} s after Cancel, the site stopped ${((Date.now() - clicked) / 1000).toFixed(2)} s after the second`);
+    console.log(
+      `  cancelled halfway: the result shown ${toResult.toFixed(2)} s after Cancel, the site stopped ${((Date.now() - clicked) / 1000).toFixed(2)} s after the second`,
+    );
     // Dropped: the longest task from the drop to the first guide converted,
     // once the run cancelled is kept.
-    await page.waitForFunction(() => ["garde", "refuse"].includes(document.body.dataset.reserve), null, { timeout: 600000 });
+    await page.waitForFunction(() => ["garde", "refuse"].includes(document.body.dataset.reserve), null, {
+      timeout: 600000,
+    });
     await page.reload();
     await page.waitForFunction(() => document.body.dataset.reserve === "restaure", null, { timeout: 1800000 });
     const box = await page.locator("#depot").boundingBox();
@@ -177,11 +201,16 @@ async function run(name, folder) {
     const cdp = await page.context().newCDPSession(page);
     const data = { items: [], files: [folder], dragOperationsMask: 1 };
     const dropped = await page.evaluate(() => performance.now());
-    for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+    for (const type of ["dragEnter", "dragOver", "drop"])
+      await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
     await cdp.detach();
     await page.waitForSelector("#question:not([hidden])", { timeout: 600000 });
     await page.click("#remplace");
-    await page.waitForFunction(() => document.getElementById("avance-texte").textContent.startsWith("Converting"), null, { timeout: 600000 });
+    await page.waitForFunction(
+      () => document.getElementById("avance-texte").textContent.startsWith("Converting"),
+      null,
+      { timeout: 600000 },
+    );
     const droppedTask = await page.evaluate(
       (since) => Math.max(0, ...window.checkTasks.filter((t) => t.startTime >= since).map((t) => t.duration)),
       dropped,

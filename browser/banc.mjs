@@ -30,7 +30,10 @@ export function guideWriter(work, encoding) {
 // status, pages by name (UTF-8, as the converter names them).
 export function nativeRun(pagesmith, guidePath, prefix) {
   const folder = mkdtempSync(join(tmpdir(), "pagesmith-native-"));
-  const parts = prefix.split("/").slice(0, -1).filter((p) => p !== "" && p !== ".");
+  const parts = prefix
+    .split("/")
+    .slice(0, -1)
+    .filter((p) => p !== "" && p !== ".");
   for (let i = 1; i <= parts.length; i++) mkdirSync(join(folder, ...parts.slice(0, i)), { recursive: true });
   const run = spawnSync(resolve(pagesmith), prefix === "" ? [guidePath] : [guidePath, prefix], {
     cwd: folder,
@@ -86,7 +89,8 @@ export async function zipFiles(JSZip, bytes) {
   const top = names.length > 0 ? names[0].split("/")[0] : "";
   for (const name of names) {
     if (!name.startsWith(`${top}/`)) throw new Error(`the zip's entry ${name} stands outside its top folder ${top}/`);
-    if (!zip.files[name].dir) files.set(name.slice(top.length + 1), Buffer.from(await zip.files[name].async("uint8array")));
+    if (!zip.files[name].dir)
+      files.set(name.slice(top.length + 1), Buffer.from(await zip.files[name].async("uint8array")));
   }
   files.top = top;
   return files;
@@ -124,7 +128,9 @@ export async function serveWebPage(webFolder) {
     asked.set(name, (asked.get(name) || 0) + 1);
     if (name === "before.html") {
       response.writeHead(200, { "Content-Type": "text/html" });
-      response.end('<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>');
+      response.end(
+        '<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>',
+      );
       return;
     }
     try {

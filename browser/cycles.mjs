@@ -15,7 +15,9 @@ if (!folder) {
 // Each module's imports of its neighbours ("./name.js"), static ones: the
 // page's modules import nothing else.
 const imports = new Map();
-for (const name of readdirSync(folder).filter((n) => n.endsWith(".js")).sort()) {
+for (const name of readdirSync(folder)
+  .filter((n) => n.endsWith(".js"))
+  .sort()) {
   const text = readFileSync(join(folder, name), "utf8");
   const found = [...text.matchAll(/^\s*(?:import|export)\s[^;]*?["']\.\/([^"']+\.js)["']/gm)].map((m) => m[1]);
   imports.set(name, [...new Set(found)]);
@@ -45,7 +47,7 @@ function visit(name) {
   }
   if (low.get(name) !== order.get(name)) return;
   const component = [];
-  for (let top = null; top !== name; ) {
+  for (let top = null; top !== name;) {
     top = stack.pop();
     onStack.delete(top);
     component.push(top);

@@ -51,7 +51,7 @@ async function ajouteLaSuite(doc, attendue) {
   premier.style.marginBottom = "0";
   const police = premier.querySelector("font");
   const { page, debut } = attendue;
-  for (let at = debut; at < page.bytes.length; ) {
+  for (let at = debut; at < page.bytes.length;) {
     const fin = at + PIECE >= page.bytes.length ? page.bytes.length : finDeLigne(page.bytes, at + PIECE);
     const bloc = doc.createElement("pre");
     bloc.style.margin = "0";
@@ -62,7 +62,9 @@ async function ajouteLaSuite(doc, attendue) {
     const dans = police ? bloc.appendChild(police.cloneNode(false)) : bloc;
     const plage = doc.createRange();
     plage.selectNodeContents(dans);
-    dans.append(plage.createContextualFragment(latin1.decode(page.bytes.subarray(at, fin > at ? fin : page.bytes.length))));
+    dans.append(
+      plage.createContextualFragment(latin1.decode(page.bytes.subarray(at, fin > at ? fin : page.bytes.length))),
+    );
     doc.body.append(bloc);
     at = fin > at ? fin : page.bytes.length;
     await pause();
@@ -101,7 +103,8 @@ function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
   urlApercu = urlDePage(partie);
   elements.cadre.dataset.attendu = nom;
   // The first page of a run comes with the run's own words.
-  if (comment !== "premiere") annonceDiscretement(`${page.titre || nom}${etat.guides.length > 1 ? `, ${guide.folder}` : ""}`);
+  if (comment !== "premiere")
+    annonceDiscretement(`${page.titre || nom}${etat.guides.length > 1 ? `, ${guide.folder}` : ""}`);
   elements.cadre.contentWindow.location.replace(urlApercu);
 }
 

@@ -3,15 +3,78 @@
 // work from holding the page up.
 export const elements = {};
 const IDS = [
-  "fichier", "depot", "prefixe", "convertir", "bilan", "progres", "bilan-texte", "resultat", "choix-guide",
-  "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
-  "partiel-texte", "partiel-tout", "progres-zip", "zip-contenu", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
-  "absentes-titre", "absentes-liste", "liens", "liens-titre", "liens-groupes", "console-repliee", "lignes", "retrace",
-  "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "avertissements-titre",
-  "avertissements-texte", "cherche", "avance", "avance-texte", "annuler", "discret",
-  "tableau-guides", "tableau-corps", "tableau-titre", "dossier", "ajout", "ajout-dossier", "ajouts",
-  "recherche-forme", "recherche-bilan", "trouves", "annuler-zip", "guide-montre", "titre-tour", "defaire",
-  "defaire-texte", "defaire-bouton", "question", "question-texte", "remplace", "ajoute-au-set", "garde-le-set",
+  "fichier",
+  "depot",
+  "prefixe",
+  "convertir",
+  "bilan",
+  "progres",
+  "bilan-texte",
+  "resultat",
+  "choix-guide",
+  "guides",
+  "statut",
+  "console",
+  "nombre",
+  "pages",
+  "filtre",
+  "telecharger",
+  "windows",
+  "avis",
+  "partiel",
+  "partiel-texte",
+  "partiel-tout",
+  "progres-zip",
+  "zip-contenu",
+  "cadre",
+  "hauteur",
+  "titre-resultat",
+  "saut",
+  "absentes",
+  "absentes-titre",
+  "absentes-liste",
+  "liens",
+  "liens-titre",
+  "liens-groupes",
+  "console-repliee",
+  "lignes",
+  "retrace",
+  "contenu",
+  "titre-apercu",
+  "voile",
+  "entree",
+  "aucune",
+  "oublier",
+  "garde",
+  "avertissements",
+  "avertissements-titre",
+  "avertissements-texte",
+  "cherche",
+  "avance",
+  "avance-texte",
+  "annuler",
+  "discret",
+  "tableau-guides",
+  "tableau-corps",
+  "tableau-titre",
+  "dossier",
+  "ajout",
+  "ajout-dossier",
+  "ajouts",
+  "recherche-forme",
+  "recherche-bilan",
+  "trouves",
+  "annuler-zip",
+  "guide-montre",
+  "titre-tour",
+  "defaire",
+  "defaire-texte",
+  "defaire-bouton",
+  "question",
+  "question-texte",
+  "remplace",
+  "ajoute-au-set",
+  "garde-le-set",
 ];
 // The elements found, once the page's document is there (page.js).
 export function trouveElements() {
@@ -57,10 +120,12 @@ export function pluriel(n, mot) {
 // The files of a dropped folder that were skipped, in words: how many, and
 // a few of their names.
 export function motsDesSautes(liste, mot) {
-  const noms = liste.slice(0, 3).map((e) => e.name).join(", ");
+  const noms = liste
+    .slice(0, 3)
+    .map((e) => e.name)
+    .join(", ");
   return `${pluriel(liste.length, mot)} skipped, not guides (${noms}${liste.length > 3 ? ", ..." : ""})`;
 }
-
 
 // What the status line under the form says: busy with a task, or what
 // came of it.
@@ -136,4 +201,3 @@ export async function parTranches(liste, f) {
     }
   }
 }
-

@@ -51,7 +51,9 @@ async function dansLeMagasin(mode, f) {
 // record of its own: the browser copies a record in one task.
 const MORCEAU = 4 * 1024 * 1024;
 function enregistrementDe(guide) {
-  const reponse = guide.reponse ? { ...guide.reponse, bytes: null, morceaux: Math.ceil(guide.reponse.bytes.length / MORCEAU) } : null;
+  const reponse = guide.reponse
+    ? { ...guide.reponse, bytes: null, morceaux: Math.ceil(guide.reponse.bytes.length / MORCEAU) }
+    : null;
   return {
     name: guide.name,
     folder: guide.folder,

@@ -163,9 +163,7 @@ export async function convertit({ ajout = false } = {}) {
   const prefixe = elements.prefixe.value;
   // A guide added or removed leaves the page shown where it is.
   const gardee =
-    ajout && montre.guide
-      ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null }
-      : null;
+    ajout && montre.guide ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null } : null;
   const refus = refusDuPrefixe(prefixe);
   if (refus) {
     elements.resultat.hidden = true;
@@ -255,7 +253,12 @@ export async function convertit({ ajout = false } = {}) {
       const ancien = precedents.get(noms[i]);
       faits.push(
         ancien
-          ? { ...ancien, words: `${mots}; shown: its last result, from before the change`, classe: "attention", ancien: true }
+          ? {
+              ...ancien,
+              words: `${mots}; shown: its last result, from before the change`,
+              classe: "attention",
+              ancien: true,
+            }
           : guideEnEchec(source.name, noms[i], mots),
       );
       continue;
@@ -315,9 +318,7 @@ async function montreLeTour(tour, faits, prefixe, { entree = null, dAbord = fals
     if (tour !== etat.tourCourant) return false;
     await afficheTour(tour, entree, { provisoire: true, calme });
     if (tour !== etat.tourCourant) return false;
-    entree = montre.guide
-      ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null }
-      : entree;
+    entree = montre.guide ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null } : entree;
   }
   etat.phase = "site";
   elements.annuler.hidden = false;
@@ -327,7 +328,12 @@ async function montreLeTour(tour, faits, prefixe, { entree = null, dAbord = fals
   etat.phase = "";
   await suitLesLiens();
   if (tour !== etat.tourCourant) return false;
-  occupe(`Showing ${pluriel(etat.guides.reduce((n, g) => n + g.pages.length, 0), "page")}...`);
+  occupe(
+    `Showing ${pluriel(
+      etat.guides.reduce((n, g) => n + g.pages.length, 0),
+      "page",
+    )}...`,
+  );
   // Lets the busy line be drawn before the result replaces it.
   await pause();
   if (tour !== etat.tourCourant) return false;
@@ -452,9 +458,7 @@ function retireDefaire() {
 
 // What the page shows of the run, to show it again.
 function pageGardee() {
-  return montre.guide
-    ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null }
-    : null;
+  return montre.guide ? { guide: montre.guide.folder, nom: montre.page ? montre.page.nom : null } : null;
 }
 
 // A run forgotten, shown and kept again.
@@ -590,8 +594,10 @@ export function installeTour() {
     retiensGuideMontre(null);
     elements.convertir.disabled = true;
     elements.resultat.hidden = true;
-    annonce(efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
-      efface ? "" : "echoue");
+    annonce(
+      efface ? "The run is forgotten: this browser keeps nothing of it." : "The store could not be cleared.",
+      efface ? "" : "echoue",
+    );
     etat.site = null;
     retireZip();
     window.pagesmithResult = { guides: [], site: [] };

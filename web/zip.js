@@ -5,20 +5,28 @@ import { annonce, annonceDiscretement, elements, etat, parTranches, pluriel } fr
 
 // Entry names that Windows cannot extract as they are.
 function interditSousWindows(nom) {
-  return nom.split("/").some(
-    (partie) =>
-      /[?*<>|:"\\]/.test(partie) ||
-      [...partie].some((c) => c.charCodeAt(0) < 0x20) ||
-      /[. ]$/.test(partie) ||
-      /^(con|conin\$|conout\$|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(partie),
-  );
+  return nom
+    .split("/")
+    .some(
+      (partie) =>
+        /[?*<>|:"\\]/.test(partie) ||
+        [...partie].some((c) => c.charCodeAt(0) < 0x20) ||
+        /[. ]$/.test(partie) ||
+        /^(con|conin\$|conout\$|prn|aux|nul|com[0-9¹²³]|lpt[0-9¹²³])(\..*)?$/i.test(partie),
+    );
 }
 // The folder that holds the zip's files, which names the zip too: the
 // folder picked or dropped, else the one guide's file name without its
 // extension, else "guides".
 function dossierDuZip() {
   if (etat.dossierDuSet) return etat.dossierDuSet;
-  const seul = etat.guides.length === 1 ? etat.guides[0].folder.split("/").pop().replace(/\.guide$/i, "") : "";
+  const seul =
+    etat.guides.length === 1
+      ? etat.guides[0].folder
+          .split("/")
+          .pop()
+          .replace(/\.guide$/i, "")
+      : "";
   return etat.guides.length === 1 ? seul || "guide" : "guides";
 }
 
