@@ -30,7 +30,10 @@ export function guideWriter(work, encoding) {
 // status, pages by name (UTF-8, as the converter names them).
 export function nativeRun(pagesmith, guidePath, prefix) {
   const folder = mkdtempSync(join(tmpdir(), "pagesmith-native-"));
-  const parts = prefix.split("/").slice(0, -1).filter((p) => p !== "" && p !== ".");
+  const parts = prefix
+    .split("/")
+    .slice(0, -1)
+    .filter((p) => p !== "" && p !== ".");
   for (let i = 1; i <= parts.length; i++) mkdirSync(join(folder, ...parts.slice(0, i)), { recursive: true });
   const run = spawnSync(resolve(pagesmith), prefix === "" ? [guidePath] : [guidePath, prefix], {
     cwd: folder,
@@ -76,13 +79,20 @@ export function nativeSite(pagesmithSite, sources) {
   return files;
 }
 
-// The files of a zip by path, as bytes (JSZip, given by the caller).
+// The files of a zip by their path in its one top folder, as bytes (JSZip,
+// given by the caller); the map's top is that folder's name. Throws when an
+// entry stands outside it, as unzip would scatter it where it is run.
 export async function zipFiles(JSZip, bytes) {
   const zip = await JSZip.loadAsync(bytes);
   const files = new Map();
-  for (const name of Object.keys(zip.files).sort()) {
-    if (!zip.files[name].dir) files.set(name, Buffer.from(await zip.files[name].async("uint8array")));
+  const names = Object.keys(zip.files).sort();
+  const top = names.length > 0 ? names[0].split("/")[0] : "";
+  for (const name of names) {
+    if (!name.startsWith(`${top}/`)) throw new Error(`the zip's entry ${name} stands outside its top folder ${top}/`);
+    if (!zip.files[name].dir)
+      files.set(name.slice(top.length + 1), Buffer.from(await zip.files[name].async("uint8array")));
   }
+  files.top = top;
   return files;
 }
 
@@ -118,7 +128,9 @@ export async function serveWebPage(webFolder) {
     asked.set(name, (asked.get(name) || 0) + 1);
     if (name === "before.html") {
       response.writeHead(200, { "Content-Type": "text/html" });
-      response.end('<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>');
+      response.end(
+        '<!DOCTYPE html><title>Before</title><link rel="icon" href="data:,"><a href="index.html">To Pagesmith</a>',
+      );
       return;
     }
     try {
@@ -133,4 +145,17 @@ export async function serveWebPage(webFolder) {
   });
   await new Promise((ok) => server.listen(0, "127.0.0.1", ok));
   return { origin: `http://127.0.0.1:${server.address().port}`, missing, asked, server };
+}
+
+// For a context's pages (an init script): each question "Replace the set?"
+// answered Replace, as a user giving a new set means it, unless the check
+// answers itself (window.checkAnswers).
+export function answerReplace() {
+  addEventListener("DOMContentLoaded", () => {
+    const question = document.getElementById("question");
+    if (!question) return;
+    new MutationObserver(() => {
+      if (!question.hidden && !window.checkAnswers) document.getElementById("remplace").click();
+    }).observe(question, { attributes: true, attributeFilter: ["hidden"] });
+  });
 }

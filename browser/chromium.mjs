@@ -57,3 +57,20 @@ export async function startChromium(options) {
   };
   return { context, close };
 }
+
+// A browser as its own process, for a benchmark that measures that process
+// and its children: { browser, pid, close }.
+export async function startBrowserProcess() {
+  const server = await chromium.launchServer({
+    executablePath: findChromium(),
+    headless: true,
+    chromiumSandbox: process.getuid?.() !== 0,
+    args: chromiumArgs,
+  });
+  const browser = await chromium.connect(server.wsEndpoint());
+  const close = async () => {
+    await browser.close();
+    await server.close();
+  };
+  return { browser, pid: server.process().pid, close };
+}

@@ -48,7 +48,10 @@ for (const source of sources) {
   }
   const native = files(join(work, "site")).filter((f) => !f.path.startsWith(".pagesmith-site/"));
   const web = makeSite(create, wasm, files(join(work, "guides")));
-  const time = (text) => Buffer.from(text).toString("latin1").replace(/in [0-9.]+ s\n/, "in T\n");
+  const time = (text) =>
+    Buffer.from(text)
+      .toString("latin1")
+      .replace(/in [0-9.]+ s\n/, "in T\n");
   const problems = [];
   if (web.status !== status) problems.push(`status ${web.status}, the command line's ${status}`);
   if (time(web.console) !== time(lines)) problems.push("the console differs");

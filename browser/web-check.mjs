@@ -30,7 +30,16 @@ import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { basename, dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
+import {
+  answerReplace,
+  filesUnder,
+  guideWriter,
+  nativeRun,
+  nativeSite,
+  serveWebPage,
+  treeDifference,
+  zipFiles,
+} from "./banc.mjs";
 import { startChromium } from "./chromium.mjs";
 
 const [webFolder, pagesmith, screenshot, guidesFolder] = process.argv.slice(2);
@@ -107,6 +116,7 @@ const { context, close } = await startChromium({
   // is missing.
   serviceWorkers: "block",
 });
+await context.addInitScript(answerReplace);
 
 const work = mkdtempSync(join(tmpdir(), "pagesmith-guides-"));
 // A guide given as bytes is written to a file, for the native run.
@@ -115,7 +125,7 @@ const { guideFile } = guideWriter(work, "utf8");
 // A guide of many small nodes: "main" first, then Node1, Node2... so that an
 // alphabetical list (Node1, Node10, Node100...) shows against the guide's.
 function manyNodes(count) {
-  let text = "@database many.guide\n@node main \"Many nodes\"\n@{\"Node1\" link Node1}\n@endnode\n";
+  let text = '@database many.guide\n@node main "Many nodes"\n@{"Node1" link Node1}\n@endnode\n';
   for (let n = 1; n < count; n++) text += `@node Node${n}\nnode ${n} @{"next" link Node${n + 1}}\n@endnode\n`;
   return text;
 }
@@ -196,11 +206,18 @@ try {
     const written = consoleText(want.console)
       .split("\n")
       .filter((line) => line.startsWith("Writing "))
-      .map((line) => line.slice("Writing ".length).split("/").filter((p) => p !== "" && p !== ".").join("/"))
+      .map((line) =>
+        line
+          .slice("Writing ".length)
+          .split("/")
+          .filter((p) => p !== "" && p !== ".")
+          .join("/"),
+      )
       .filter((name) => want.pages.has(name));
     const order = [...new Set([...written, ...[...want.pages.keys()].sort()])];
     expect(
-      JSON.stringify(guide.pages.map((p) => p.name)) === JSON.stringify(order) && guide.firstPage === (order[0] ?? null),
+      JSON.stringify(guide.pages.map((p) => p.name)) === JSON.stringify(order) &&
+        guide.firstPage === (order[0] ?? null),
       `${what}: the pages in the order they were written, opening on the first (${guide.firstPage})`,
     );
     return want;
@@ -246,7 +263,10 @@ try {
   // another guide's page; the list and the keyboard.
   await cadre.locator("text=The first chapter").click();
   await waitShown("Chapter1.html");
-  expect((await cadre.locator("pre").innerText()).includes("This is the first chapter."), "the link shows Chapter1.html");
+  expect(
+    (await cadre.locator("pre").innerText()).includes("This is the first chapter."),
+    "the link shows Chapter1.html",
+  );
   expect(
     (await page.getAttribute('#pages button[data-nom="Chapter1.html"]', "aria-current")) === "page",
     "the list marks the page shown",
@@ -290,7 +310,10 @@ try {
     ["a middle click", { button: "middle" }],
     ["a ctrl click", { modifiers: ["Control"] }],
   ]) {
-    const [tab] = await Promise.all([context.waitForEvent("page"), cadre.locator("text=The first chapter").click(options)]);
+    const [tab] = await Promise.all([
+      context.waitForEvent("page"),
+      cadre.locator("text=The first chapter").click(options),
+    ]);
     await tab.waitForLoadState();
     expect(
       tab.url().startsWith("blob:") && (await tab.textContent("pre")).includes("This is the first chapter."),
@@ -339,7 +362,10 @@ try {
       zipped1.get("sample.guide/Chapter1.html").equals(native(sample, "").pages.get("Chapter1.html")),
     "the zip holds the entry pages and the report, and a page without links to other guides as the converter wrote it",
   );
-  expect(download.suggestedFilename() === "sample.zip", "the zip is named after the guide");
+  expect(
+    download.suggestedFilename() === "sample.zip" && zipped1.top === "sample",
+    `the zip is named after the guide, and so is its one top folder (${zipped1.top}/)`,
+  );
   expect(
     (await page.textContent("#zip-contenu")).includes("as pagesmith-site writes it"),
     "the page says what the zip holds",
@@ -355,7 +381,11 @@ try {
     ["read-error.guide", '@node A\ntext @{"unclosed', "exit status 1: ended with an error: read error."],
     ["empty.guide", "", notAGuide],
     ["zeros.guide", Buffer.alloc(64), notAGuide],
-    ["picture.png", Buffer.from("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489", "hex"), notAGuide],
+    [
+      "picture.png",
+      Buffer.from("89504e470d0a1a0a0000000d49484452000000010000000108060000001f15c489", "hex"),
+      notAGuide,
+    ],
     [
       "latin1.guide",
       Buffer.from('@node \xdcbersicht "\xc4rger & <Freude>"\n\xfc @{"x" link \xdcbersicht 3}\n@endnode\n', "latin1"),
@@ -416,7 +446,10 @@ try {
     ["b", "x\\y.html"],
   ];
   for (const [text, target] of targets) {
-    expect(namesRun.guides[0].pages.some((p) => p.name === target), `the guide has a page ${target}`);
+    expect(
+      namesRun.guides[0].pages.some((p) => p.name === target),
+      `the guide has a page ${target}`,
+    );
     await page.click('#pages button[data-nom="Main.html"]');
     await waitShown("Main.html");
     await cadre.locator(`a:text-is("${text}")`).click();
@@ -427,7 +460,10 @@ try {
   await waitShown("Main.html");
   await cadre.locator('a:text-is("m")').click();
   await page.waitForSelector("#avis:not([hidden])");
-  expect((await page.textContent("#avis")).includes(`"gone", is a node that its guide does not have`), "a real miss says so");
+  expect(
+    (await page.textContent("#avis")).includes(`"gone", is a node that its guide does not have`),
+    "a real miss says so",
+  );
   const windows = await page.textContent("#windows");
   expect(
     // By the converter's own rule: CONIN$, COM¹ and "CON " (a blank before
@@ -447,9 +483,15 @@ try {
     await waitShown(examples.guides[0].firstPage);
     const label = (await cadre.locator("a").nth(i).innerText()).trim();
     await cadre.locator("a").nth(i).click();
-    await until(page, `the link ${label} leaves the first page`, (first) => document.getElementById("cadre").dataset.nom !== first, examples.guides[0].firstPage);
+    await until(
+      page,
+      `the link ${label} leaves the first page`,
+      (first) => document.getElementById("cadre").dataset.nom !== first,
+      examples.guides[0].firstPage,
+    );
     expect(
-      (await page.locator("#avis").isHidden()) && (await cadre.locator("pre").innerText()).includes("The page of the node"),
+      (await page.locator("#avis").isHidden()) &&
+        (await cadre.locator("pre").innerText()).includes("The page of the node"),
       `names.guide: the link "${label}" reaches its page (${await shown()})`,
     );
   }
@@ -480,23 +522,44 @@ try {
   await page.selectOption("#guides", "0");
   await waitShown("Main.html");
   await cadre.locator("text=the second").click();
-  await until(page, "a link into the other guide leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
+  await until(
+    page,
+    "a link into the other guide leads there",
+    () => document.getElementById("cadre").dataset.guide === "Second.guide",
+  );
   expect((await shown()) === "Other.html", "a link into the other guide shows its page");
   await cadre.locator("text=the first").click();
-  await until(page, "a link back leads to the first guide", () => document.getElementById("cadre").dataset.guide === "first.guide");
+  await until(
+    page,
+    "a link back leads to the first guide",
+    () => document.getElementById("cadre").dataset.guide === "first.guide",
+  );
   expect((await shown()) === "Main.html", "a link back shows the first guide's page");
   await cadre.locator("text=start").click();
-  await until(page, "a link to the other guide's main node leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
+  await until(
+    page,
+    "a link to the other guide's main node leads there",
+    () => document.getElementById("cadre").dataset.guide === "Second.guide",
+  );
   expect((await shown()) === "Start.html", "a link to the other guide's main node shows its first page");
   const [bothZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
-  const bothDiffers = treeDifference(await zipFiles(JSZip, readFileSync(await bothZip.path())), siteOf([first, second]));
-  expect(bothZip.suggestedFilename() === "guides.zip" && bothDiffers === "", `the zip of two guides is their native site (${bothDiffers})`);
+  const bothDiffers = treeDifference(
+    await zipFiles(JSZip, readFileSync(await bothZip.path())),
+    siteOf([first, second]),
+  );
+  expect(
+    bothZip.suggestedFilename() === "guides.zip" && bothDiffers === "",
+    `the zip of two guides is their native site (${bothDiffers})`,
+  );
   console.log("ok: two guides that link to each other convert together, and the preview follows their links");
 
   // What the announcement counts of several guides: every guide whose run
   // ended with status 0 is converted, those with pages not in the result
   // counted apart; the others named with what happened.
-  const over = guideFile("over.guide", '@node Main\n@{"d" link Dup}\n@endnode\n@node Dup\none\n@endnode\n@node Dup\ntwo\n@endnode\n');
+  const over = guideFile(
+    "over.guide",
+    '@node Main\n@{"d" link Dup}\n@endnode\n@node Dup\none\n@endnode\n@node Dup\ntwo\n@endnode\n',
+  );
   const wasmBefore = asked.get("pagesmith.wasm") || 0;
   const workersBefore = asked.get("convertisseur.js") || 0;
   for (const [others, words] of [
@@ -510,12 +573,12 @@ try {
     const run = await runInPage([sample, ...others]);
     expect(run.bilan.includes(words), `the announcement of several guides says "${words}" (${run.bilan})`);
   }
-  // The page compiles the converter once, and gives each guide a worker,
-  // and so an instance, of its own.
+  // The page compiles the converter once; each run has a worker that
+  // converts its guides one after the other, each in an instance of its own.
   expect(
-    (asked.get("pagesmith.wasm") || 0) === wasmBefore && (asked.get("convertisseur.js") || 0) - workersBefore === 4,
+    (asked.get("pagesmith.wasm") || 0) === wasmBefore && (asked.get("convertisseur.js") || 0) - workersBefore === 2,
     `four guides converted in two runs: the converter fetched ${(asked.get("pagesmith.wasm") || 0) - wasmBefore} times ` +
-      `more (none), ${(asked.get("convertisseur.js") || 0) - workersBefore} workers started (4)`,
+      `more (none), ${(asked.get("convertisseur.js") || 0) - workersBefore} workers started (2, one a run)`,
   );
   console.log("ok: the announcement of several guides counts each guide that converted as converted");
 
@@ -527,15 +590,28 @@ try {
   compare(renamed.guides[0], first, "pre_", "first.guide with the prefix pre_");
   compare(renamed.guides[1], second, "pre_", "Second.guide with the prefix pre_");
   const renamedDead = renamed.guides.flatMap((g) => g.deadLinks);
-  expect(renamedDead.length === 0, `with the prefix pre_, no link of the site is dead (${JSON.stringify(renamedDead)})`);
+  expect(
+    renamedDead.length === 0,
+    `with the prefix pre_, no link of the site is dead (${JSON.stringify(renamedDead)})`,
+  );
   await waitShown("pre_Start.html");
   await page.selectOption("#guides", "0");
   await waitShown("pre_Main.html");
   await cadre.locator("text=the second").click();
-  await until(page, "with a prefix, a link into the other guide leads there", () => document.getElementById("cadre").dataset.guide === "Second.guide");
-  expect((await shown()) === "pre_Other.html" && (await page.locator("#avis").isHidden()), "with a prefix, the preview shows the linked page of the run");
+  await until(
+    page,
+    "with a prefix, a link into the other guide leads there",
+    () => document.getElementById("cadre").dataset.guide === "Second.guide",
+  );
+  expect(
+    (await shown()) === "pre_Other.html" && (await page.locator("#avis").isHidden()),
+    "with a prefix, the preview shows the linked page of the run",
+  );
   const [renamedZip] = await Promise.all([page.waitForEvent("download"), page.click("#telecharger")]);
-  const renamedDiffers = treeDifference(await zipFiles(JSZip, readFileSync(await renamedZip.path())), siteOf([first, second]));
+  const renamedDiffers = treeDifference(
+    await zipFiles(JSZip, readFileSync(await renamedZip.path())),
+    siteOf([first, second]),
+  );
   expect(renamedDiffers === "", `with a prefix, the zip is still the native site (${renamedDiffers})`);
   console.log("ok: with a prefix without a trailing slash, the site's links still open, in the preview and the zip");
 
@@ -583,7 +659,11 @@ try {
     `the links report names each dead link's page, label and target (${JSON.stringify(report)})`,
   );
   // The set opens on Hardware.guide, to which Environ.guide links twice.
-  await until(page, "the set opens on Hardware.guide", () => document.getElementById("cadre").dataset.guide === "Hardware.guide");
+  await until(
+    page,
+    "the set opens on Hardware.guide",
+    () => document.getElementById("cadre").dataset.guide === "Hardware.guide",
+  );
   await page.selectOption("#guides", "0");
   await waitShown("Main.html");
   await page.click('#pages button[data-nom="Acc.html"]');
@@ -598,10 +678,10 @@ try {
   const unpacked = mkdtempSync(join(tmpdir(), "pagesmith-unpacked-"));
   const unzip = spawnSync("unzip", ["-q", await linkedZip.path(), "-d", unpacked]);
   expect(unzip.status === 0, `the zip unpacks with unzip (${unzip.stderr})`);
-  const unpackedDiffers = treeDifference(filesUnder(unpacked), siteOf([environ, hardware]));
+  const unpackedDiffers = treeDifference(filesUnder(join(unpacked, "guides")), siteOf([environ, hardware]));
   expect(unpackedDiffers === "", `the unpacked zip is the native site (${unpackedDiffers})`);
   const fromDisk = await context.newPage();
-  const atDisk = (rel) => pathToFileURL(join(unpacked, rel)).href;
+  const atDisk = (rel) => pathToFileURL(join(unpacked, "guides", rel)).href;
   for (const [start, label, end, text] of [
     ["Environ.guide/Acc.html", "the card", "Hardware.guide/Info2000.html", "Back to"],
     ["Environ.guide/Acc.html", "hardware contents", "Hardware.guide/Start.html", "Info 2000"],
@@ -673,7 +753,10 @@ try {
   expect(await inPreview(), `a link of the preview is within 15 Tabs of the picker (${tabs})`);
   await page.focus("#titre-resultat");
   await page.keyboard.press("Tab");
-  expect((await page.evaluate(() => document.activeElement.id)) === "saut", "the first Tab from the result is the skip link");
+  expect(
+    (await page.evaluate(() => document.activeElement.id)) === "saut",
+    "the first Tab from the result is the skip link",
+  );
   expect(await page.isVisible("#saut"), "the skip link shows when it has the focus");
   await page.keyboard.press("Enter");
   expect(await inPreview(), "the skip link puts the focus on the preview's first link");
@@ -706,7 +789,9 @@ try {
       "Chapter1.html",
     "the list's Tab stop follows the arrow keys",
   );
-  console.log(`ok: the keyboard alone reaches a link of the preview in ${tabs} Tabs, and moves in the list with the arrows`);
+  console.log(
+    `ok: the keyboard alone reaches a link of the preview in ${tabs} Tabs, and moves in the list with the arrows`,
+  );
 
   // Pages that are not in the result are named, with why: written over by
   // a later node of the same name (and how many times), not created (and
@@ -751,7 +836,8 @@ try {
     const at = { x: box.x + box.width / 2, y: box.y + Math.min(box.height / 2, 100) };
     const data = { items: [], files, dragOperationsMask: 1 };
     const cdp = await context.newCDPSession(page);
-    for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+    for (const type of ["dragEnter", "dragOver", "drop"])
+      await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
     await cdp.detach();
   };
   for (const [where, selector, path, firstName] of [
@@ -805,7 +891,10 @@ try {
         rects: a.getClientRects().length,
         right: a.getBoundingClientRect().right,
         // A short label stays on one line; a longer one may wrap within it.
-        whole: a.textContent.length > 25 || (a.getClientRects().length === 1 && a.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(a).fontSize)),
+        whole:
+          a.textContent.length > 25 ||
+          (a.getClientRects().length === 1 &&
+            a.getBoundingClientRect().height < 2 * parseFloat(getComputedStyle(a).fontSize)),
       }));
       return {
         top: cadre.getBoundingClientRect().top,
@@ -826,7 +915,9 @@ try {
     expect(phone.small.length === 0, `at ${width} px every control is at least 24 px tall (${phone.small})`);
     const looseLong = await page.evaluate(looseLinks);
     expect(
-      phone.overflow <= 0 && phone.font >= 12 && phone.links.every((l) => l.right <= phone.frameWidth && l.whole) &&
+      phone.overflow <= 0 &&
+        phone.font >= 12 &&
+        phone.links.every((l) => l.right <= phone.frameWidth && l.whole) &&
         looseLong.length === 0,
       `at ${width} px the 80-column page is readable, its link labels whole (${JSON.stringify(phone)}; loose: ${looseLong})`,
     );
@@ -918,10 +1009,13 @@ try {
   // dark: a contrast of 4.5:1 or more with their field.
   const contrast = (a, b) => {
     const lin = (rgb) => {
-      const [r, g, bl] = rgb.match(/[\d.]+/g).map(Number).map((c) => {
-        const v = c / 255;
-        return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
-      });
+      const [r, g, bl] = rgb
+        .match(/[\d.]+/g)
+        .map(Number)
+        .map((c) => {
+          const v = c / 255;
+          return v <= 0.03928 ? v / 12.92 : ((v + 0.055) / 1.055) ** 2.4;
+        });
       return 0.2126 * r + 0.7152 * g + 0.0722 * bl;
     };
     const [x, y] = [lin(a), lin(b)].sort((m, n) => n - m);
@@ -932,12 +1026,19 @@ try {
     const fields = await page.evaluate(() =>
       ["prefixe", "filtre"].map((id) => {
         const field = document.getElementById(id);
-        return { id, text: getComputedStyle(field, "::placeholder").color, field: getComputedStyle(field).backgroundColor };
+        return {
+          id,
+          text: getComputedStyle(field, "::placeholder").color,
+          field: getComputedStyle(field).backgroundColor,
+        };
       }),
     );
     for (const f of fields) {
       const ratio = contrast(f.text, f.field);
-      expect(ratio >= 4.5, `the ${f.id} placeholder has a contrast of 4.5:1 or more, ${scheme} (${ratio.toFixed(2)}: ${f.text} on ${f.field})`);
+      expect(
+        ratio >= 4.5,
+        `the ${f.id} placeholder has a contrast of 4.5:1 or more, ${scheme} (${ratio.toFixed(2)}: ${f.text} on ${f.field})`,
+      );
     }
   }
   // The screenshots: the sample guide converted, on a desktop and on a
@@ -981,12 +1082,16 @@ try {
       const code = document.querySelector("#bilan code");
       return {
         text: code ? code.textContent : "",
-        broken: code ? [...code.querySelectorAll("span")].filter((s) => s.getClientRects().length !== 1).map((s) => s.textContent) : [],
+        broken: code
+          ? [...code.querySelectorAll("span")].filter((s) => s.getClientRects().length !== 1).map((s) => s.textContent)
+          : [],
         wide: document.documentElement.scrollWidth,
       };
     });
     expect(
-      command.text.startsWith("python3 -m http.server --bind 127.0.0.1 -d '") && command.broken.length === 0 && command.wide <= width,
+      command.text.startsWith("python3 -m http.server --bind 127.0.0.1 -d '") &&
+        command.broken.length === 0 &&
+        command.wide <= width,
       `at ${width} px the command to serve the page is code, no word of it broken (${JSON.stringify(command)})`,
     );
   }
@@ -1057,7 +1162,8 @@ try {
     const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
     const data = { items: [], files: [folder], dragOperationsMask: 1 };
     const cdp = await context.newCDPSession(page);
-    for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+    for (const type of ["dragEnter", "dragOver", "drop"])
+      await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
     await cdp.detach();
   };
   await page.evaluate(() => {
@@ -1082,7 +1188,10 @@ try {
   await until(page, "a dropped folder converts again", () => document.body.dataset.etat === "converti");
   const refolded = await readResult();
   expect(
-    refolded.guides.find((g) => g.name === "Second.guide").pages.map((p) => p.name).join() === "Changed.html",
+    refolded.guides
+      .find((g) => g.name === "Second.guide")
+      .pages.map((p) => p.name)
+      .join() === "Changed.html",
     `Convert again reads a dropped folder's guide as it is now (${refolded.bilan})`,
   );
   console.log("ok: a dropped folder gives its guides, read again at each run");
@@ -1102,13 +1211,16 @@ try {
   const unzipped = spawnSync("unzip", ["-q", await collectionZip.path(), "-d", collectionUnpacked]);
   expect(unzipped.status === 0, `the collection's zip unpacks with unzip (${unzipped.stderr})`);
   const collectionSite = nativeSite(join(dirname(pagesmith), "pagesmith-site"), collection);
-  const collectionDiffers = treeDifference(filesUnder(collectionUnpacked), collectionSite);
+  // One folder, named after the folder dropped.
+  const collectionDiffers = treeDifference(filesUnder(join(collectionUnpacked, "collection")), collectionSite);
   expect(
     collectionDiffers === "" && collectionSite.has("lessons/Lesson_1.guide/Main.html"),
     `the dropped collection's zip is the command line's site of the folder (${collectionDiffers})`,
   );
   rmSync(collectionUnpacked, { recursive: true, force: true });
-  console.log(`ok: a dropped collection's zip is the command line's site, file for file (${collectionSite.size} files)`);
+  console.log(
+    `ok: a dropped collection's zip is the command line's site, file for file (${collectionSite.size} files)`,
+  );
 
   // "Convert again" reads the file again; picking the same file converts it
   // again, as it is now.
@@ -1142,9 +1254,14 @@ try {
       `a guide that cannot be read again keeps its last result on screen (${changed.bilan}; ${await shown()})`,
     );
   }
-  console.log(`ok: a changed file ${changed.bilan.includes("Pick it again") ? "keeps its last result, and is to be picked again" : "is read as it is now"}`);
+  console.log(
+    `ok: a changed file ${changed.bilan.includes("Pick it again") ? "keeps its last result, and is to be picked again" : "is read as it is now"}`,
+  );
   const repicked = await runBy("the same file picked again converts", () => page.setInputFiles("#fichier", changing));
-  expect(repicked.guides[0].pages.map((p) => p.name).join() === "Two.html", "picking the same file again converts it as it is now");
+  expect(
+    repicked.guides[0].pages.map((p) => p.name).join() === "Two.html",
+    "picking the same file again converts it as it is now",
+  );
   console.log("ok: Convert again reads the file again, and the same file picked again converts");
 
   // Busy states while a guide of 20,000 nodes converts and while its zip is
@@ -1154,11 +1271,17 @@ try {
   await page.evaluate(() => {
     window.seen = [];
     const note = () => {
-      if (!document.getElementById("avance").hidden) window.seen.push(document.getElementById("avance-texte").textContent);
+      if (!document.getElementById("avance").hidden)
+        window.seen.push(document.getElementById("avance-texte").textContent);
       const bouton = document.getElementById("telecharger");
       if (document.body.dataset.zip === "en-cours") window.seen.push(`${bouton.disabled}:${bouton.textContent}`);
     };
-    new MutationObserver(note).observe(document.body, { subtree: true, childList: true, characterData: true, attributes: true });
+    new MutationObserver(note).observe(document.body, {
+      subtree: true,
+      childList: true,
+      characterData: true,
+      attributes: true,
+    });
     // The longest task of the page since the last run started (the file
     // given by the check, before, is not the page's work).
     window.longest = 0;
@@ -1169,7 +1292,8 @@ try {
       window.since = performance.now();
     }).observe(document.body, { attributes: true, attributeFilter: ["data-etat"] });
     new PerformanceObserver((list) => {
-      for (const e of list.getEntries()) if (e.startTime >= window.since) window.longest = Math.max(window.longest, e.duration);
+      for (const e of list.getEntries())
+        if (e.startTime >= window.since) window.longest = Math.max(window.longest, e.duration);
     }).observe({ type: "longtask" });
     window.restart = () => {
       window.longest = 0;
@@ -1193,20 +1317,31 @@ try {
   );
   await page.waitForSelector("#pages[data-complet]", { state: "attached", timeout: 60000 });
   const longest = await page.evaluate(() => window.longest);
-  expect(longest < 200, `no task over 200 ms while 20,000 nodes convert and are listed (longest ${longest.toFixed(0)} ms)`);
+  expect(
+    longest < 200,
+    `no task over 200 ms while 20,000 nodes convert and are listed (longest ${longest.toFixed(0)} ms)`,
+  );
   expect(manyRun.guides[0].firstPage === "main.html", "the guide's first node is the first page");
   await waitShown("main.html");
   const firstListed = await page.$$eval("#pages button", (b) => b.slice(0, 12).map((x) => x.dataset.nom));
   expect(
-    firstListed.join() === ["main", ...Array.from({ length: 11 }, (_, i) => `Node${i + 1}`)].map((n) => `${n}.html`).join(),
+    firstListed.join() ===
+      ["main", ...Array.from({ length: 11 }, (_, i) => `Node${i + 1}`)].map((n) => `${n}.html`).join(),
     `20,000 pages are listed in the guide's order (${firstListed.slice(0, 4)}...)`,
   );
   expect(await page.isVisible("#filtre"), "a long list has a filter box");
   await page.fill("#filtre", "node1999");
   await until(page, "the filter keeps 11 pages", () => document.querySelectorAll("#pages button").length === 11);
-  expect((await page.textContent("#nombre")) === "(11 of 20000)", "the filter keeps the matching pages and counts them");
+  expect(
+    (await page.textContent("#nombre")) === "(11 of 20000)",
+    "the filter keeps the matching pages and counts them",
+  );
   await page.fill("#filtre", "zzz");
-  await until(page, "a filter that matches nothing says so", () => document.getElementById("aucune").textContent !== "");
+  await until(
+    page,
+    "a filter that matches nothing says so",
+    () => document.getElementById("aucune").textContent !== "",
+  );
   expect(
     (await page.isVisible("#aucune")) &&
       (await page.textContent("#aucune")) === 'No page matches "zzz"' &&
@@ -1225,7 +1360,10 @@ try {
     await page.keyboard.press("x");
     await page.keyboard.press("Backspace");
   });
-  expect(typing < 200, `no task over 200 ms while typing in the filter of 20,000 pages (longest ${typing.toFixed(0)} ms)`);
+  expect(
+    typing < 200,
+    `no task over 200 ms while typing in the filter of 20,000 pages (longest ${typing.toFixed(0)} ms)`,
+  );
   expect((await page.textContent("#nombre")) === "(20000)", "an emptied filter lists every page again");
   const previewing = await longestWhile(async () => {
     await page.$eval("#pages", (l) => {
@@ -1234,7 +1372,10 @@ try {
     await page.click('#pages button[data-nom="Node19999.html"]');
     await waitShown("Node19999.html");
   });
-  expect(previewing < 200, `no task over 200 ms while scrolling to the end and previewing (longest ${previewing.toFixed(0)} ms)`);
+  expect(
+    previewing < 200,
+    `no task over 200 ms while scrolling to the end and previewing (longest ${previewing.toFixed(0)} ms)`,
+  );
   await page.evaluate(() => {
     window.seen = [];
   });
@@ -1270,19 +1411,22 @@ try {
     seenZipping.some((t) => /^true:Building the zip: \d+ %$/.test(t)),
     `the zip button is disabled and shows the progress while the zip is built (${seenZipping.slice(-2)})`,
   );
-  expect(downloadsSeen.length === 3, `two clicks on the button give one zip, and each later click one (${downloadsSeen.length})`);
+  expect(
+    downloadsSeen.length === 3,
+    `two clicks on the button give one zip, and each later click one (${downloadsSeen.length})`,
+  );
   const manyZipped = await JSZip.loadAsync(readFileSync(await manyZip.path()));
   const manyNames = Object.keys(manyZipped.files).filter((n) => !manyZipped.files[n].dir);
-  const searchNames = manyNames.filter((n) => n === "search.html" || n.startsWith("search/"));
+  const searchNames = manyNames.filter((n) => n === "many/search.html" || n.startsWith("many/search/"));
   expect(
-    manyNames.filter((n) => /^many\.guide\/[^/]+\.html$/.test(n) && n !== "many.guide/index.html").length === 20000 &&
-      manyNames.length - searchNames.length === 20005,
+    manyNames.filter((n) => /^many\/many\.guide\/[^/]+\.html$/.test(n) && n !== "many/many.guide/index.html").length ===
+      20000 && manyNames.length - searchNames.length === 20005,
     `the zip holds the 20,000 pages in the guide's folder, its entry page and log, and the site's three files (${manyNames.length - searchNames.length})`,
   );
   expect(
-    ["search.html", "search/index.js", "search/search.js"].every((n) => searchNames.includes(n)) &&
-      searchNames.filter((n) => /^search\/t\/[0-9a-f]{16}\.js$/.test(n)).length === 1 &&
-      searchNames.some((n) => /^search\/w\/_[a-z0-9]+\.js$/.test(n)),
+    ["search.html", "search/index.js", "search/search.js"].every((n) => searchNames.includes(`many/${n}`)) &&
+      searchNames.filter((n) => /^many\/search\/t\/[0-9a-f]{16}\.js$/.test(n)).length === 1 &&
+      searchNames.some((n) => /^many\/search\/w\/_[a-z0-9]+\.js$/.test(n)),
     `the zip holds the site's search: its page, program, index, the guide's texts and the words' parts (${searchNames.length} files)`,
   );
   console.log(
@@ -1301,9 +1445,14 @@ try {
       await page.selectOption("#guides", index);
       await waitShown(name);
     });
-    expect(switching < 200, `no task over 200 ms while switching to guide ${index} (longest ${switching.toFixed(0)} ms)`);
+    expect(
+      switching < 200,
+      `no task over 200 ms while switching to guide ${index} (longest ${switching.toFixed(0)} ms)`,
+    );
   }
-  console.log("ok: no task over 200 ms on a guide of 20,000 nodes: converting, listing, filtering, switching, previewing");
+  console.log(
+    "ok: no task over 200 ms on a guide of 20,000 nodes: converting, listing, filtering, switching, previewing",
+  );
 
   // A large guide converts in the worker while the page stays responsive.
   const big = readFileSync(sample, "latin1");
@@ -1314,9 +1463,17 @@ try {
   await page.evaluate(() => {
     document.body.dataset.etat = "";
   });
-  await page.setInputFiles("#fichier", { name: "big.guide", mimeType: "application/octet-stream", buffer: readFileSync(bigPath) });
+  await page.setInputFiles("#fichier", {
+    name: "big.guide",
+    mimeType: "application/octet-stream",
+    buffer: readFileSync(bigPath),
+  });
   const delay = await page.evaluate(
-    () => new Promise((ok) => { const t = performance.now(); setTimeout(() => ok(performance.now() - t), 0); }),
+    () =>
+      new Promise((ok) => {
+        const t = performance.now();
+        setTimeout(() => ok(performance.now() - t), 0);
+      }),
   );
   expect(delay < 500, `the page answers while a 4 MiB guide converts (${delay.toFixed(0)} ms)`);
   await until(page, "the 4 MiB guide converts", () => document.body.dataset.etat === "converti", null, 120000);
@@ -1366,22 +1523,32 @@ try {
   const unloaded = await runInPage([sample]);
   await page.unroute("**/pagesmith.wasm");
   expect(
-    unloaded.etat === "echec" && unloaded.statut.startsWith("the converter could not run: ") && unloaded.guides[0].pages.length === 0,
+    unloaded.etat === "echec" &&
+      unloaded.statut.startsWith("the converter could not run: ") &&
+      unloaded.guides[0].pages.length === 0,
     `a converter that cannot be loaded is said not to run (${unloaded.statut})`,
   );
   await convertAndCompare(sample, "", "the sample guide once the converter loads again");
 
   if (guidesFolder) {
-    const guides = readdirSync(guidesFolder).filter((n) => statSync(join(guidesFolder, n)).isFile()).sort();
+    const guides = readdirSync(guidesFolder)
+      .filter((n) => statSync(join(guidesFolder, n)).isFile())
+      .sort();
     for (const name of guides) await convertAndCompare(resolve(guidesFolder, name), "", name);
     console.log(`ok: ${guides.length} guides of ${guidesFolder} convert as on the command line`);
     // All of them picked together: the zip is the command line's site of
     // the folder.
     const paths = guides.map((name) => resolve(guidesFolder, name));
     await runInPage(paths);
-    const [guidesZip] = await Promise.all([page.waitForEvent("download", { timeout: 120000 }), page.click("#telecharger")]);
+    const [guidesZip] = await Promise.all([
+      page.waitForEvent("download", { timeout: 120000 }),
+      page.click("#telecharger"),
+    ]);
     const guidesDiffer = treeDifference(await zipFiles(JSZip, readFileSync(await guidesZip.path())), siteOf(paths));
-    expect(guidesDiffer === "", `the zip of the ${guides.length} guides together is their native site (${guidesDiffer})`);
+    expect(
+      guidesDiffer === "",
+      `the zip of the ${guides.length} guides together is their native site (${guidesDiffer})`,
+    );
     console.log(`ok: the zip of the ${guides.length} guides picked together is the command line's site of them`);
   }
   expect(errors.length === 0, `no script error in the page (${errors.join("; ")})`);

@@ -11,12 +11,21 @@
 // the tests whose name holds it. A test may return figures (its longest
 // task), printed beside its name. Closes with "N passed, N failed".
 import { spawnSync } from "node:child_process";
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { createRequire } from "node:module";
 import { dirname, join, resolve } from "node:path";
 import { pathToFileURL } from "node:url";
-import { filesUnder, guideWriter, nativeRun, nativeSite, serveWebPage, treeDifference, zipFiles } from "./banc.mjs";
+import {
+  answerReplace,
+  filesUnder,
+  guideWriter,
+  nativeRun,
+  nativeSite,
+  serveWebPage,
+  treeDifference,
+  zipFiles,
+} from "./banc.mjs";
 import { startBrowser } from "./chromium.mjs";
 
 const [webFolder, pagesmith, outFolder, only] = process.argv.slice(2);
@@ -146,7 +155,10 @@ function countSiteWorkers() {
 
 // --- Nothing lost: history, the store, leaving.
 
-test("Back and Forward walk the pages of the preview and never leave the tool while a run is shown", async ({ page, origin }) => {
+test("Back and Forward walk the pages of the preview and never leave the tool while a run is shown", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   await page.goto(`${origin}/before.html`);
   await page.click("text=To Pagesmith");
@@ -212,7 +224,10 @@ test("a reload shows the last run again, on the page shown, its pages byte for b
   await h.waitShown("Main.html");
 });
 
-test("a run kept without its guides' bytes, as the page kept runs before making their site, says to pick them again", async ({ page, origin }) => {
+test("a run kept without its guides' bytes, as the page kept runs before making their site, says to pick them again", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);
   await h.convert(sample);
@@ -241,7 +256,10 @@ test("a run kept without its guides' bytes, as the page kept runs before making 
     bilan: document.getElementById("bilan").textContent,
     zip: document.getElementById("zip-contenu").textContent,
   }));
-  expect(says.bilan.includes("pick them again") && says.zip.includes("pick them again"), `the page says what to do (${says.bilan})`);
+  expect(
+    says.bilan.includes("pick them again") && says.zip.includes("pick them again"),
+    `the page says what to do (${says.bilan})`,
+  );
   sameAsNative(await pagesOf(page), sample, "the run brought back without its site");
 });
 
@@ -310,7 +328,10 @@ function titledGuide() {
   return guideFile("titled.guide", text);
 }
 
-test("the list shows each page's title with its file name beside, and the filter matches both", async ({ page, origin }) => {
+test("the list shows each page's title with its file name beside, and the filter matches both", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);
   await h.convert(titledGuide());
@@ -318,7 +339,12 @@ test("the list shows each page's title with its file name beside, and the filter
     page.$$eval("#pages button", (b) => b.map((x) => [x.querySelector(".titre-page").textContent, x.dataset.nom]));
   const first = await listed();
   expect(
-    JSON.stringify(first.slice(0, 3)) === JSON.stringify([["Contents", "Main.html"], ["100% Color", "C1.html"], ["Colophon", "C2.html"]]),
+    JSON.stringify(first.slice(0, 3)) ===
+      JSON.stringify([
+        ["Contents", "Main.html"],
+        ["100% Color", "C1.html"],
+        ["Colophon", "C2.html"],
+      ]),
     `titles first, names beside (${JSON.stringify(first.slice(0, 3))})`,
   );
   for (const [typed, want] of [
@@ -353,16 +379,26 @@ test("typing in the list moves to the first title that begins with the letters t
   await h.waitShown("Main.html");
 });
 
-test("a search over every page of every guide lists title, guide and line, and opens the page at the match", async ({ page, origin }) => {
+test("a search over every page of every guide lists title, guide and line, and opens the page at the match", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
-  const other = guideFile("other.guide", '@database other.guide\n@node Main "Elsewhere"\nNo such word.\n@endnode\n@node Far "Far away"\nzanzibar again\n@endnode\n');
+  const other = guideFile(
+    "other.guide",
+    '@database other.guide\n@node Main "Elsewhere"\nNo such word.\n@endnode\n@node Far "Far away"\nzanzibar again\n@endnode\n',
+  );
   await page.goto(`${origin}/index.html`);
   await h.convert([titledGuide(), other]);
   await page.fill("#cherche", "ZANZIBAR");
   await page.press("#cherche", "Enter");
   await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined);
   const found = await page.$$eval("#trouves button", (b) =>
-    b.map((x) => [x.querySelector("strong").textContent, x.querySelector(".ou").textContent, x.querySelector(".ligne").textContent]),
+    b.map((x) => [
+      x.querySelector("strong").textContent,
+      x.querySelector(".ou").textContent,
+      x.querySelector(".ligne").textContent,
+    ]),
   );
   expect(
     JSON.stringify(found) ===
@@ -384,7 +420,10 @@ test("a search over every page of every guide lists title, guide and line, and o
   await page.fill("#cherche", "no page has this");
   await page.press("#cherche", "Enter");
   await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined);
-  expect((await page.textContent("#recherche-bilan")) === 'No page holds "no page has this".', "a search that finds nothing says so");
+  expect(
+    (await page.textContent("#recherche-bilan")) === 'No page holds "no page has this".',
+    "a search that finds nothing says so",
+  );
 });
 
 // --- Sets of guides.
@@ -414,7 +453,7 @@ function linkedSet() {
   ];
 }
 
-test("a set opens on the guide the others link to most, with a determinate progress, told at its start and end", async ({ page, origin }) => {
+test("a set's run has a determinate progress, told at its start and end", async ({ page, origin }) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);
   await recordRun(page);
@@ -425,10 +464,14 @@ test("a set opens on the guide the others link to most, with a determinate progr
     progress: window.progress,
     guide: document.getElementById("cadre").dataset.guide,
   }));
-  expect(run.guide === "hub.guide", `the set opens on hub.guide (${run.guide})`);
-  expect(["0/3", "1/3", "2/3"].every((p) => run.progress.includes(p)), `the bar counts the guides (${run.progress})`);
   expect(
-    run.said.length === 2 && run.said[0] === "Converting 3 guides..." && run.said[1].startsWith("3 guides, 3 converted"),
+    ["0/3", "1/3", "2/3"].every((p) => run.progress.includes(p)),
+    `the bar counts the guides (${run.progress})`,
+  );
+  expect(
+    run.said.length === 2 &&
+      run.said[0] === "Converting 3 guides..." &&
+      run.said[1].startsWith("3 guides, 3 converted"),
     `the status line says the start and the end of the run, nothing between (${JSON.stringify(run.said)})`,
   );
 });
@@ -450,7 +493,7 @@ test("the table of a set's guides sorts by any column and each row opens its gui
   );
   await page.click('#tableau-guides button[data-cle="pages"]');
   expect((await rows())[0].startsWith("a.guide") && (await rows())[2].startsWith("hub.guide"), "sorted by pages");
-  expect((await page.getAttribute('#tableau-guides th:nth-child(3)', "aria-sort")) === "ascending", "the sort is told");
+  expect((await page.getAttribute("#tableau-guides th:nth-child(3)", "aria-sort")) === "ascending", "the sort is told");
   await page.click('#tableau-guides button[data-cle="pages"]');
   expect((await rows())[0].startsWith("hub.guide"), "a second click sorts the other way");
   await page.click('#tableau-guides button[data-cle="morts"]');
@@ -460,61 +503,184 @@ test("the table of a set's guides sorts by any column and each row opens its gui
   await h.until("b.guide opens", () => document.getElementById("cadre").dataset.guide === "b.guide");
 });
 
-test("a dropped folder opens on the guide named like it when no guide links to another", async ({ page, origin }) => {
+// Sets, each a folder of guides (name, text), and the guide it opens on.
+const link = (to) => `@{"${to}" link ${to}/Main}`;
+const opening = [
+  [
+    "a contents guide that links to every other, though another is linked to most",
+    "docs",
+    [
+      ["BuiltIns.guide", `@node Main\n${link("Contents.guide")}\n@endnode\n`],
+      [
+        "Contents.guide",
+        `@node Main\n${["BuiltIns", "Lexer", "Syntax", "Types"].map((g) => link(`${g}.guide`)).join(" ")}\n@endnode\n`,
+      ],
+      ["Lexer.guide", `@node Main\n${link("BuiltIns.guide")}\n@endnode\n`],
+      ["Syntax.guide", `@node Main\n${link("BuiltIns.guide")}\n@endnode\n`],
+      ["Types.guide", `@node Main\n${link("BuiltIns.guide")} ${link("Syntax.guide")}\n@endnode\n`],
+    ],
+    "Contents.guide",
+  ],
+  [
+    "no guide links to another: the one named like the folder",
+    "beta",
+    [
+      ["alpha.guide", "@node Main\nalpha\n@endnode\n"],
+      ["beta.guide", "@node Main\nbeta\n@endnode\n"],
+      ["Contents.guide", "@node Main\nc\n@endnode\n"],
+    ],
+    "beta.guide",
+  ],
+  [
+    "as many links each: the one named Index",
+    "manual",
+    [
+      ["a.guide", `@node Main\n${link("b.guide")}\n@endnode\n`],
+      ["b.guide", `@node Main\n${link("a.guide")}\n@endnode\n`],
+      ["Index.guide", `@node Main\n${link("a.guide")}\n@endnode\n`],
+    ],
+    "Index.guide",
+  ],
+  [
+    "no link and no such name: the first",
+    "misc",
+    [
+      ["one.guide", "@node Main\n1\n@endnode\n"],
+      ["two.guide", "@node Main\n2\n@endnode\n"],
+    ],
+    "one.guide",
+  ],
+];
+test("a set opens on its contents: the guide that links to most others, else one named like the folder, Contents, Index or Main", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
-  const folder = join(work, "beta");
-  mkdirSync(folder);
-  writeFileSync(join(folder, "alpha.guide"), "@database alpha\n@node Main\nalpha\n@endnode\n");
-  writeFileSync(join(folder, "beta.guide"), "@database beta\n@node Main\nbeta\n@endnode\n");
   await page.goto(`${origin}/index.html`);
-  await page.evaluate(() => {
-    document.body.dataset.etat = "";
-  });
-  const box = await page.locator("#depot").boundingBox();
-  const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
-  const cdp = await page.context().newCDPSession(page);
-  const data = { items: [], files: [folder], dragOperationsMask: 1 };
-  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
-  await cdp.detach();
-  await h.until("the folder converts", () => document.body.dataset.etat === "converti");
-  await h.until("a page is shown", () => document.getElementById("cadre").dataset.guide !== undefined);
-  const guide = await page.evaluate(() => document.getElementById("cadre").dataset.guide);
-  expect(guide === "beta.guide", `the set opens on beta.guide (${guide})`);
+  for (const [what, name, guides, want] of opening) {
+    const folder = join(newFolder(), name);
+    mkdirSync(folder);
+    for (const [file, text] of guides) writeFileSync(join(folder, file), text);
+    await page.evaluate(() => {
+      document.body.dataset.etat = "";
+    });
+    await page.setInputFiles("#dossier", folder);
+    await h.until(`${what}: the folder converts`, () => document.body.dataset.etat === "converti");
+    await h.until(`${what}: a page is shown`, () => document.getElementById("cadre").dataset.guide !== undefined);
+    const guide = await page.evaluate(() => document.getElementById("cadre").dataset.guide);
+    expect(guide === want, `${what}: the set opens on ${want} (${guide})`);
+  }
 });
 
-test("Cancel stops after the guide under way and keeps what was converted", async ({ page, origin }) => {
-  const h = helpers(page);
+// A click as a user's, the mouse at the element: Playwright's own checks
+// before a click wait behind the page's queued work, and the run may end
+// meanwhile.
+async function clickAsUser(page, selector) {
+  const box = await page.locator(selector).boundingBox();
+  await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+}
+
+// A guide whose conversion takes a while: Cancel comes while it converts.
+function bigGuide(nodes = 20000) {
   let text = "@database big.guide\n";
-  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  for (let n = 0; n < nodes; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
+  return guideFile("big.guide", text);
+}
+const whileConverting = (name) => document.getElementById("avance-texte").textContent.startsWith(`Converting ${name}`);
+
+test("Cancel ends the run at once, the guide under way too, and keeps what was converted; for one guide too", async ({
+  page,
+  origin,
+}) => {
+  const h = helpers(page);
   const [a, b, hub] = linkedSet();
   await page.goto(`${origin}/index.html`);
-  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b, hub]);
-  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
-  await page.click("#annuler");
+  await page.setInputFiles("#fichier", [a, b, hub, bigGuide(200000)]);
+  await h.until("big.guide converts", whileConverting, "big.guide", 60000);
+  await clickAsUser(page, "#annuler");
   await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
   const result = await page.evaluate(() => ({
     guides: window.pagesmithResult.guides.map((g) => g.name),
     bilan: document.getElementById("bilan").textContent,
     site: window.pagesmithResult.site.filter((p) => p.endsWith("/index.html")),
   }));
-  expect(result.guides.join() === "big.guide", `the guide under way is kept, the others not converted (${result.guides})`);
-  expect(result.bilan.includes("cancelled after 1 of 4 guides"), `the outcome says so (${result.bilan})`);
+  expect(
+    result.guides.join() === "a.guide,b.guide,hub.guide",
+    `the guides converted are kept, the one under way not (${result.guides})`,
+  );
+  expect(result.bilan.includes("cancelled after 3 of 4 guides"), `the outcome says so (${result.bilan})`);
   // The site, begun with every guide read, is made again of those kept.
-  expect(result.site.join() === "big.guide/index.html", `the site holds the guide converted alone (${result.site})`);
+  expect(
+    result.site.join() === "a.guide/index.html,b.guide/index.html,hub.guide/index.html",
+    `the site holds the guides converted alone (${result.site})`,
+  );
+  // One guide: its Cancel is there too, and the page says what came of it.
+  await page.setInputFiles("#fichier", bigGuide(200000));
+  await h.until("big.guide converts", whileConverting, "big.guide", 60000);
+  expect(await page.isVisible("#annuler"), "one guide has its Cancel");
+  await clickAsUser(page, "#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "annule", null, 60000);
+  const bilan = await page.textContent("#bilan");
+  expect(bilan === "Cancelled: big.guide was not converted.", `the page says so (${bilan})`);
+  expect(await page.isHidden("#avance"), "the progress is gone");
 });
 
-test("Cancel while guides are still being read starts no site of them when their reading ends", async ({ page, context, origin }) => {
+test("a second Cancel stops the site, and the zip has a Cancel of its own", async ({ page, origin }) => {
+  const h = helpers(page);
+  const [a, b, hub] = linkedSet();
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", [a, b, hub, bigGuide(200000)]);
+  // The guides are shown while their site is made, and Cancel stops it.
+  await h.until(
+    "the site is being made",
+    () => document.getElementById("avance-texte").textContent.startsWith("Making the site"),
+    null,
+    120000,
+  );
+  await clickAsUser(page, "#annuler");
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
+  const said = await page.evaluate(() => ({
+    failure: window.pagesmithResult.siteFailure,
+    zip: document.getElementById("zip-contenu").textContent,
+    guides: window.pagesmithResult.guides.length,
+  }));
+  expect(
+    said.failure === "Cancel stopped it" && said.guides === 4,
+    `the site is said to be stopped, the guides shown (${said.failure}, ${said.guides} guides)`,
+  );
+  expect(said.zip.includes("Cancel stopped it"), `the zip's line says why there is none (${said.zip})`);
+  // The zip of a large guide, stopped while it is built.
+  await page.setInputFiles("#fichier", bigGuide(60000));
+  await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 120000);
+  await page.click("#telecharger");
+  await h.until("the zip is being built", () => document.body.dataset.zip === "en-cours");
+  await clickAsUser(page, "#annuler-zip");
+  await h.until("the zip's work ends", () => document.body.dataset.zip === "annule");
+  const after = await page.evaluate(() => ({
+    enabled: !document.getElementById("telecharger").disabled,
+    progress: document.getElementById("progres-zip").hidden,
+    cancel: document.getElementById("annuler-zip").hidden,
+  }));
+  expect(
+    after.enabled && after.progress && after.cancel,
+    `the button is offered again, the progress gone (${JSON.stringify(after)})`,
+  );
+});
+
+test("Cancel while guides are still being read starts no site of them when their reading ends", async ({
+  page,
+  context,
+  origin,
+}) => {
   const h = helpers(page);
   // b.guide takes 3 s to read; each site's worker started is counted.
   await slowRead(context, "b.guide");
   await context.addInitScript(countSiteWorkers);
-  let text = "@database big.guide\n";
-  for (let n = 0; n < 20000; n++) text += `@node N${n}\nnode ${n}\n@endnode\n`;
   const [a, b] = linkedSet();
   await page.goto(`${origin}/index.html`);
-  await page.setInputFiles("#fichier", [guideFile("big.guide", text), a, b]);
-  await h.until("the run shows its Cancel", () => !document.getElementById("avance").hidden);
-  await page.click("#annuler");
+  await page.setInputFiles("#fichier", [a, bigGuide(), b]);
+  await h.until("big.guide converts", whileConverting, "big.guide", 60000);
+  await clickAsUser(page, "#annuler");
   await h.until("the run ends", () => document.body.dataset.etat === "converti", null, 60000);
   await h.until("the slow guide is read", () => window.lenteLue === true);
   await page.waitForTimeout(300);
@@ -522,7 +688,11 @@ test("Cancel while guides are still being read starts no site of them when their
   expect(sites === 1, `one site made, of the guide kept (${sites} started)`);
 });
 
-test("a zip built while a newer run is under way offers no zip of the old site once done", async ({ page, context, origin }) => {
+test("a zip built while a newer run is under way offers no zip of the old site once done", async ({
+  page,
+  context,
+  origin,
+}) => {
   const h = helpers(page);
   // The guide added takes 3 s to read, and so the run that adds it.
   await slowRead(context, "slow.guide");
@@ -546,7 +716,10 @@ test("a zip built while a newer run is under way offers no zip of the old site o
   expect(!(await page.isDisabled("#telecharger")), "the new run's zip is offered once it is made");
 });
 
-test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({ page, origin }) => {
+test("a screen reader hears the title of each page opened, and the zip's progress and end", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   await page.goto(`${origin}/index.html`);
   await h.convert(sample);
@@ -571,11 +744,17 @@ test("a screen reader hears the title of each page opened, and the zip's progres
   expect(heard[0] === "Chapter one" && heard[1] === "Pagesmith sample guide", `each page's title is said (${heard})`);
   // The zip: the guide's pages, entry and log, the index and the report (9
   // files), and the search's page, program, index, texts and words' parts.
-  expect(heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 33 files", `the zip is told (${heard})`);
+  expect(
+    heard.includes("Building the zip") && heard[heard.length - 1] === "The zip is ready: sample.zip, 33 files",
+    `the zip is told (${heard})`,
+  );
   expect((await page.getAttribute("#discret", "role")) === "status", "the words go to a status region");
 });
 
-test("a set grows by guides added, each converted once, their links followed afresh, and a guide is removed", async ({ page, origin }) => {
+test("a set grows by guides added, each converted once, their links followed afresh, and a guide is removed", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   const [a, b, hub] = linkedSet();
   await page.goto(`${origin}/index.html`);
@@ -588,14 +767,18 @@ test("a set grows by guides added, each converted once, their links followed afr
     }).observe(texte, { childList: true, characterData: true, subtree: true });
   });
   await h.convert([a, b]);
-  const dead = () => page.evaluate(() => window.pagesmithResult.guides.map((g) => `${g.name}:${g.deadLinks.length}`).join());
+  const dead = () =>
+    page.evaluate(() => window.pagesmithResult.guides.map((g) => `${g.name}:${g.deadLinks.length}`).join());
   expect((await dead()) === "a.guide:2,b.guide:2", `links to the guide not yet there lead nowhere (${await dead()})`);
   await page.evaluate(() => {
     document.body.dataset.etat = "";
   });
   await page.setInputFiles("#ajout", hub);
   await h.until("the set grows", () => document.body.dataset.etat === "converti");
-  expect((await dead()) === "a.guide:0,b.guide:1,hub.guide:0", `the links to the guide added are followed (${await dead()})`);
+  expect(
+    (await dead()) === "a.guide:0,b.guide:1,hub.guide:0",
+    `the links to the guide added are followed (${await dead()})`,
+  );
   expect(
     JSON.stringify(await page.evaluate(() => window.converted)) === JSON.stringify(["a.guide", "b.guide", "hub.guide"]),
     `each guide converted once (${await page.evaluate(() => window.converted)})`,
@@ -613,7 +796,10 @@ test("a set grows by guides added, each converted once, their links followed afr
   await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
   await h.until("the guide is removed", () => document.body.dataset.etat === "converti");
   await page.waitForTimeout(300);
-  expect((await page.evaluate(() => window.sites)) === 1, `the smaller set's site is made once (${await page.evaluate(() => window.sites)})`);
+  expect(
+    (await page.evaluate(() => window.sites)) === 1,
+    `the smaller set's site is made once (${await page.evaluate(() => window.sites)})`,
+  );
   const left = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.name).join());
   expect(left === "a.guide,hub.guide", `the guide removed is no longer in the set (${left})`);
   expect((await page.$$("#tableau-corps tr")).length === 2, "nor in the table");
@@ -646,10 +832,16 @@ test("a folder is picked as a set, beside the file picker; its other files are s
     bilan: document.getElementById("bilan").textContent,
   }));
   expect(result.names === "Two,one.guide", `the folder's guides, at any depth (${result.names})`);
-  expect(result.bilan.includes("1 other file skipped, not guides (notes.txt)"), `the other files are said to be skipped (${result.bilan})`);
+  expect(
+    result.bilan.includes("1 other file skipped, not guides (notes.txt)"),
+    `the other files are said to be skipped (${result.bilan})`,
+  );
 });
 
-test("the zip of a folder picked is the command line's site of that folder, file for file, byte for byte", async ({ page, origin }) => {
+test("the zip of a folder picked is the command line's site of that folder, file for file, byte for byte", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   const collection = resolve(here, "../examples/collection");
   await page.goto(`${origin}/index.html`);
@@ -661,15 +853,27 @@ test("the zip of a folder picked is the command line's site of that folder, file
     const unzip = spawnSync("unzip", ["-q", await download.path(), "-d", unpacked]);
     expect(unzip.status === 0, `the zip unpacks (${unzip.stderr})`);
     const want = nativeSite(join(dirname(pagesmith), "pagesmith-site"), collection);
-    const differs = treeDifference(filesUnder(unpacked), want);
+    // unzip makes one folder, named after the folder picked, and the zip too.
+    const unpackedNames = readdirSync(unpacked).join();
+    expect(
+      unpackedNames === "collection" && download.suggestedFilename() === "collection.zip",
+      `the zip unpacks to one folder named after the set (${unpackedNames}, ${download.suggestedFilename()})`,
+    );
+    const differs = treeDifference(filesUnder(join(unpacked, "collection")), want);
     expect(differs === "", `the unpacked zip is pagesmith-site's tree of the folder (${differs})`);
-    expect(want.has("links.tsv") && want.has("lessons/lesson_2.guide/index.html"), "the site compared has its report and subfolders");
+    expect(
+      want.has("links.tsv") && want.has("lessons/lesson_2.guide/index.html"),
+      "the site compared has its report and subfolders",
+    );
   } finally {
     rmSync(unpacked, { recursive: true, force: true });
   }
 });
 
-test("a link that leads nowhere says what the report says of it, and nothing untrue when two share a label", async ({ page, origin }) => {
+test("a link that leads nowhere says what the report says of it, and nothing untrue when two share a label", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   const guide = guideFile(
     "dead.guide",
@@ -695,7 +899,10 @@ test("a link that leads nowhere says what the report says of it, and nothing unt
   }
 });
 
-test("guides that the site refuses are named, with why, and the zip is said to hold the others alone", async ({ page, origin }) => {
+test("guides that the site refuses are named, with why, and the zip is said to hold the others alone", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   const guide = "@node Main\nhi\n@endnode\n";
   await page.goto(`${origin}/index.html`);
@@ -706,7 +913,10 @@ test("guides that the site refuses are named, with why, and the zip is said to h
     site: window.pagesmithResult.site.filter((p) => p.endsWith("/index.html")),
   }));
   expect(shown.site.join() === "sample.guide/index.html", `the site holds the guide it converts (${shown.site})`);
-  expect(shown.bilan.includes("2 guides cannot go in the site or its zip (aux.guide, what?.guide)"), `the outcome names them (${shown.bilan})`);
+  expect(
+    shown.bilan.includes("2 guides cannot go in the site or its zip (aux.guide, what?.guide)"),
+    `the outcome names them (${shown.bilan})`,
+  );
   expect(
     shown.says.startsWith("The site of 1 guide,") &&
       shown.says.includes("aux.guide (its name is one that Windows keeps for a device)") &&
@@ -715,7 +925,10 @@ test("guides that the site refuses are named, with why, and the zip is said to h
   );
 });
 
-test("without its site (its worker cannot load), the run is shown, its links within a guide open, and there is no zip", async ({ page, origin }) => {
+test("without its site (its worker cannot load), the run is shown, its links within a guide open, and there is no zip", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   await page.route("**/batisseur.js", (route) => route.fulfill({ status: 404, body: "" }));
   await page.goto(`${origin}/index.html`);
@@ -726,18 +939,30 @@ test("without its site (its worker cannot load), the run is shown, its links wit
     zip: document.getElementById("telecharger").disabled,
     says: document.getElementById("zip-contenu").textContent,
   }));
-  expect(shown.failure !== null && shown.bilan.includes("The site of these guides could not be made"), `the outcome says so (${shown.bilan})`);
-  expect(shown.zip && shown.says.includes("there is no zip"), `no zip is offered, and the page says why (${shown.says})`);
+  expect(
+    shown.failure !== null && shown.bilan.includes("The site of these guides could not be made"),
+    `the outcome says so (${shown.bilan})`,
+  );
+  expect(
+    shown.zip && shown.says.includes("there is no zip"),
+    `no zip is offered, and the page says why (${shown.says})`,
+  );
   sameAsNative(await pagesOf(page), sample, "the run without its site");
   await h.cadre.locator("text=The first chapter").click();
   await h.waitShown("Chapter1.html");
   // A set's table does not count as none the links that were not followed.
   await h.convert(linkedSet());
   const counts = await page.$$eval("#tableau-corps tr", (rows) => rows.map((r) => r.cells[4].textContent));
-  expect(counts.length === 3 && counts.every((c) => c === "not known"), `the links that lead nowhere are not known (${counts})`);
+  expect(
+    counts.length === 3 && counts.every((c) => c === "not known"),
+    `the links that lead nowhere are not known (${counts})`,
+  );
 });
 
-test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({ page, origin }) => {
+test("the table, the warnings and the search results pass axe-core and work from the keyboard, light and dark, 1280 and 390 px", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   const [a, b, hub] = linkedSet();
   const odd = guideFile("odd.guide", '@database odd.guide\n@autor me\n@node Main "Odd"\nhub hub\n@endnode\n');
@@ -787,7 +1012,10 @@ const LONGEST = 200;
 // A longest task in words: the browser reports no task under 50 ms.
 const figure = (ms) => (ms === 0 ? "none of 50 ms or more" : `${ms.toFixed(0)} ms`);
 
-test("a 50 MB guide of 200,000 nodes, and so 200,000 console lines, converts with no task over 200 ms", async ({ page, origin }) => {
+test("a 50 MB guide of 200,000 nodes, and so 200,000 console lines, converts with no task over 200 ms", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   const filler = "text of the node, long enough to make the guide large ".repeat(4);
   const parts = ["@database huge.guide\n"];
@@ -802,20 +1030,27 @@ test("a 50 MB guide of 200,000 nodes, and so 200,000 console lines, converts wit
   const lines = await page.evaluate(() => window.pagesmithResult.guides[0].pages.length);
   expect(lines === 200000, `200,000 pages (${lines})`);
   const longest = await h.longest();
-  expect(longest < LONGEST, `no task over ${LONGEST} ms while it converts, is listed and kept (longest ${longest.toFixed(0)} ms)`);
+  expect(
+    longest < LONGEST,
+    `no task over ${LONGEST} ms while it converts, is listed and kept (longest ${longest.toFixed(0)} ms)`,
+  );
   await h.mark();
   await page.fill("#cherche", "node 199999");
   await page.press("#cherche", "Enter");
   await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined, null, 60000);
   const searching = await h.longest();
-  expect(searching < LONGEST, `no task over ${LONGEST} ms while 200,000 pages are searched (longest ${searching.toFixed(0)} ms)`);
+  expect(
+    searching < LONGEST,
+    `no task over ${LONGEST} ms while 200,000 pages are searched (longest ${searching.toFixed(0)} ms)`,
+  );
   return `longest task converting: ${figure(longest)}; searching: ${figure(searching)}`;
 });
 
 test("Show the whole page of a 3 MB node holds no task over 200 ms", async ({ page, origin }) => {
   const h = helpers(page);
   let text = '@node Main "One long node"\n';
-  for (let n = 0; text.length < 3 * 1024 * 1024; n++) text += `line ${n} of a long node, @{b}bold@{ub} @{"on" link Next}\n`;
+  for (let n = 0; text.length < 3 * 1024 * 1024; n++)
+    text += `line ${n} of a long node, @{b}bold@{ub} @{"on" link Next}\n`;
   const path = guideFile("long.guide", `${text}the last line\n@endnode\n@node Next\nnext\n@endnode\n`);
   await page.goto(`${origin}/index.html`);
   await h.convert(path);
@@ -823,13 +1058,25 @@ test("Show the whole page of a 3 MB node holds no task over 200 ms", async ({ pa
   await h.mark();
   await page.click("#partiel-tout");
   // Waited for by its mark, since reading the text of 3 MB is a long task.
-  await h.until("the whole page is shown", () =>
-    document.getElementById("cadre").contentDocument.body?.dataset.pagesmithEntiere !== undefined, null, 60000);
+  await h.until(
+    "the whole page is shown",
+    () => document.getElementById("cadre").contentDocument.body?.dataset.pagesmithEntiere !== undefined,
+    null,
+    60000,
+  );
   const last = await page.evaluate(() =>
-    document.getElementById("cadre").contentDocument.querySelector("pre:last-of-type").textContent.trimEnd().endsWith("the last line"));
+    document
+      .getElementById("cadre")
+      .contentDocument.querySelector("pre:last-of-type")
+      .textContent.trimEnd()
+      .endsWith("the last line"),
+  );
   expect(last, "the page is shown to its last line");
   const longest = await h.longest();
-  expect(longest < LONGEST, `no task over ${LONGEST} ms while the whole page is shown (longest ${longest.toFixed(0)} ms)`);
+  expect(
+    longest < LONGEST,
+    `no task over ${LONGEST} ms while the whole page is shown (longest ${longest.toFixed(0)} ms)`,
+  );
   return `longest task: ${figure(longest)}`;
 });
 
@@ -841,7 +1088,9 @@ test("320 guides convert, and are searched, with no task over 200 ms", async ({ 
     for (let n = 0; n < 8; n++) text += `@node P${n} "Page ${n} of ${g}"\nword${g}x${n}\n@endnode\n`;
     paths.push(guideFile(`g${g}.guide`, text));
   }
-  paths.push(guideFile("main.guide", '@node Main "The main guide"\nmain\n@endnode\n'));
+  // The set's contents: it links to more guides than any other.
+  const contents = Array.from({ length: 10 }, (_, g) => `@{"g${g}" link g${g}.guide/Main}`).join("\n");
+  paths.push(guideFile("main.guide", `@node Main "The main guide"\n${contents}\n@endnode\n`));
   await page.goto(`${origin}/index.html`);
   await h.markAtRun();
   await page.setInputFiles("#fichier", paths);
@@ -855,7 +1104,10 @@ test("320 guides convert, and are searched, with no task over 200 ms", async ({ 
     rows: document.querySelectorAll("#tableau-corps tr").length,
     bilan: document.getElementById("bilan").textContent,
   }));
-  expect(shown.guide === "main.guide", `the set opens on the guide the others link to most (${shown.guide})`);
+  expect(
+    shown.guide === "main.guide",
+    `the set opens on its contents, the guide that links to most others (${shown.guide})`,
+  );
   expect(shown.rows === 321, `the table has a row per guide (${shown.rows})`);
   expect(shown.bilan.length < 300, `the outcome is a short sentence (${shown.bilan.length} characters)`);
   await h.mark();
@@ -863,14 +1115,23 @@ test("320 guides convert, and are searched, with no task over 200 ms", async ({ 
   await page.press("#cherche", "Enter");
   await h.until("the search ends", () => document.getElementById("trouves").dataset.fini !== undefined, null, 60000);
   const searching = await h.longest();
-  expect(searching < LONGEST, `no task over ${LONGEST} ms while 321 guides are searched (longest ${searching.toFixed(0)} ms)`);
-  expect((await page.textContent("#recherche-bilan")) === '1 page holds "word319x7" in 1 guide.', "the search finds the page");
+  expect(
+    searching < LONGEST,
+    `no task over ${LONGEST} ms while 321 guides are searched (longest ${searching.toFixed(0)} ms)`,
+  );
+  expect(
+    (await page.textContent("#recherche-bilan")) === '1 page holds "word319x7" in 1 guide.',
+    "the search finds the page",
+  );
   return `longest task converting: ${figure(longest)}; searching: ${figure(searching)}`;
 });
 
 // --- Warnings in words.
 
-test("warnings for commands that viewers read are told apart from words that are no command", async ({ page, origin }) => {
+test("warnings for commands that viewers read are told apart from words that are no command", async ({
+  page,
+  origin,
+}) => {
   const h = helpers(page);
   const guide = guideFile(
     "words.guide",
@@ -887,7 +1148,10 @@ test("warnings for commands that viewers read are told apart from words that are
     autres: [...document.querySelectorAll("#console .avertissement")].length,
   }));
   const want = nativeRun(pagesmith, guide, "");
-  expect(said.console === want.console.toString("latin1"), "the console lines stay exactly as the command line prints them");
+  expect(
+    said.console === want.console.toString("latin1"),
+    "the console lines stay exactly as the command line prints them",
+  );
   expect(said.words.length === 2, `two kinds of warning are told (${said.words.join(" | ")})`);
   const [viewers, others] = said.words;
   expect(
@@ -901,10 +1165,14 @@ test("warnings for commands that viewers read are told apart from words that are
     `a word that is no command is told apart (${others})`,
   );
   expect(
-    said.summary === "7 warnings for commands that viewers read: nothing is wrong; 1 warning for words that are no command",
+    said.summary ===
+      "7 warnings for commands that viewers read: nothing is wrong; 1 warning for words that are no command",
     `the summary line tells the two kinds apart (${said.summary})`,
   );
-  expect(said.lecteur === 7 && said.autres === 1, `the console marks the two kinds apart (${said.lecteur}, ${said.autres})`);
+  expect(
+    said.lecteur === 7 && said.autres === 1,
+    `the console marks the two kinds apart (${said.lecteur}, ${said.autres})`,
+  );
   // A guide without such lines says nothing of them.
   await h.convert(guideFile("plain.guide", "@node Main\nText\n@endnode\n"));
   expect(await page.isHidden("#avertissements"), "no words for a guide without warnings");
@@ -926,7 +1194,10 @@ test("every target is 24 px at least on a phone, the skip link included, light a
       const r = a.getBoundingClientRect();
       return { id: a.id, width: r.width, height: r.height };
     });
-    expect(skip.id === "saut" && skip.height >= 24 && skip.width >= 24, `the skip link is 24 px or more (${JSON.stringify(skip)})`);
+    expect(
+      skip.id === "saut" && skip.height >= 24 && skip.width >= 24,
+      `the skip link is 24 px or more (${JSON.stringify(skip)})`,
+    );
     const small = await page.evaluate(() =>
       [...document.querySelectorAll("button, input, select, summary, a[href], [role=option], [tabindex]")]
         // A region that scrolls takes the focus for the keyboard, and is no
@@ -955,13 +1226,299 @@ test("opened from a file, the page keeps saying how to serve it whatever the use
   const box = await page.locator("#depot").boundingBox();
   const at = { x: box.x + box.width / 2, y: box.y + box.height / 2 };
   const cdp = await page.context().newCDPSession(page);
-  for (const type of ["dragEnter", "dragOver", "drop"]) await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
+  for (const type of ["dragEnter", "dragOver", "drop"])
+    await cdp.send("Input.dispatchDragEvent", { type, ...at, data });
   await cdp.detach();
   await page.waitForTimeout(500);
   const after = await says();
   expect(after.includes("python3 -m http.server") && !/Converting|Reading/.test(after), `the words stay (${after})`);
-  expect(page.url().startsWith("file:") && page.url().endsWith("index.html"), "the browser did not open the dropped file");
+  expect(
+    page.url().startsWith("file:") && page.url().endsWith("index.html"),
+    "the browser did not open the dropped file",
+  );
   expect(await page.isDisabled("#fichier"), "the picker stays disabled");
+});
+
+// --- Where a person looks: the preview, the list, the status.
+
+// A guide whose titles are long, and differ only at their ends.
+function longTitles() {
+  let text = "@database long.guide\n";
+  for (let n = 0; n < 12; n++)
+    text += `@node Chapter${n} "The reference manual of the system, chapter ${n}: its commands"\ntext ${n}\n@endnode\n`;
+  return guideFile("long.guide", text);
+}
+
+test("after every conversion the preview starts on the first screen, desktop and phone, and the list is as wide as its titles", async ({
+  page,
+  origin,
+}) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  const sets = [
+    ["one guide", [sample]],
+    ["a set", [...linkedSet(), longTitles()]],
+  ];
+  for (const [width, height] of [
+    [1280, 800],
+    [390, 844],
+  ]) {
+    await page.setViewportSize({ width, height });
+    for (const [what, paths] of sets) {
+      await h.convert(paths);
+      await h.until("a page is shown", () => document.getElementById("cadre").dataset.nom !== undefined);
+      const top = await page.evaluate(() => document.getElementById("cadre").getBoundingClientRect().top);
+      expect(
+        top >= 0 && top <= height - 250,
+        `${what} at ${width} px: the preview starts on the first screen, 250 px of it at least (its top at ${top.toFixed(0)} px of ${height})`,
+      );
+    }
+  }
+  await page.setViewportSize({ width: 1280, height: 800 });
+  await h.convert([longTitles()]);
+  const cut = await page.$$eval("#pages button", (b) => b.filter((x) => x.scrollWidth > x.clientWidth).length);
+  const wide = await page.evaluate(() => document.querySelector("#pages-et-apercu nav").getBoundingClientRect().width);
+  expect(cut === 0, `at 1280 px no title of the list is cut (${cut} cut, the list ${wide.toFixed(0)} px wide)`);
+});
+
+test("the status says what is the set's and what the shown guide's, each sentence with one full stop", async ({
+  page,
+  origin,
+}) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  const [a, b, hub] = linkedSet();
+  await h.convert([a, b, hub, guideFile("broken.guide", "@node M\nt@{b")]);
+  const said = await page.evaluate(() => ({
+    title: document.getElementById("titre-resultat").textContent,
+    shown: document.getElementById("ligne-montree").textContent,
+    bilan: document.getElementById("bilan").textContent,
+  }));
+  expect(said.title === "Result of the set (4 guides)", `the heading is the set's (${said.title})`);
+  expect(
+    /^Shown: a\.guide exit status 0: converted$/.test(said.shown),
+    `the line under it names the guide shown (${said.shown})`,
+  );
+  expect(
+    said.bilan.includes("broken.guide: ended with an error: read error. 1 link") && !said.bilan.includes(".."),
+    `one full stop after the error's words (${said.bilan})`,
+  );
+  await page.selectOption("#guides", "3");
+  await h.until("broken.guide is shown", () => document.getElementById("guide-montre").textContent === "broken.guide");
+  const shown = await page.textContent("#ligne-montree");
+  expect(
+    shown.includes("broken.guide exit status 1: ended with an error"),
+    `the guide chosen is named with its status (${shown})`,
+  );
+  await h.convert([sample]);
+  const one = await page.textContent("#titre-resultat");
+  expect(one === "Result of sample.guide", `one guide's run is named after it (${one})`);
+});
+
+test("a reload during a run says the run was not kept", async ({ page, context, origin }) => {
+  const h = helpers(page);
+  await slowRead(context, "b.guide");
+  await page.goto(`${origin}/index.html`);
+  await page.setInputFiles("#fichier", linkedSet());
+  await h.until("the run is under way", () => document.body.dataset.etat === "en-cours");
+  await page.reload();
+  await h.until("the page says so", () => document.getElementById("bilan").textContent.includes("was not kept"));
+  const bilan = await page.textContent("#bilan");
+  expect(
+    bilan === "The run under way when the page was reloaded was not kept: pick its guides again to convert them.",
+    `in words (${bilan})`,
+  );
+  // A run kept, then one cut by a reload: the kept one comes back, said to be the one before.
+  await h.convert([sample]);
+  await h.waitKept();
+  await page.setInputFiles("#fichier", linkedSet());
+  await h.until("the run is under way", () => document.body.dataset.etat === "en-cours");
+  await page.reload();
+  await h.until("the kept run is back", () => document.body.dataset.reserve === "restaure");
+  const garde = await page.textContent("#garde");
+  expect(
+    garde.startsWith("The run under way when the page was reloaded was not kept; shown: the run before it."),
+    `the run shown is said to be the earlier one (${garde})`,
+  );
+});
+
+test("adding a folder keeps the page shown; Remove and Forget are undone by Undo", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  await page.click('#tableau-corps button:text-is("hub.guide")');
+  await page.click('#pages button[data-nom="Two.html"]');
+  await h.waitShown("Two.html");
+  const other = newFolder();
+  writeFileSync(join(other, "c.guide"), "@database c\n@node Main\nc\n@endnode\n");
+  await page.setInputFiles("#ajout-dossier", other);
+  await h.until(
+    "the folder's guide is added",
+    () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 4,
+  );
+  const kept = await page.evaluate(() =>
+    [document.getElementById("cadre").dataset.guide, document.getElementById("cadre").dataset.nom].join("/"),
+  );
+  expect(kept === "hub.guide/Two.html", `the page shown stays shown (${kept})`);
+  // Remove, then Undo: the guide is back, not converted again.
+  await h.waitKept();
+  await page.click('#tableau-corps button[aria-label="Remove b.guide from the set"]');
+  await h.until(
+    "b.guide is removed",
+    () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 3,
+  );
+  expect(
+    (await page.textContent("#defaire-texte")) === "b.guide is removed from the set.",
+    "the removal is said, with its Undo",
+  );
+  const before = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.folder).join());
+  await page.click("#defaire-bouton");
+  await h.until(
+    "b.guide is back",
+    () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 4,
+  );
+  const after = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.folder).join());
+  expect(
+    before === "a.guide,hub.guide,c.guide" && after === "a.guide,b.guide,hub.guide,c.guide",
+    `back in its place (${before}; ${after})`,
+  );
+  expect(await page.isHidden("#defaire"), "the Undo is gone once used");
+  // Forget, then Undo: the run is shown and kept again, and comes back after a reload.
+  await h.waitKept();
+  await page.click("#oublier");
+  await h.until("the run is forgotten", () => document.body.dataset.reserve === "efface");
+  expect(await page.isHidden("#resultat"), "the result is gone");
+  await page.click("#defaire-bouton");
+  await h.waitKept();
+  expect(await page.isVisible("#resultat"), "the result is shown again");
+  await page.reload();
+  await h.until("the run is brought back", () => document.body.dataset.reserve === "restaure");
+  const back = await page.evaluate(() => window.pagesmithResult.guides.length);
+  expect(back === 4, `kept again, it comes back after a reload (${back} guides)`);
+});
+
+test("a new pick asks before it replaces a set: keep it, add to it, or replace it", async ({ page, origin }) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  await h.waitKept();
+  await page.evaluate(() => {
+    window.checkAnswers = true;
+  });
+  const count = () => page.evaluate(() => window.pagesmithResult.guides.length);
+  await page.setInputFiles("#fichier", sample);
+  await page.waitForSelector("#question:not([hidden])");
+  const question = await page.textContent("#question-texte");
+  expect(question.startsWith("Replace the set of 3 guides by the 1 guide just given?"), `the page asks (${question})`);
+  expect((await page.evaluate(() => document.activeElement.id)) === "remplace", "the question takes the focus");
+  await page.click("#garde-le-set");
+  expect((await count()) === 3 && (await page.isHidden("#question")), "kept, the set stays as it is");
+  await page.setInputFiles("#fichier", sample);
+  await page.click("#ajoute-au-set");
+  await h.until(
+    "sample.guide is added",
+    () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 4,
+  );
+  await page.setInputFiles("#fichier", sample);
+  await page.evaluate(() => {
+    document.body.dataset.etat = "";
+  });
+  await page.click("#remplace");
+  await h.until("the set is replaced", () => document.body.dataset.etat === "converti");
+  expect((await count()) === 1, "replaced, the run holds the guide given alone");
+});
+
+test("after a reload, a prefix or Convert again that needs the guides themselves says so and keeps the run", async ({
+  page,
+  origin,
+}) => {
+  const h = helpers(page);
+  await page.goto(`${origin}/index.html`);
+  await h.convert(linkedSet());
+  await h.waitKept();
+  await page.reload();
+  await h.until("the run is brought back", () => document.body.dataset.reserve === "restaure");
+  await page.fill("#prefixe", "out/");
+  await page.press("#prefixe", "Enter");
+  await page.locator("#prefixe").blur();
+  await h.until("the page says why", () => document.getElementById("bilan").textContent.includes("not at hand"));
+  const said = await page.evaluate(() => ({
+    bilan: document.getElementById("bilan").textContent,
+    prefix: document.getElementById("prefixe").value,
+    converted: window.pagesmithResult.guides.filter((g) => g.status === 0).length,
+  }));
+  expect(
+    said.bilan ===
+      'The prefix "out/" applies only on the guides themselves, and the guides of this run are not at hand since the page was reloaded: the run is shown as it was. Pick the guides again to convert them with the prefix "out/".',
+    `in words (${said.bilan})`,
+  );
+  expect(
+    said.prefix === "" && said.converted === 3,
+    `the run stays as it was (prefix "${said.prefix}", ${said.converted} converted)`,
+  );
+});
+
+// --- An archive: failures of the converter's worker, each said, the run going on.
+
+// The converter's worker as served, made to fail for the guides named:
+// fail.guide's instance is refused each time, once.guide's in a worker that
+// converted a guide before it (and so not in the fresh worker of its second
+// try), crash.guide's worker dies of an uncaught error.
+function failingWorker(context) {
+  return context.route(/convertisseur\.js$/, async (route) => {
+    const served = await route.fetch();
+    const prelude = `
+      const realInstantiate = WebAssembly.instantiate;
+      let refuseNext = false;
+      let before = 0;
+      WebAssembly.instantiate = (...args) => {
+        if (!refuseNext) return realInstantiate(...args);
+        refuseNext = false;
+        return Promise.reject(new RangeError("WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance"));
+      };
+      let realOnMessage = null;
+      Object.defineProperty(self, "onmessage", { set: (f) => { realOnMessage = f; }, get: () => realOnMessage });
+      self.addEventListener("message", (event) => {
+        const name = event.data.name;
+        if (name === "crash.guide") throw new Error("the worker broke");
+        refuseNext = name === "fail.guide" || (name === "once.guide" && before > 0);
+        before += 1;
+        realOnMessage(event);
+      });
+    `;
+    await route.fulfill({ response: served, body: prelude + (await served.text()) });
+  });
+}
+
+test("a converter instance or worker that fails is said in words, its guide marked, and the run goes on", async ({
+  page,
+  context,
+  origin,
+}) => {
+  const h = helpers(page);
+  await failingWorker(context);
+  await page.goto(`${origin}/index.html`);
+  const simple = (name) => guideFile(name, `@node Main\n${name}\n@endnode\n`);
+  await h.convert([
+    simple("a.guide"),
+    simple("once.guide"),
+    simple("fail.guide"),
+    simple("crash.guide"),
+    simple("z.guide"),
+  ]);
+  const guides = await page.evaluate(() =>
+    window.pagesmithResult.guides.map((g) => `${g.name}|${g.status}|${g.words}`),
+  );
+  const want = [
+    "a.guide|0|converted",
+    "once.guide|0|converted",
+    "fail.guide|null|the converter could not run: WebAssembly.instantiate(): Out of memory: Cannot allocate Wasm memory for new instance (tried twice, each in a fresh worker)",
+    "crash.guide|null|the converter could not run: Uncaught Error: the worker broke (tried twice, each in a fresh worker)",
+    "z.guide|0|converted",
+  ];
+  for (let i = 0; i < want.length; i++) expect(guides[i] === want[i], `guide ${i + 1}: ${want[i]} (${guides[i]})`);
+  const row = await page.textContent('#tableau-corps tr[data-rang="2"]');
+  expect(row.includes("Out of memory"), `the table marks the guide (${row})`);
 });
 
 // --- Run them.
@@ -980,6 +1537,7 @@ try {
         for (const e of list.getEntries()) window.checkTasks.push({ startTime: e.startTime, duration: e.duration });
       }).observe({ type: "longtask", buffered: true });
     });
+    await context.addInitScript(answerReplace);
     const page = await context.newPage();
     const errors = [];
     page.on("pageerror", (e) => errors.push(String(e)));

@@ -10,9 +10,31 @@ const PREFIXE_CONSOLE = "Pagesmith error: ";
 // neighbours and title...) and that the converter leaves to them: it warns
 // of each as of an unknown mnemonic, and the page shows the line as text.
 const COMMANDES_DES_LECTEURS = new Set([
-  "database", "master", "$ver", "author", "(c)", "remark", "rem", "index", "help", "wordwrap", "smartwrap",
-  "font", "width", "height", "tab", "toc", "prev", "next", "title", "keywords", "macro", "onopen", "onclose",
-  "proportional", "embed",
+  "database",
+  "master",
+  "$ver",
+  "author",
+  "(c)",
+  "remark",
+  "rem",
+  "index",
+  "help",
+  "wordwrap",
+  "smartwrap",
+  "font",
+  "width",
+  "height",
+  "tab",
+  "toc",
+  "prev",
+  "next",
+  "title",
+  "keywords",
+  "macro",
+  "onopen",
+  "onclose",
+  "proportional",
+  "embed",
 ]);
 
 // Console bytes as text: UTF-8 where they are (page names, the prefix), else
@@ -28,7 +50,10 @@ function texteDeConsole(octets) {
 // A path as the converter's "Writing" line gives it, as the pages are listed:
 // no "." parts, no empty ones.
 function cheminNormal(chemin) {
-  return chemin.split("/").filter((p) => p !== "" && p !== ".").join("/");
+  return chemin
+    .split("/")
+    .filter((p) => p !== "" && p !== ".")
+    .join("/");
 }
 
 // A prefix that would put pages outside the folder of the pages, which a zip
@@ -288,7 +313,8 @@ export function dossiers(chemins) {
     const point = base.lastIndexOf(".");
     const coupe = point > base.lastIndexOf("/") + 1 ? point : base.length;
     let dossier = base;
-    for (let n = 2; pris.has(dossier.toLowerCase()); n++) dossier = `${base.slice(0, coupe)} (${n})${base.slice(coupe)}`;
+    for (let n = 2; pris.has(dossier.toLowerCase()); n++)
+      dossier = `${base.slice(0, coupe)} (${n})${base.slice(coupe)}`;
     pris.add(dossier.toLowerCase());
     return dossier;
   });

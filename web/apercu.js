@@ -3,13 +3,12 @@
 // them in the site, Retrace and Contents, and a large page shown in part
 // until the whole is asked for.
 import { ETROIT, annonceDiscretement, elements, etat, pause, taille } from "./commun.js";
-import { depose, survole } from "./entree.js";
 import { lienMort } from "./liens.js";
 import { cheminDansLeSite, ouvreDansLeSite, ouvreDansLeTour } from "./arbre.js";
 import { marquePageCourante } from "./liste.js";
 import { marqueDansApercu } from "./recherche.js";
 import { noteEntree, profondeur, retrace } from "./historique.js";
-import { choisitGuide } from "./resultat.js";
+import { choisitGuide, montre, retiensPageMontree, surDemande } from "./vue.js";
 
 let urlApercu = null;
 
@@ -52,7 +51,7 @@ async function ajouteLaSuite(doc, attendue) {
   premier.style.marginBottom = "0";
   const police = premier.querySelector("font");
   const { page, debut } = attendue;
-  for (let at = debut; at < page.bytes.length; ) {
+  for (let at = debut; at < page.bytes.length;) {
     const fin = at + PIECE >= page.bytes.length ? page.bytes.length : finDeLigne(page.bytes, at + PIECE);
     const bloc = doc.createElement("pre");
     bloc.style.margin = "0";
@@ -63,14 +62,16 @@ async function ajouteLaSuite(doc, attendue) {
     const dans = police ? bloc.appendChild(police.cloneNode(false)) : bloc;
     const plage = doc.createRange();
     plage.selectNodeContents(dans);
-    dans.append(plage.createContextualFragment(latin1.decode(page.bytes.subarray(at, fin > at ? fin : page.bytes.length))));
+    dans.append(
+      plage.createContextualFragment(latin1.decode(page.bytes.subarray(at, fin > at ? fin : page.bytes.length))),
+    );
     doc.body.append(bloc);
     at = fin > at ? fin : page.bytes.length;
     await pause();
     if (suite !== attendue) return;
   }
   doc.body.dataset.pagesmithEntiere = "";
-  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
+  if (montre.page) marqueDansApercu(doc, montre.page.guide, montre.page.nom);
 }
 const latin1 = new TextDecoder("iso-8859-1");
 
@@ -79,12 +80,12 @@ const latin1 = new TextDecoder("iso-8859-1");
 // opened from the one shown, "premiere" for the first page of a run,
 // "historique" for a page that Back, Forward or a reload brings back; the
 // whole page when entiere.
-export function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
-  const meme = etat.pageMontree && etat.pageMontree.guide === guide && etat.pageMontree.nom === nom;
+function montrePage(guide, nom, { entiere = false, comment = "suite" } = {}) {
+  const meme = montre.page && montre.page.guide === guide && montre.page.nom === nom;
   if (comment !== "historique") noteEntree(guide, nom, meme ? "meme" : comment);
-  if (guide !== etat.guideMontre) choisitGuide(etat.guides.indexOf(guide), { ouvrePremiere: false });
+  if (guide !== montre.guide) choisitGuide(etat.guides.indexOf(guide), { ouvrePremiere: false });
   elements.avis.hidden = true;
-  etat.pageMontree = { guide, nom };
+  retiensPageMontree(guide, nom);
   marquePageCourante();
   if (urlApercu) URL.revokeObjectURL(urlApercu);
   const page = pageMontree(guide, nom);
@@ -102,16 +103,10 @@ export function montrePage(guide, nom, { entiere = false, comment = "suite" } = 
   urlApercu = urlDePage(partie);
   elements.cadre.dataset.attendu = nom;
   // The first page of a run comes with the run's own words.
-  if (comment !== "premiere") annonceDiscretement(`${page.titre || nom}${etat.guides.length > 1 ? `, ${guide.folder}` : ""}`);
+  if (comment !== "premiere")
+    annonceDiscretement(`${page.titre || nom}${etat.guides.length > 1 ? `, ${guide.folder}` : ""}`);
   elements.cadre.contentWindow.location.replace(urlApercu);
 }
-
-elements.retrace.addEventListener("click", () => {
-  retrace();
-});
-elements.contenu.addEventListener("click", () => {
-  if (etat.pageMontree && etat.pageMontree.guide.firstPage !== null) montrePage(etat.pageMontree.guide, etat.pageMontree.guide.firstPage);
-});
 
 // What the preview says of a link that opens no page, by what the site's
 // report says of it.
@@ -140,10 +135,10 @@ function motsDuLienMort(mort, href) {
 // refuses the tab, does what a plain click does.
 function suitLien(event) {
   const lien = event.target.closest && event.target.closest("a[href]");
-  if (!lien || !etat.pageMontree) return;
+  if (!lien || !montre.page) return;
   event.preventDefault();
   const href = lien.getAttribute("href");
-  const { guide, nom } = etat.pageMontree;
+  const { guide, nom } = montre.page;
   const depuis = cheminDansLeSite(guide, nom);
   const sansSite = etat.site && etat.site.failure ? ouvreDansLeTour(guide, nom, href) : null;
   const cible = sansSite !== null ? { guide, nom: sansSite } : ouvreDansLeSite(depuis, href);
@@ -161,10 +156,6 @@ function suitLien(event) {
   }
   montrePage(cible.guide, cible.nom);
 }
-
-elements["partiel-tout"].addEventListener("click", () => {
-  if (etat.pageMontree) montrePage(etat.pageMontree.guide, etat.pageMontree.nom, { entiere: true });
-});
 
 // On a narrow screen the page's 80 columns wrap, each link's label kept on
 // one line when it fits, and wrapped within itself when it is wider than a
@@ -198,36 +189,57 @@ function libereLesLongs(doc) {
 ETROIT.addEventListener("change", () => {
   if (elements.cadre.contentDocument) ajusteApercu(elements.cadre.contentDocument);
 });
-new ResizeObserver(() => {
-  const doc = elements.cadre.contentDocument;
-  if (doc && ETROIT.matches && doc.getElementById("pagesmith-etroit")) libereLesLongs(doc);
-}).observe(elements.cadre);
 
-elements.cadre.addEventListener("load", () => {
-  const doc = elements.cadre.contentDocument;
-  if (!doc) return;
-  // A guide dropped on the preview is taken as anywhere else.
-  doc.addEventListener("dragover", survole);
-  doc.addEventListener("drop", depose);
-  doc.addEventListener("dragleave", (event) => {
-    if (!event.relatedTarget) document.body.classList.remove("survol");
-  });
-  if (!elements.cadre.dataset.attendu) return;
-  ajusteApercu(doc);
-  elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
-  elements.cadre.dataset.guide = etat.pageMontree ? etat.pageMontree.guide.name : "";
-  doc.addEventListener("click", suitLien);
-  if (suite) ajouteLaSuite(doc, suite);
-  if (etat.pageMontree) marqueDansApercu(doc, etat.pageMontree.guide, etat.pageMontree.nom);
-  doc.addEventListener("auxclick", (event) => {
-    if (event.button === 1) suitLien(event);
-  });
-});
+// The page's elements wired to this module, once, by page.js; depot's
+// survole and depose take what is dragged over and dropped on the preview.
+let depot = null;
+export function installeApercu(depotDuPage) {
+  depot = depotDuPage;
+  surDemande("page", montrePage);
 
-elements.saut.addEventListener("click", (event) => {
-  event.preventDefault();
-  const doc = elements.cadre.contentDocument;
-  const lien = doc && doc.querySelector("a[href]");
-  if (lien) lien.focus();
-  else elements.cadre.focus();
-});
+  elements.retrace.addEventListener("click", () => {
+    retrace();
+  });
+
+  elements.contenu.addEventListener("click", () => {
+    if (montre.page && montre.page.guide.firstPage !== null) montrePage(montre.page.guide, montre.page.guide.firstPage);
+  });
+
+  elements["partiel-tout"].addEventListener("click", () => {
+    if (montre.page) montrePage(montre.page.guide, montre.page.nom, { entiere: true });
+  });
+
+  new ResizeObserver(() => {
+    const doc = elements.cadre.contentDocument;
+    if (doc && ETROIT.matches && doc.getElementById("pagesmith-etroit")) libereLesLongs(doc);
+  }).observe(elements.cadre);
+
+  elements.cadre.addEventListener("load", () => {
+    const doc = elements.cadre.contentDocument;
+    if (!doc) return;
+    // A guide dropped on the preview is taken as anywhere else.
+    doc.addEventListener("dragover", depot.survole);
+    doc.addEventListener("drop", depot.depose);
+    doc.addEventListener("dragleave", (event) => {
+      if (!event.relatedTarget) document.body.classList.remove("survol");
+    });
+    if (!elements.cadre.dataset.attendu) return;
+    ajusteApercu(doc);
+    elements.cadre.dataset.nom = elements.cadre.dataset.attendu;
+    elements.cadre.dataset.guide = montre.page ? montre.page.guide.name : "";
+    doc.addEventListener("click", suitLien);
+    if (suite) ajouteLaSuite(doc, suite);
+    if (montre.page) marqueDansApercu(doc, montre.page.guide, montre.page.nom);
+    doc.addEventListener("auxclick", (event) => {
+      if (event.button === 1) suitLien(event);
+    });
+  });
+
+  elements.saut.addEventListener("click", (event) => {
+    event.preventDefault();
+    const doc = elements.cadre.contentDocument;
+    const lien = doc && doc.querySelector("a[href]");
+    if (lien) lien.focus();
+    else elements.cadre.focus();
+  });
+}

@@ -27,19 +27,28 @@ function prefixeNormal(prefixe) {
   return [...parties, morceaux[morceaux.length - 1]].join("/");
 }
 
-// The site's worker, made to run once; a newer run ends it.
+// The site's worker, made to run once; a newer run, or Cancel, ends it.
+let travailleurDuSite = null;
+let finDuSite = null;
 function dansTravailleur(message) {
   return new Promise((ok) => {
     const travailleur = new Worker("batisseur.js");
-    etat.travailleurDuSite = travailleur;
-    travailleur.onmessage = (event) => {
+    travailleurDuSite = travailleur;
+    const fin = (reponse) => {
       travailleur.terminate();
-      ok(event.data);
+      if (travailleurDuSite === travailleur) {
+        travailleurDuSite = null;
+        finDuSite = null;
+      }
+      ok(reponse);
     };
+    finDuSite = fin;
+    travailleur.onmessage = (event) => fin(event.data);
     travailleur.onerror = (event) => {
-      travailleur.terminate();
-      ok({ failure: event.message || "the site's worker did not start" });
+      event.preventDefault();
+      fin({ failure: event.message || "the site's worker did not start" });
     };
+    travailleur.onmessageerror = () => fin({ failure: "the site's answer could not be read" });
     // The guides' bytes are copied, not handed over: the page keeps them.
     travailleur.postMessage(message);
   });
@@ -59,6 +68,9 @@ async function octetsDUnAutre(e) {
   } catch {
     return new Uint8Array(0);
   }
+// The site under way stopped: its answer is that Cancel stopped it.
+export function arreteLeSite() {
+  if (finDuSite) finDuSite({ failure: "Cancel stopped it", annule: true });
 }
 
 // The site of guides ([{ path, bytes }]) and of the folder's other files,
@@ -120,10 +132,9 @@ export async function faitLeSite(tour) {
   const debutDuSite = memes ? anticipe.debut : performance.now();
   const attendue = memes ? anticipe.reponse : null;
   if (anticipe !== null && anticipe.tour <= tour) anticipe = null;
-  if (!memes && etat.travailleurDuSite) etat.travailleurDuSite.terminate();
+  if (!memes) arreteLeSite();
   const reponse = await (attendue || demandeLeSite(guides));
   if (tour !== etat.tourCourant) return false;
-  etat.travailleurDuSite = null;
   if (reponse.failure) {
     etat.site = { failure: reponse.failure };
     return true;

@@ -2,37 +2,100 @@
 // words for sizes and counts, the status line, and the pauses that keep long
 // work from holding the page up.
 export const elements = {};
-for (const id of [
-  "fichier", "depot", "prefixe", "convertir", "bilan", "progres", "bilan-texte", "resultat", "choix-guide",
-  "guides", "statut", "console", "nombre", "pages", "filtre", "telecharger", "windows", "avis", "partiel",
-  "partiel-texte", "partiel-tout", "progres-zip", "zip-contenu", "cadre", "hauteur", "titre-resultat", "saut", "absentes",
-  "absentes-titre", "absentes-liste", "liens", "liens-titre", "liens-groupes", "console-repliee", "lignes", "retrace",
-  "contenu", "titre-apercu", "voile", "entree", "aucune", "oublier", "garde", "avertissements", "avertissements-titre",
-  "avertissements-texte", "cherche", "avance", "avance-texte", "annuler", "discret",
-  "tableau-guides", "tableau-corps", "tableau-titre", "dossier", "ajout", "ajout-dossier", "ajouts",
-  "recherche-forme", "recherche-bilan", "trouves",
-]) {
-  elements[id] = document.getElementById(id);
+const IDS = [
+  "fichier",
+  "depot",
+  "prefixe",
+  "convertir",
+  "bilan",
+  "progres",
+  "bilan-texte",
+  "resultat",
+  "choix-guide",
+  "guides",
+  "statut",
+  "console",
+  "nombre",
+  "pages",
+  "filtre",
+  "telecharger",
+  "windows",
+  "avis",
+  "partiel",
+  "partiel-texte",
+  "partiel-tout",
+  "progres-zip",
+  "zip-contenu",
+  "cadre",
+  "hauteur",
+  "titre-resultat",
+  "saut",
+  "absentes",
+  "absentes-titre",
+  "absentes-liste",
+  "liens",
+  "liens-titre",
+  "liens-groupes",
+  "console-repliee",
+  "lignes",
+  "retrace",
+  "contenu",
+  "titre-apercu",
+  "voile",
+  "entree",
+  "aucune",
+  "oublier",
+  "garde",
+  "avertissements",
+  "avertissements-titre",
+  "avertissements-texte",
+  "cherche",
+  "avance",
+  "avance-texte",
+  "annuler",
+  "discret",
+  "tableau-guides",
+  "tableau-corps",
+  "tableau-titre",
+  "dossier",
+  "ajout",
+  "ajout-dossier",
+  "ajouts",
+  "recherche-forme",
+  "recherche-bilan",
+  "trouves",
+  "annuler-zip",
+  "guide-montre",
+  "titre-tour",
+  "defaire",
+  "defaire-texte",
+  "defaire-bouton",
+  "question",
+  "question-texte",
+  "remplace",
+  "ajoute-au-set",
+  "garde-le-set",
+];
+// The elements found, once the page's document is there (page.js).
+export function trouveElements() {
+  for (const id of IDS) elements[id] = document.getElementById(id);
 }
 
 // What the modules of the page share: the guides last given, each a name
 // and a way to read its bytes as they are now; the guides of the last run;
-// the one shown and the one the run opens on; the page in the preview;
+// the one the run opens on (the one shown and its page are vue.js's);
 // whether the run shown is kept in the browser, and whether a run is under
-// way (a newer one stops it) and its workers; the prefix of the run; the
+// way (a newer one stops it) and in which phase ("conversion", "site"); the prefix of the run; the
 // site of the run (arbre.js); the files of a dropped folder that are not
 // guides.
 export const etat = {
   sources: [],
   guides: [],
-  guideMontre: null,
-  pageMontree: null,
   principal: 0,
   enregistre: false,
   enCours: false,
   tourCourant: 0,
-  travailleurCourant: null,
-  travailleurDuSite: null,
+  phase: "",
   prefixeDuTour: "",
   site: null,
   sautes: [],
@@ -52,6 +115,16 @@ export function taille(octets) {
 
 export function pluriel(n, mot) {
   return `${n} ${mot}${n === 1 ? "" : "s"}`;
+}
+
+// The files of a dropped folder that were skipped, in words: how many, and
+// a few of their names.
+export function motsDesSautes(liste, mot) {
+  const noms = liste
+    .slice(0, 3)
+    .map((e) => e.name)
+    .join(", ");
+  return `${pluriel(liste.length, mot)} skipped, not guides (${noms}${liste.length > 3 ? ", ..." : ""})`;
 }
 
 // What the status line under the form says: busy with a task, or what
@@ -102,9 +175,18 @@ export function compileUneFois(fichier) {
   };
 }
 
-// Lets the page answer (input, drawing) before the work goes on.
+// Lets the page answer (input, drawing) before the work goes on: the rest
+// of the work is a task of its own, queued behind what the page has to do.
+// A message to itself, not a timer: the browser makes a timer set from a
+// timer wait 4 ms at least, which over thousands of guides came to seconds.
+const canal = new MessageChannel();
+const enPause = [];
+canal.port1.onmessage = () => enPause.shift()();
 export function pause() {
-  return new Promise((ok) => setTimeout(ok, 0));
+  return new Promise((ok) => {
+    enPause.push(ok);
+    canal.port2.postMessage(null);
+  });
 }
 
 // Runs f on each element of a list, a slice at a time, so that the page
@@ -119,4 +201,3 @@ export async function parTranches(liste, f) {
     }
   }
 }
-

@@ -1,5 +1,5 @@
-// The page's worker: converts one guide with a fresh instance of the
-// converter (compiled from the same sources as the command line), so that no
+// The page's worker: converts guides one at a time, each with a fresh
+// instance of the converter (compiled from the same sources as the command line), so that no
 // state of one run reaches the next, and sends back what the command line
 // would have left: its console bytes, its exit status and its pages.
 //
@@ -55,37 +55,47 @@ function makePrefixFolders(FS, prefix) {
 async function convert({ guide, name, prefix, wasm }) {
   const consoleBytes = [];
   let status = null;
+  // A module that cannot be instantiated (the browser out of memory for
+  // one more) rejects here; the module's own start would wait for ever.
+  let refuse;
+  const refused = new Promise((ok, ko) => {
+    refuse = ko;
+  });
   const compiled =
     wasm instanceof WebAssembly.Module
       ? {
           instantiateWasm: (imports, ok) => {
-            WebAssembly.instantiate(wasm, imports).then((instance) => ok(instance, wasm));
+            WebAssembly.instantiate(wasm, imports).then((instance) => ok(instance, wasm), refuse);
             return {};
           },
         }
       : {};
-  const module = await creePagesmith({
-    ...compiled,
-    noInitialRun: true,
-    preRun: [
-      (m) => {
-        m.FS.init(
-          () => null,
-          (byte) => {
-            if (byte !== null) consoleBytes.push(byte);
-          },
-          (byte) => {
-            if (byte !== null) consoleBytes.push(byte);
-          },
-        );
+  const module = await Promise.race([
+    refused,
+    creePagesmith({
+      ...compiled,
+      noInitialRun: true,
+      preRun: [
+        (m) => {
+          m.FS.init(
+            () => null,
+            (byte) => {
+              if (byte !== null) consoleBytes.push(byte);
+            },
+            (byte) => {
+              if (byte !== null) consoleBytes.push(byte);
+            },
+          );
+        },
+      ],
+      onExit: (code) => {
+        status = code;
       },
-    ],
-    onExit: (code) => {
-      status = code;
-    },
-    print: () => {},
-    printErr: () => {},
-  });
+      onAbort: (what) => refuse(new Error(`the converter stopped: ${what}`)),
+      print: () => {},
+      printErr: () => {},
+    }),
+  ]);
   const FS = module.FS;
   FS.mkdir(guideFolder);
   FS.mkdir(workFolder);
@@ -135,11 +145,15 @@ function mnemonics(guide, consoleBytes) {
   });
 }
 
+// One guide after another, each in a fresh instance: the worker lives on,
+// so that the page does not start (and the browser tear down) a worker
+// per guide.
 self.onmessage = async (event) => {
   try {
     const result = await convert(event.data);
     self.postMessage(result, [result.console.buffer, result.bytes.buffer, result.sizes.buffer]);
   } catch (e) {
-    self.postMessage({ failure: String(e && e.message ? e.message : e) });
+    const words = String(e && e.message ? e.message : e);
+    self.postMessage({ failure: words, memory: /out of memory|memory access|allocation/i.test(words) });
   }
 };

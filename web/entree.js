@@ -1,19 +1,7 @@
 // What the user gives: guides picked or dropped, a folder dropped, the
 // prefix and "Convert again".
-import { annonce, elements, etat, pluriel } from "./commun.js";
+import { annonce, elements, etat, motsDesSautes } from "./commun.js";
 import { ajouteSources, convertit, prendSources } from "./tour.js";
-
-// A picked file is read again for each run; picking the same file again
-// converts it again.
-elements.fichier.addEventListener("change", () => {
-  const fichiers = Array.from(elements.fichier.files);
-  elements.fichier.value = "";
-  etat.sautes = [];
-  etat.dossierDuSet = "";
-  prendSources(fichiers.map((f) => sourceDe(f)));
-});
-elements.convertir.addEventListener("click", () => convertit());
-elements.prefixe.addEventListener("change", () => convertit());
 
 // The whole window takes a dropped guide or folder, the preview included:
 // the browser opens nothing that is dropped on the page.
@@ -23,16 +11,6 @@ export function survole(event) {
   if (event.dataTransfer) event.dataTransfer.dropEffect = "copy";
   document.body.classList.add("survol");
 }
-window.addEventListener("dragenter", (event) => {
-  voileCompte += 1;
-  survole(event);
-});
-window.addEventListener("dragover", survole);
-window.addEventListener("dragleave", () => {
-  voileCompte = Math.max(0, voileCompte - 1);
-  if (voileCompte === 0) document.body.classList.remove("survol");
-});
-window.addEventListener("drop", depose);
 
 // Whether a file of a dropped folder is a guide: its name ends with .guide,
 // or it begins as AmigaGuide documents do, with @database (guides are often
@@ -52,8 +30,10 @@ async function commenceCommeUnGuide(fichier) {
 
 // A picked file as a source of the set: read again at each run. Its path is
 // where the site puts it: relative to the folder it was picked in, or its
-// name alone for a file picked by itself.
-const sourceDe = (f, chemin = f.name) => ({ name: f.name, chemin, taille: f.size, lire: () => f.arrayBuffer() });
+// name alone for a file picked by itself. Its size is known once read: the
+// browser asks the disk for each file's size, which for thousands of files
+// held the page for most of a second.
+const sourceDe = (f, chemin = f.name) => ({ name: f.name, chemin, fichier: f, lire: () => f.arrayBuffer() });
 
 // A file's path in a folder picked or dropped: without the folder's own name
 // when that folder alone was given, so that the site of the folder is the
@@ -94,37 +74,6 @@ function rienDansLeDossier(autres) {
   );
 }
 
-// A folder picked in place of the set.
-elements.dossier.addEventListener("change", async () => {
-  const { guides, autres, dossier } = await guidesDuDossierChoisi(elements.dossier.files);
-  elements.dossier.value = "";
-  if (guides.length === 0) {
-    rienDansLeDossier(autres);
-    return;
-  }
-  etat.sautes = autres;
-  etat.dossierDuSet = dossier;
-  prendSources(guides);
-});
-
-// Guides, or a folder of them, added to the set shown: only they are
-// converted, and the links of the whole set followed afresh.
-elements.ajout.addEventListener("change", () => {
-  const fichiers = Array.from(elements.ajout.files);
-  elements.ajout.value = "";
-  ajouteSources(fichiers.map((f) => sourceDe(f)));
-});
-elements["ajout-dossier"].addEventListener("change", async () => {
-  const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
-  elements["ajout-dossier"].value = "";
-  if (guides.length === 0) {
-    rienDansLeDossier(autres);
-    return;
-  }
-  etat.sautes = [...etat.sautes, ...autres];
-  ajouteSources(guides);
-});
-
 // The guides of a dropped folder, at any depth, and the other files, which
 // are skipped. Each guide is read from the folder at each run.
 async function guidesDuDossier(dossier, out, autres) {
@@ -140,13 +89,6 @@ async function guidesDuDossier(dossier, out, autres) {
   }
 }
 
-// The files of a dropped folder that were skipped, in words: how many, and
-// a few of their names.
-export function motsDesSautes(liste, mot) {
-  const noms = liste.slice(0, 3).map((e) => e.name).join(", ");
-  return `${pluriel(liste.length, mot)} skipped, not guides (${noms}${liste.length > 3 ? ", ..." : ""})`;
-}
-
 // What was dropped, read while the drop event lasts (the browser forgets its
 // items after it), then the guides among it.
 export async function depose(event) {
@@ -159,8 +101,6 @@ export async function depose(event) {
     .map((item) => (item.webkitGetAsEntry ? item.webkitGetAsEntry() : null))
     .filter(Boolean);
   if (!entrees.some((e) => e.isDirectory)) {
-    etat.sautes = [];
-    etat.dossierDuSet = "";
     prendSources(fichiers.map((f) => sourceDe(f)));
     return;
   }
@@ -181,16 +121,76 @@ export async function depose(event) {
   }
   trouvees.sort((a, b) => (a.fullPath < b.fullPath ? -1 : 1));
   const dossiers = entrees.filter((e) => e.isDirectory);
-  etat.dossierDuSet = dossiers.length === 1 ? dossiers[0].name : "";
+  const dossier = dossiers.length === 1 ? dossiers[0].name : "";
   // A folder dropped alone is the site's source; with other things, each
   // sits at the top under its own name.
   const chemin = (e) => (entrees.length === 1 ? sansLePremier(e.fullPath.slice(1)) : e.fullPath.slice(1));
-  etat.sautes = autres.map((e) => autreDuDossier(e, chemin(e)));
+  const sautes = autres.map((e) => autreDuDossier(e, chemin(e)));
   prendSources(
     trouvees.map((entree) => ({
       name: entree.name,
       chemin: chemin(entree),
       lire: () => new Promise((ok, ko) => entree.file(ok, ko)).then((f) => f.arrayBuffer()),
     })),
+    { sautes, dossier },
   );
+}
+
+// The page's elements wired to this module, once, by page.js.
+export function installeEntree() {
+  // A picked file is read again for each run; picking the same file again
+  // converts it again.
+  elements.fichier.addEventListener("change", () => {
+    const fichiers = Array.from(elements.fichier.files);
+    elements.fichier.value = "";
+    prendSources(fichiers.map((f) => sourceDe(f)));
+  });
+
+  elements.convertir.addEventListener("click", () => convertit());
+
+  elements.prefixe.addEventListener("change", () => convertit());
+
+  window.addEventListener("dragenter", (event) => {
+    voileCompte += 1;
+    survole(event);
+  });
+
+  window.addEventListener("dragover", survole);
+
+  window.addEventListener("dragleave", () => {
+    voileCompte = Math.max(0, voileCompte - 1);
+    if (voileCompte === 0) document.body.classList.remove("survol");
+  });
+
+  window.addEventListener("drop", depose);
+
+  // A folder picked in place of the set.
+  elements.dossier.addEventListener("change", async () => {
+    const { guides, autres, dossier } = await guidesDuDossierChoisi(elements.dossier.files);
+    elements.dossier.value = "";
+    if (guides.length === 0) {
+      rienDansLeDossier(autres);
+      return;
+    }
+    prendSources(guides, { sautes: autres, dossier });
+  });
+
+  // Guides, or a folder of them, added to the set shown: only they are
+  // converted, and the links of the whole set followed afresh.
+  elements.ajout.addEventListener("change", () => {
+    const fichiers = Array.from(elements.ajout.files);
+    elements.ajout.value = "";
+    ajouteSources(fichiers.map((f) => sourceDe(f)));
+  });
+
+  elements["ajout-dossier"].addEventListener("change", async () => {
+    const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
+    elements["ajout-dossier"].value = "";
+    if (guides.length === 0) {
+      rienDansLeDossier(autres);
+      return;
+    }
+    etat.sautes = [...etat.sautes, ...autres];
+    ajouteSources(guides);
+  });
 }

@@ -21,7 +21,14 @@ export default [
   // The page's own modules.
   {
     files: ["**/web/**/*.js", "*.js"],
-    ignores: ["**/eslint.config.js", "**/fichier.js", "**/convertisseur.js", "**/zippeur.js", "**/batisseur.js", "**/sw.js"],
+    ignores: [
+      "**/eslint.config.js",
+      "**/fichier.js",
+      "**/convertisseur.js",
+      "**/zippeur.js",
+      "**/batisseur.js",
+      "**/sw.js",
+    ],
     languageOptions: { sourceType: "module", globals: { ...globals.browser } },
   },
   // The script that runs first, a classic one: a page opened from a file

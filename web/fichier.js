@@ -45,8 +45,12 @@
     bilan.scrollIntoView({ block: "nearest" });
   };
   for (const type of ["drop", "change", "submit"]) window.addEventListener(type, arrete, true);
-  window.addEventListener("click", (event) => {
-    if (event.target.closest && event.target.closest("button, input[type=file], label")) arrete(event);
-  }, true);
+  window.addEventListener(
+    "click",
+    (event) => {
+      if (event.target.closest && event.target.closest("button, input[type=file], label")) arrete(event);
+    },
+    true,
+  );
   window.addEventListener("dragover", (event) => event.preventDefault(), true);
 })();

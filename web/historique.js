@@ -4,9 +4,8 @@
 // Retrace is Back within the run. An entry names its page by guide folder
 // and page name, which a later run of the same guides still holds.
 import { etat } from "./commun.js";
-import { montrePage } from "./apercu.js";
 import { notePageMontree } from "./reserve.js";
-import { choisitGuide } from "./resultat.js";
+import { choisitGuide, montrePage } from "./vue.js";
 
 function entreeCourante() {
   return history.state && history.state.pagesmith ? history.state : null;
@@ -51,7 +50,10 @@ export function retrace() {
   if (profondeur() > 0) history.back();
 }
 
-window.addEventListener("popstate", (event) => {
-  if (etat.guides.length === 0) return;
-  montreEntree(event.state && event.state.pagesmith ? event.state : null, etat.principal || 0);
-});
+// The page's elements wired to this module, once, by page.js.
+export function installeHistorique() {
+  window.addEventListener("popstate", (event) => {
+    if (etat.guides.length === 0) return;
+    montreEntree(event.state && event.state.pagesmith ? event.state : null, etat.principal || 0);
+  });
+}

@@ -21,13 +21,17 @@ export async function suitLesLiens() {
   for (const g of etat.guides) {
     g.deadLinks = [];
     g.liensVenus = 0;
+    g.guidesVises = 0;
     g.nombreDeLiens = 0;
   }
   const site = etat.site;
   if (!site || site.failure) return;
   for (const l of site.liens) {
     const g = parDossier.get(l.guide);
-    if (g) g.nombreDeLiens = l.count;
+    if (g) {
+      g.nombreDeLiens = l.count;
+      g.guidesVises = l.to.filter(([vers]) => vers !== l.guide && parDossier.has(vers)).length;
+    }
     for (const [vers, n] of l.to) {
       const autre = parDossier.get(vers);
       if (autre) autre.liensVenus += n;
@@ -61,18 +65,33 @@ export function lienMort(guide, page, label, href = "") {
   return memes ? premier : undefined;
 }
 
-// The guide a set of guides opens on, by its index: the one the others link
-// to most; else the one named like the folder they came in; else the first
-// that has a page.
+// The guide a set of guides opens on, by its index: its contents, which
+// is the guide that links to the most other guides of the set; else the
+// one named like the folder they came in, else one named Contents, Index
+// or Main; else the first that has a page. Between guides that link to as
+// many others, the one so named, then the one the others link to most.
+const NOMS_DE_SOMMAIRE = ["contents", "index", "main"];
 export function guidePrincipal(dossier) {
   const bons = etat.guides.map((g, i) => [g, i]).filter(([g]) => !g.echec && g.pages.length > 0);
-  let principal = null;
-  for (const [g, i] of bons) if (g.liensVenus > 0 && (principal === null || g.liensVenus > etat.guides[principal].liensVenus)) principal = i;
-  if (principal !== null) return principal;
+  if (bons.length === 0) return 0;
+  const base = (g) => g.name.toLowerCase().replace(/\.guide$/, "");
   const nom = dossier.toLowerCase();
-  const nomme = bons.find(([g]) => nom !== "" && g.name.toLowerCase().replace(/\.guide$/, "") === nom);
-  if (nomme) return nomme[1];
-  return bons.length > 0 ? bons[0][1] : 0;
+  const rangDuNom = (g) => {
+    if (nom !== "" && base(g) === nom) return 0;
+    const k = NOMS_DE_SOMMAIRE.indexOf(base(g));
+    return k < 0 ? NOMS_DE_SOMMAIRE.length + 1 : k + 1;
+  };
+  let meilleur = bons[0];
+  const avant = ([g, i], [h, j]) =>
+    (g.guidesVises || 0) !== (h.guidesVises || 0)
+      ? (g.guidesVises || 0) > (h.guidesVises || 0)
+      : rangDuNom(g) !== rangDuNom(h)
+        ? rangDuNom(g) < rangDuNom(h)
+        : (g.liensVenus || 0) !== (h.liensVenus || 0)
+          ? (g.liensVenus || 0) > (h.liensVenus || 0)
+          : i < j;
+  for (const b of bons) if (avant(b, meilleur)) meilleur = b;
+  return meilleur[1];
 }
 
 // The groups of the links that lead nowhere, as the site's report has them.
@@ -84,8 +103,9 @@ const GROUPES = {
 };
 
 // The links report of the run: every link that leads to no page, by group,
-// each with its guide and page, its label and its target.
-export function afficheLiens() {
+// each with its guide and page, its label and its target, made a slice at
+// a time.
+export async function afficheLiens() {
   const morts = etat.guides.flatMap((g) => (g.deadLinks || []).map((l) => ({ ...l, guide: g })));
   elements["liens-titre"].textContent =
     morts.length === 0
@@ -101,7 +121,7 @@ export function afficheLiens() {
     liste.dataset.groupe = groupe;
     // A long list scrolls, and so takes the focus, for the keyboard.
     liste.tabIndex = 0;
-    for (const l of ceux.slice(0, 2000)) {
+    await parTranches(ceux.slice(0, 2000), (l) => {
       const item = document.createElement("li");
       const page = document.createElement("code");
       page.textContent = l.page;
@@ -109,7 +129,7 @@ export function afficheLiens() {
       cible.textContent = l.group === "commande" ? `${l.command} ${l.target}` : l.target;
       item.append(page, `: "${l.label}" to `, cible);
       liste.append(item);
-    }
+    });
     if (ceux.length > 2000) {
       const item = document.createElement("li");
       item.textContent = `and ${ceux.length - 2000} more`;

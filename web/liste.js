@@ -1,8 +1,8 @@
 // The list of the pages of the guide shown: each page's title, its file name
 // beside it; a filter on both; typing in the list moves to the first title
 // that begins with the letters typed.
-import { elements, etat } from "./commun.js";
-import { montrePage } from "./apercu.js";
+import { elements } from "./commun.js";
+import { montre, montrePage } from "./vue.js";
 
 // The list of pages: one Tab stop, moved with the arrow keys, and only the
 // entries in sight (and the one that holds the focus) in the document, so
@@ -20,8 +20,42 @@ function minuscules(guide) {
   return guide.minuscules;
 }
 
+// The width that the list's longest entries need, in pixels, measured in
+// the list's font for the longest of them in characters; kept with the
+// guide.
+let mesure = null;
+let police = null;
+function largeurDeListe(guide) {
+  if (guide.largeurListe !== undefined) return guide.largeurListe;
+  if (!mesure) mesure = document.createElement("canvas").getContext("2d");
+  // The entries are buttons, in the font of the page's buttons, asked once:
+  // asking the style of an element has the browser work out the whole
+  // page's.
+  if (!police) {
+    const style = getComputedStyle(elements.retrace);
+    police = { taille: parseFloat(style.fontSize), famille: style.fontFamily };
+  }
+  const taillePolice = police.taille;
+  const longueur = (p) => (p.titre || p.name).length + p.name.length * 0.8;
+  let max = 0;
+  for (const p of guide.pages) max = Math.max(max, longueur(p));
+  const longues = [];
+  for (const p of guide.pages) if (longueur(p) >= max * 0.85 && longues.length < 64) longues.push(p);
+  let plus = 0;
+  for (const p of longues) {
+    mesure.font = `${taillePolice}px ${police.famille}`;
+    const titre = mesure.measureText(`${p.titre || p.name} `).width;
+    mesure.font = `${taillePolice * 0.8}px ${police.famille}`;
+    plus = Math.max(plus, titre + mesure.measureText(p.name).width);
+  }
+  // The entry's padding and the list's border and scroll bar.
+  guide.largeurListe = Math.ceil(plus + taillePolice * 1.2 + 24);
+  return guide.largeurListe;
+}
+
 export function dessineListe() {
-  const guide = etat.guideMontre;
+  const guide = montre.guide;
+  elements.pages.parentElement.style.setProperty("--largeur-liste", `${largeurDeListe(guide)}px`);
   const filtre = elements.filtre.hidden ? "" : elements.filtre.value.trim().toLowerCase();
   const bas = minuscules(guide);
   const noms = [];
@@ -36,7 +70,7 @@ export function dessineListe() {
   vue.rangs = rangs;
   elements.nombre.textContent =
     noms.length === guide.pages.length ? `(${guide.pages.length})` : `(${noms.length} of ${guide.pages.length})`;
-  const courant = etat.pageMontree && etat.pageMontree.guide === guide ? noms.indexOf(etat.pageMontree.nom) : -1;
+  const courant = montre.page && montre.page.guide === guide ? noms.indexOf(montre.page.nom) : -1;
   vue.actif = Math.max(0, courant);
   for (const bouton of vue.rendus.values()) bouton.remove();
   vue.rendus.clear();
@@ -55,7 +89,7 @@ function creeLigne(i) {
   const bouton = document.createElement("button");
   bouton.type = "button";
   bouton.setAttribute("role", "option");
-  const page = etat.guideMontre.pages[vue.rangs[i]];
+  const page = montre.guide.pages[vue.rangs[i]];
   const titre = document.createElement("span");
   titre.className = "titre-page";
   titre.textContent = page.titre || page.name;
@@ -75,7 +109,7 @@ function creeLigne(i) {
 
 function marqueLigne(bouton) {
   const i = Number(bouton.dataset.rang);
-  const montree = etat.pageMontree && etat.pageMontree.guide === etat.guideMontre && etat.pageMontree.nom === vue.noms[i];
+  const montree = montre.page && montre.page.guide === montre.guide && montre.page.nom === vue.noms[i];
   bouton.setAttribute("aria-selected", montree ? "true" : "false");
   if (montree) bouton.setAttribute("aria-current", "page");
   else bouton.removeAttribute("aria-current");
@@ -131,34 +165,6 @@ function activeLigne(i, focus) {
   if (focus) vue.rendus.get(vue.actif).focus({ preventScroll: true });
 }
 
-elements.pages.addEventListener("scroll", dessineFenetre, { passive: true });
-new ResizeObserver(() => {
-  if (etat.guideMontre) dessineFenetre();
-}).observe(elements.pages);
-elements.pages.addEventListener("click", (event) => {
-  const bouton = event.target.closest("button[data-nom]");
-  if (!bouton) return;
-  activeLigne(Number(bouton.dataset.rang), false);
-  montrePage(etat.guideMontre, bouton.dataset.nom);
-});
-elements.pages.addEventListener("keydown", (event) => {
-  const parPage = Math.max(1, Math.floor(elements.pages.clientHeight / HAUTEUR_LIGNE) - 1);
-  const sauts = { ArrowDown: 1, ArrowUp: -1, PageDown: parPage, PageUp: -parPage };
-  if (event.key in sauts) activeLigne(vue.actif + sauts[event.key], true);
-  else if (event.key === "Home") activeLigne(0, true);
-  else if (event.key === "End") activeLigne(vue.noms.length - 1, true);
-  else if (
-    event.key.length === 1 &&
-    !event.ctrlKey &&
-    !event.metaKey &&
-    !event.altKey &&
-    (event.key !== " " || performance.now() < finDeFrappe)
-  ) {
-    tape(event.key);
-  } else return;
-  event.preventDefault();
-});
-
 // The letters typed in the list within a second of each other: the first
 // title from the entry after the active one (from the active one once more
 // than one letter is typed) that begins with them takes the focus.
@@ -168,8 +174,8 @@ function tape(lettre) {
   const maintenant = performance.now();
   tapees = maintenant < finDeFrappe ? tapees + lettre.toLowerCase() : lettre.toLowerCase();
   finDeFrappe = maintenant + 1000;
-  minuscules(etat.guideMontre);
-  const titres = etat.guideMontre.titresMinuscules;
+  minuscules(montre.guide);
+  const titres = montre.guide.titresMinuscules;
   const n = vue.noms.length;
   const depart = tapees.length > 1 ? vue.actif : vue.actif + 1;
   for (let k = 0; k < n; k++) {
@@ -180,19 +186,55 @@ function tape(lettre) {
     }
   }
 }
-elements.filtre.addEventListener("input", dessineListe);
-elements.filtre.addEventListener("keydown", (event) => {
-  if (event.key !== "ArrowDown" || vue.noms.length === 0) return;
-  event.preventDefault();
-  activeLigne(vue.actif, true);
-});
 
 export function marquePageCourante() {
-  if (!etat.pageMontree || etat.pageMontree.guide !== etat.guideMontre) {
+  if (!montre.page || montre.page.guide !== montre.guide) {
     for (const bouton of vue.rendus.values()) marqueLigne(bouton);
     return;
   }
-  const i = vue.noms.indexOf(etat.pageMontree.nom);
+  const i = vue.noms.indexOf(montre.page.nom);
   if (i >= 0) activeLigne(i, false);
   else for (const bouton of vue.rendus.values()) marqueLigne(bouton);
+}
+
+// The page's elements wired to this module, once, by page.js.
+export function installeListe() {
+  elements.pages.addEventListener("scroll", dessineFenetre, { passive: true });
+
+  new ResizeObserver(() => {
+    if (montre.guide) dessineFenetre();
+  }).observe(elements.pages);
+
+  elements.pages.addEventListener("click", (event) => {
+    const bouton = event.target.closest("button[data-nom]");
+    if (!bouton) return;
+    activeLigne(Number(bouton.dataset.rang), false);
+    montrePage(montre.guide, bouton.dataset.nom);
+  });
+
+  elements.pages.addEventListener("keydown", (event) => {
+    const parPage = Math.max(1, Math.floor(elements.pages.clientHeight / HAUTEUR_LIGNE) - 1);
+    const sauts = { ArrowDown: 1, ArrowUp: -1, PageDown: parPage, PageUp: -parPage };
+    if (event.key in sauts) activeLigne(vue.actif + sauts[event.key], true);
+    else if (event.key === "Home") activeLigne(0, true);
+    else if (event.key === "End") activeLigne(vue.noms.length - 1, true);
+    else if (
+      event.key.length === 1 &&
+      !event.ctrlKey &&
+      !event.metaKey &&
+      !event.altKey &&
+      (event.key !== " " || performance.now() < finDeFrappe)
+    ) {
+      tape(event.key);
+    } else return;
+    event.preventDefault();
+  });
+
+  elements.filtre.addEventListener("input", dessineListe);
+
+  elements.filtre.addEventListener("keydown", (event) => {
+    if (event.key !== "ArrowDown" || vue.noms.length === 0) return;
+    event.preventDefault();
+    activeLigne(vue.actif, true);
+  });
 }

@@ -4,7 +4,7 @@
 // place. The search runs a slice at a time, and a newer one stops it.
 import { elements, etat, pluriel } from "./commun.js";
 import { texteLisible } from "./analyse.js";
-import { montrePage } from "./apercu.js";
+import { montrePage } from "./vue.js";
 
 const RESULTATS_MONTRES = 200;
 const latin1 = new TextDecoder("iso-8859-1");
@@ -98,15 +98,6 @@ async function cherche() {
 }
 
 let attente = null;
-elements.cherche.addEventListener("input", () => {
-  clearTimeout(attente);
-  attente = setTimeout(cherche, 250);
-});
-elements["recherche-forme"].addEventListener("submit", (event) => {
-  event.preventDefault();
-  clearTimeout(attente);
-  cherche();
-});
 
 // A new run: the search starts afresh on its pages.
 export function videRecherche() {
@@ -137,4 +128,18 @@ export function marqueDansApercu(doc, guide, nom) {
     aMarquer = null;
     return;
   }
+}
+
+// The page's elements wired to this module, once, by page.js.
+export function installeRecherche() {
+  elements.cherche.addEventListener("input", () => {
+    clearTimeout(attente);
+    attente = setTimeout(cherche, 250);
+  });
+
+  elements["recherche-forme"].addEventListener("submit", (event) => {
+    event.preventDefault();
+    clearTimeout(attente);
+    cherche();
+  });
 }

@@ -51,7 +51,9 @@ async function dansLeMagasin(mode, f) {
 // record of its own: the browser copies a record in one task.
 const MORCEAU = 4 * 1024 * 1024;
 function enregistrementDe(guide) {
-  const reponse = guide.reponse ? { ...guide.reponse, bytes: null, morceaux: Math.ceil(guide.reponse.bytes.length / MORCEAU) } : null;
+  const reponse = guide.reponse
+    ? { ...guide.reponse, bytes: null, morceaux: Math.ceil(guide.reponse.bytes.length / MORCEAU) }
+    : null;
   return {
     name: guide.name,
     folder: guide.folder,
@@ -70,22 +72,40 @@ export async function enregistreTour(tour) {
   etat.enregistre = false;
   try {
     await dansLeMagasin("readwrite", (magasin) => magasin.clear());
+    // Records put a few at a time, each few in one transaction: a few
+    // megabytes, which the browser copies in one task.
+    let lot = [];
+    let octetsDuLot = 0;
+    const ecrit = async () => {
+      const ceux = lot;
+      lot = [];
+      octetsDuLot = 0;
+      await dansLeMagasin("readwrite", (magasin) => {
+        for (const [cle, valeur] of ceux) magasin.put(valeur, cle);
+        return null;
+      });
+    };
+    const met = async (cle, valeur, octets) => {
+      lot.push([cle, valeur]);
+      octetsDuLot += octets;
+      if (octetsDuLot >= MORCEAU || lot.length >= 64) await ecrit();
+    };
     for (let i = 0; i < etat.guides.length; i++) {
       if (tour !== etat.tourCourant) return false;
       const guide = etat.guides[i];
       const enregistrement = enregistrementDe(guide);
       for (let k = 0; enregistrement.reponse && k < enregistrement.reponse.morceaux; k++) {
         const morceau = guide.reponse.bytes.slice(k * MORCEAU, (k + 1) * MORCEAU);
-        await dansLeMagasin("readwrite", (magasin) => magasin.put(morceau, `octets-${i}-${k}`));
-        if (tour !== etat.tourCourant) return false;
+        await met(`octets-${i}-${k}`, morceau, morceau.length);
       }
       for (let k = 0; k < (enregistrement.morceauxDuGuide || 0); k++) {
         const morceau = guide.octets.slice(k * MORCEAU, (k + 1) * MORCEAU);
-        await dansLeMagasin("readwrite", (magasin) => magasin.put(morceau, `guide-${i}-${k}`));
-        if (tour !== etat.tourCourant) return false;
+        await met(`guide-${i}-${k}`, morceau, morceau.length);
       }
-      await dansLeMagasin("readwrite", (magasin) => magasin.put(enregistrement, `guide-${i}`));
+      await met(`guide-${i}`, enregistrement, 0);
     }
+    if (tour !== etat.tourCourant) return false;
+    await ecrit();
     if (tour !== etat.tourCourant) return false;
     const tete = {
       nombre: etat.guides.length,
@@ -110,19 +130,39 @@ export function notePageMontree(dossier, nom) {
   });
 }
 
-// The bytes kept in `nombre` records named `cle-0`, `cle-1`..., as one
-// array; null when one is missing.
-async function litMorceaux(cle, nombre) {
+// The records of the keys given, read in one transaction, as a Map.
+async function litCles(cles) {
+  const lus = new Map();
+  if (cles.length === 0) return lus;
+  await dansLeMagasin("readonly", (magasin) => {
+    for (const cle of cles) {
+      const demande = magasin.get(cle);
+      demande.onsuccess = () => lus.set(cle, demande.result);
+    }
+    return null;
+  });
+  return lus;
+}
+
+// The bytes kept in `nombre` records named `cle-0`, `cle-1`..., read
+// already, as one array; null when one is missing.
+function joint(lus, cle, nombre) {
   const morceaux = [];
   for (let k = 0; k < nombre; k++) {
-    const morceau = await dansLeMagasin("readonly", (magasin) => magasin.get(`${cle}-${k}`));
+    const morceau = lus.get(`${cle}-${k}`);
     if (!morceau) return null;
     morceaux.push(morceau);
   }
+  if (morceaux.length === 1) return morceaux[0];
   const octets = new Uint8Array(morceaux.reduce((n, m) => n + m.length, 0));
   for (let k = 0, at = 0; k < morceaux.length; at += morceaux[k].length, k++) octets.set(morceaux[k], at);
   return octets;
 }
+
+// The guides read a few at a time, each few in two transactions (their
+// records, then their bytes), so that a run of thousands of guides is read
+// in as many hundreds of transactions, none too long for the page.
+const GUIDES_PAR_LECTURE = 24;
 
 // The run kept: { prefixe, sautes, quand, page, guides: [record] }, or null
 // when none is kept (or the store cannot be read).
@@ -131,18 +171,30 @@ export async function litTour() {
     const tete = await dansLeMagasin("readonly", (magasin) => magasin.get(TETE));
     if (!tete) return null;
     const guides = [];
-    for (let i = 0; i < tete.nombre; i++) {
-      const enregistrement = await dansLeMagasin("readonly", (magasin) => magasin.get(`guide-${i}`));
-      if (!enregistrement) return null;
-      if (enregistrement.reponse) {
-        enregistrement.reponse.bytes = await litMorceaux(`octets-${i}`, enregistrement.reponse.morceaux);
-        if (!enregistrement.reponse.bytes) return null;
+    for (let debut = 0; debut < tete.nombre; debut += GUIDES_PAR_LECTURE) {
+      const rangs = [];
+      for (let i = debut; i < Math.min(tete.nombre, debut + GUIDES_PAR_LECTURE); i++) rangs.push(i);
+      const enregistrements = await litCles(rangs.map((i) => `guide-${i}`));
+      const cles = [];
+      for (const i of rangs) {
+        const e = enregistrements.get(`guide-${i}`);
+        if (!e) return null;
+        for (let k = 0; e.reponse && k < e.reponse.morceaux; k++) cles.push(`octets-${i}-${k}`);
+        for (let k = 0; k < (e.morceauxDuGuide || 0); k++) cles.push(`guide-${i}-${k}`);
       }
-      if (enregistrement.morceauxDuGuide !== null && enregistrement.morceauxDuGuide !== undefined) {
-        enregistrement.octets = await litMorceaux(`guide-${i}`, enregistrement.morceauxDuGuide);
-        if (!enregistrement.octets) return null;
+      const octets = await litCles(cles);
+      for (const i of rangs) {
+        const e = enregistrements.get(`guide-${i}`);
+        if (e.reponse) {
+          e.reponse.bytes = joint(octets, `octets-${i}`, e.reponse.morceaux);
+          if (!e.reponse.bytes) return null;
+        }
+        if (e.morceauxDuGuide !== null && e.morceauxDuGuide !== undefined) {
+          e.octets = joint(octets, `guide-${i}`, e.morceauxDuGuide);
+          if (!e.octets) return null;
+        }
+        guides.push(e);
       }
-      guides.push(enregistrement);
     }
     const page = await dansLeMagasin("readonly", (magasin) => magasin.get(PAGE));
     return { ...tete, page: page || null, guides };

@@ -1,13 +1,11 @@
 // The result of a run on screen: each guide's console and status, its
 // pages not in the result, the guide chosen, and what the run gave in words.
-import { ETROIT, annonce, elements, etat, pause, pluriel } from "./commun.js";
-import { montrePage } from "./apercu.js";
+import { ETROIT, annonce, elements, etat, motsDesSautes, parTranches, pause, pluriel } from "./commun.js";
 import { montreEntree, noteEntree, profondeur } from "./historique.js";
-import { motsDesSautes } from "./entree.js";
 import { afficheLiens, guidePrincipal } from "./liens.js";
 import { dessineListe } from "./liste.js";
 import { videRecherche } from "./recherche.js";
-import { retireGuide } from "./tour.js";
+import { montre, montrePage, retiensGuideMontre, retireGuide, surChangement, surDemande } from "./vue.js";
 import { offreZip } from "./zip.js";
 
 const LISTE_FILTRABLE = 40;
@@ -52,7 +50,10 @@ async function afficheConsole(guide) {
   elements.console.dataset.complet = "";
 }
 
+// The guide shown, named, and what its run gave: the line under the run's
+// heading, which says the set's.
 function afficheStatut(guide) {
+  elements["guide-montre"].textContent = guide.folder;
   elements.statut.textContent = guide.status === null ? guide.words : `exit status ${guide.status}: ${guide.words}`;
   elements.statut.className = guide.classe;
 }
@@ -124,24 +125,23 @@ function afficheAvertissements(guide) {
 
 // Shows one guide of the run: its console, its status, its pages, and its
 // first page in the preview unless a page is named.
-export function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
-  etat.guideMontre = etat.guides[index];
+function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } = {}) {
+  retiensGuideMontre(etat.guides[index]);
   elements.guides.value = String(index);
-  afficheConsole(etat.guideMontre);
-  elements.lignes.textContent = `(${pluriel(etat.guideMontre.lignes.length, "line")})`;
-  afficheStatut(etat.guideMontre);
-  afficheAbsentes(etat.guideMontre);
-  afficheAvertissements(etat.guideMontre);
-  elements.filtre.hidden = etat.guideMontre.pages.length <= LISTE_FILTRABLE;
+  afficheConsole(montre.guide);
+  elements.lignes.textContent = `(${pluriel(montre.guide.lignes.length, "line")})`;
+  afficheStatut(montre.guide);
+  afficheAbsentes(montre.guide);
+  afficheAvertissements(montre.guide);
+  elements.filtre.hidden = montre.guide.pages.length <= LISTE_FILTRABLE;
   elements.filtre.value = "";
   dessineListe();
   if (!ouvrePremiere) return;
-  if (etat.guideMontre.firstPage !== null) {
-    montrePage(etat.guideMontre, etat.guideMontre.firstPage, { comment });
+  if (montre.guide.firstPage !== null) {
+    montrePage(montre.guide, montre.guide.firstPage, { comment });
     return;
   }
-  if (comment !== "historique") noteEntree(etat.guideMontre, null, comment);
-  etat.pageMontree = null;
+  if (comment !== "historique") noteEntree(montre.guide, null, comment);
   elements.partiel.hidden = true;
   elements.retrace.disabled = profondeur() === 0;
   elements.contenu.disabled = true;
@@ -149,7 +149,7 @@ export function choisitGuide(index, { ouvrePremiere = true, comment = "suite" } 
   delete elements.cadre.dataset.nom;
   delete elements.cadre.dataset.attendu;
   elements.cadre.contentWindow.location.replace("about:blank");
-  elements.avis.textContent = etat.guideMontre.pasUnGuide
+  elements.avis.textContent = montre.guide.pasUnGuide
     ? "No node found: this does not look like an AmigaGuide document."
     : "No page was written.";
   elements.avis.hidden = false;
@@ -166,7 +166,11 @@ const VALEURS = {
   avertissements: (g) => g.avertissements || 0,
   morts: (g) => (g.deadLinks || []).length,
 };
-function afficheTableau() {
+// Its rows are made a slice at a time: a set of thousands of guides holds
+// the page up no longer than a slice.
+let tableauDessine = 0;
+async function afficheTableau() {
+  const dessin = ++tableauDessine;
   elements["tableau-guides"].hidden = etat.guides.length < 2;
   if (etat.guides.length < 2) return;
   elements["tableau-titre"].textContent = `Guides (${etat.guides.length})`;
@@ -183,70 +187,69 @@ function afficheTableau() {
     const cle = th.querySelector("button").dataset.cle;
     th.setAttribute("aria-sort", cle !== tri.cle ? "none" : tri.sens > 0 ? "ascending" : "descending");
   }
-  elements["tableau-corps"].replaceChildren(
-    ...rangs.map((i) => {
-      const g = etat.guides[i];
-      const ligne = document.createElement("tr");
-      ligne.dataset.rang = String(i);
-      if (g === etat.guideMontre) ligne.className = "montre";
-      const cellule = (texte, classe = "") => {
-        const td = document.createElement("td");
-        td.textContent = texte;
-        td.className = classe;
-        return td;
-      };
-      const nom = document.createElement("td");
-      const bouton = document.createElement("button");
-      bouton.type = "button";
-      bouton.textContent = g.folder;
-      bouton.dataset.rang = String(i);
-      nom.append(bouton);
-      ligne.append(
-        nom,
-        cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
-        cellule(String(g.pages.length), "nombre"),
-        cellule(String(g.avertissements || 0), "nombre"),
-        // Without the site, where links lead is not known.
-        cellule(etat.site && etat.site.failure ? "not known" : String((g.deadLinks || []).length), "nombre"),
-      );
-      const retrait = document.createElement("td");
-      const retire = document.createElement("button");
-      retire.type = "button";
-      retire.className = "retire";
-      retire.textContent = "Remove";
-      retire.setAttribute("aria-label", `Remove ${g.folder} from the set`);
-      retire.dataset.retire = String(i);
-      retrait.append(retire);
-      ligne.append(retrait);
-      return ligne;
-    }),
-  );
+  // Each slice of rows goes in as it is made, so that the browser lays out
+  // a slice at a time (the table's columns are fixed, the rows before
+  // them not laid out again).
+  const corps = elements["tableau-corps"];
+  corps.replaceChildren();
+  let lot = document.createDocumentFragment();
+  await parTranches(rangs, (i, k) => {
+    if (dessin !== tableauDessine) return;
+    lot.append(ligneDuTableau(i));
+    if (k % 128 === 127) {
+      corps.append(lot);
+      lot = document.createDocumentFragment();
+    }
+  });
+  if (dessin === tableauDessine) corps.append(lot);
 }
-elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
-  const bouton = event.target.closest("button[data-cle]");
-  if (!bouton) return;
-  tri.sens = tri.cle === bouton.dataset.cle ? -tri.sens : 1;
-  tri.cle = bouton.dataset.cle;
-  afficheTableau();
-  elements["tableau-guides"].querySelector(`button[data-cle="${tri.cle}"]`).focus();
-});
-elements["tableau-corps"].addEventListener("click", (event) => {
-  const retire = event.target.closest("button[data-retire]");
-  if (retire) {
-    retireGuide(etat.guides[Number(retire.dataset.retire)]);
-    return;
-  }
-  const bouton = event.target.closest("button[data-rang]");
-  if (!bouton) return;
-  choisitGuide(Number(bouton.dataset.rang));
-  for (const ligne of elements["tableau-corps"].rows) ligne.classList.toggle("montre", ligne.dataset.rang === bouton.dataset.rang);
-});
 
-elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));
+// A row of the table: the guide, its status, pages, warnings and links
+// that lead nowhere, and its Remove.
+function ligneDuTableau(i) {
+  const g = etat.guides[i];
+  const ligne = document.createElement("tr");
+  ligne.dataset.rang = String(i);
+  if (g === montre.guide) ligne.className = "montre";
+  const cellule = (texte, classe = "") => {
+    const td = document.createElement("td");
+    td.textContent = texte;
+    td.className = classe;
+    return td;
+  };
+  const nom = document.createElement("td");
+  const bouton = document.createElement("button");
+  bouton.type = "button";
+  bouton.textContent = g.folder;
+  bouton.dataset.rang = String(i);
+  nom.append(bouton);
+  ligne.append(
+    nom,
+    cellule(g.status === null ? g.words : `${g.status}: ${g.words}`, g.classe),
+    cellule(String(g.pages.length), "nombre"),
+    cellule(String(g.avertissements || 0), "nombre"),
+    // Without the site, where links lead is not known.
+    cellule(etat.site && etat.site.failure ? "not known" : String((g.deadLinks || []).length), "nombre"),
+  );
+  const retrait = document.createElement("td");
+  const retire = document.createElement("button");
+  retire.type = "button";
+  retire.className = "retire";
+  retire.textContent = "Remove";
+  retire.setAttribute("aria-label", `Remove ${g.folder} from the set`);
+  retire.dataset.retire = String(i);
+  retrait.append(retire);
+  ligne.append(retrait);
+  return ligne;
+}
 
 // What the run gave, in a sentence for the live region: the guide's name and
 // outcome, or a count of outcomes for several guides; then the links that
 // lead nowhere.
+// Words that end a clause: without the full stop that a message may end
+// with, the sentence putting its own.
+const sansPoint = (mots) => mots.replace(/[.\s]+$/, "");
+
 function bilanDuTour(morts) {
   const pages = etat.guides.reduce((n, g) => n + g.pages.length, 0);
   const liens = morts > 0 ? ` ${pluriel(morts, "link")} ${morts === 1 ? "leads" : "lead"} to no page.` : "";
@@ -265,7 +268,7 @@ function bilanDuTour(morts) {
   if (etat.guides.length === 1) {
     const g = etat.guides[0];
     return [
-      `${g.name}: ${g.words}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}${sansSite}`,
+      `${g.name}: ${sansPoint(g.words)}; ${pluriel(pages, "page")}${coupe}.${liens}${omis}${sansSite}`,
       omis || coupe || sansSite ? "attention" : g.classe,
     ];
   }
@@ -278,7 +281,7 @@ function bilanDuTour(morts) {
   const aDire = etat.guides.filter((g) => g.classe !== "reussi");
   const autres =
     aDire.length <= 3
-      ? aDire.map((g) => `${g.name}: ${g.words}`)
+      ? aDire.map((g) => `${g.name}: ${sansPoint(g.words)}`)
       : [`${pluriel(aDire.length, "guide")} with warnings or errors, named in the table below`];
   const texte =
     `${etat.guides.length} guides, ${converties.length} converted` +
@@ -294,32 +297,47 @@ function bilanDuTour(morts) {
 
 // Shows the run just made, on its main guide's first page, or, for a run
 // brought back from the store, on the page named by entree ({ guide, nom }).
-export async function afficheTour(tour, entree = null) {
+// provisoire: shown before its site is made, the run still under way;
+// calme: shown again with its site, the focus left where it is.
+export async function afficheTour(tour, entree = null, { provisoire = false, calme = false } = {}) {
   elements.resultat.hidden = false;
-  elements.guides.replaceChildren(
-    ...etat.guides.map((g, i) => new Option(`${g.folder}: ${g.words}`, String(i))),
-  );
+  const choix = document.createDocumentFragment();
+  await parTranches(etat.guides, (g, i) => choix.append(new Option(`${g.folder}: ${g.words}`, String(i))));
+  if (tour !== etat.tourCourant) return;
+  elements.guides.replaceChildren(choix);
   elements["choix-guide"].hidden = etat.guides.length < 2;
+  elements["titre-tour"].textContent =
+    etat.guides.length === 1
+      ? `of ${etat.guides[0].folder}`
+      : `of the set${etat.dossierDuSet ? ` ${etat.dossierDuSet}` : ""} (${etat.guides.length} guides)`;
   await offreZip();
-  const morts = afficheLiens();
+  const morts = etat.guides.reduce((n, g) => n + (g.deadLinks || []).length, 0);
   const [texte, classe] = bilanDuTour(morts);
   // The guide shown in a task of its own; a newer run may have begun.
   await pause();
   if (tour !== etat.tourCourant) return;
-  etat.pageMontree = null;
+  retiensGuideMontre(null);
   etat.principal = guidePrincipal(etat.dossierDuSet);
-  afficheTableau();
   videRecherche();
   // On a phone the console is folded, so that the preview starts on the
   // first screen; it opens on demand.
   elements["console-repliee"].open = !ETROIT.matches;
   if (entree) {
     montreEntree(entree, etat.principal);
-    if (etat.guideMontre) noteEntree(etat.guideMontre, etat.pageMontree ? etat.pageMontree.nom : null, "meme");
+    if (montre.guide) noteEntree(montre.guide, montre.page ? montre.page.nom : null, "meme");
   } else {
     choisitGuide(etat.principal, { comment: "premiere" });
   }
   annonce(texte, classe);
+  if (!calme) metEnVue();
+  // The guide shown first; then, below it, the table of the set's guides and
+  // the links report, each made a slice at a time.
+  await pause();
+  if (tour !== etat.tourCourant) return;
+  await afficheTableau();
+  if (tour !== etat.tourCourant) return;
+  await afficheLiens();
+  if (tour !== etat.tourCourant || provisoire) return;
   window.pagesmithResult = {
     guides: etat.guides.map((g) => ({
       name: g.name,
@@ -336,10 +354,48 @@ export async function afficheTour(tour, entree = null) {
     siteFailure: etat.site && etat.site.failure ? etat.site.failure : null,
   };
   document.body.dataset.etat = etat.guides.every((g) => g.echec) ? "echec" : "converti";
-  // The focus goes to the result, from which the skip link leads on; on a
-  // phone the result comes to the top of the screen, so that the preview
-  // starts on it.
+}
+
+// The focus goes to the result, from which the skip link leads on; the
+// result comes to the top of the screen, so that the preview starts on it.
+function metEnVue() {
   elements["titre-resultat"].focus({ preventScroll: true });
   elements["titre-resultat"].scrollIntoView({ block: ETROIT.matches ? "start" : "nearest" });
 }
 
+// The page's elements wired to this module, once, by page.js.
+export function installeResultat() {
+  surDemande("guide", choisitGuide);
+  // The table's row of the guide shown, however it came to be shown.
+  let rangMontre = -1;
+  surChangement(({ guide }) => {
+    const rang = guide ? etat.guides.indexOf(guide) : -1;
+    if (rang === rangMontre) return;
+    rangMontre = rang;
+    for (const ligne of elements["tableau-corps"].querySelectorAll("tr.montre")) ligne.classList.remove("montre");
+    const ligne = elements["tableau-corps"].querySelector(`tr[data-rang="${rang}"]`);
+    if (ligne) ligne.classList.add("montre");
+  });
+
+  elements["tableau-guides"].querySelector("thead").addEventListener("click", (event) => {
+    const bouton = event.target.closest("button[data-cle]");
+    if (!bouton) return;
+    tri.sens = tri.cle === bouton.dataset.cle ? -tri.sens : 1;
+    tri.cle = bouton.dataset.cle;
+    afficheTableau();
+    elements["tableau-guides"].querySelector(`button[data-cle="${tri.cle}"]`).focus();
+  });
+
+  elements["tableau-corps"].addEventListener("click", (event) => {
+    const retire = event.target.closest("button[data-retire]");
+    if (retire) {
+      retireGuide(etat.guides[Number(retire.dataset.retire)]);
+      return;
+    }
+    const bouton = event.target.closest("button[data-rang]");
+    if (!bouton) return;
+    choisitGuide(Number(bouton.dataset.rang));
+  });
+
+  elements.guides.addEventListener("change", () => choisitGuide(Number(elements.guides.value)));
+}

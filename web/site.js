@@ -223,9 +223,7 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
     }
   };
   const status = run(site, [source, output], exited);
-  const files = listFiles(FS, `${workFolder}/${output}`, "", []).filter(
-    (f) => !f.path.startsWith(`${stateFolder}/`),
-  );
+  const files = listFiles(FS, `${workFolder}/${output}`, "", []).filter((f) => !f.path.startsWith(`${stateFolder}/`));
   const records = [];
   for (const [guidePath, at] of recordsOf) {
     try {

@@ -17,6 +17,7 @@ const fichiers = [
   "liste.js",
   "apercu.js",
   "historique.js",
+  "vue.js",
   "recherche.js",
   "reserve.js",
   "liens.js",

@@ -2,8 +2,10 @@
 // that the page stays responsive while a large zip is built, and reports
 // JSZip's progress as it goes.
 //
-// Message in:  { names: [string], sizes: Int32Array, bytes: Uint8Array }, the
-//              pages' bytes one after the other, sizes[i] each.
+// Message in:  { names: [string], sizes: Int32Array, bytes: Uint8Array,
+//              folder: string }, the pages' bytes one after the other,
+//              sizes[i] each, all put in the one folder named, so that the
+//              zip unpacks to one folder, as pagesmith-site's OUTPUT is one.
 // Messages out: { percent } as the zip is built, then { blob } or { failure }.
 /* global JSZip */
 importScripts("jszip.min.js");
@@ -11,9 +13,10 @@ importScripts("jszip.min.js");
 self.onmessage = async (event) => {
   try {
     const zip = new JSZip();
-    const { names, sizes, bytes } = event.data;
+    const { names, sizes, bytes, folder } = event.data;
+    const top = zip.folder(folder);
     for (let i = 0, at = 0; i < names.length; at += sizes[i], i++) {
-      zip.file(names[i], bytes.subarray(at, at + sizes[i]), { binary: true });
+      top.file(names[i], bytes.subarray(at, at + sizes[i]), { binary: true });
     }
     let shown = -1;
     const blob = await zip.generateAsync({ type: "blob", compression: "DEFLATE" }, (metadata) => {
