@@ -33,11 +33,16 @@ function bytesUnder(folder, keep) {
   return total;
 }
 const searchFolder = join(root, "search");
-const pages = bytesUnder(root, (p) => p.endsWith(".html") && !p.startsWith(searchFolder) && !p.includes(".pagesmith-site"));
+const pages = bytesUnder(
+  root,
+  (p) => p.endsWith(".html") && !p.startsWith(searchFolder) && !p.includes(".pagesmith-site"),
+);
 const words = bytesUnder(join(searchFolder, "w"), () => true) + statSync(join(searchFolder, "index.js")).size;
 const texts = bytesUnder(join(searchFolder, "t"), () => true);
 const mb = (n) => `${(n / 1e6).toFixed(1)} MB`;
-console.log(`pages ${mb(pages)}; index ${mb(words)} (${((100 * words) / pages).toFixed(1)} % of the pages); pages' texts for the lines shown ${mb(texts)}`);
+console.log(
+  `pages ${mb(pages)}; index ${mb(words)} (${((100 * words) / pages).toFixed(1)} % of the pages); pages' texts for the lines shown ${mb(texts)}`,
+);
 
 // The index's words, by how many bytes their pages take.
 const found = [];
@@ -59,7 +64,16 @@ const common = letters[0].word;
 const middling = letters[Math.floor(letters.length * 0.02)].word;
 const rare = letters[Math.floor(letters.length * 0.6)].word;
 const prefix = letters[Math.floor(letters.length * 0.01)].word.slice(0, 3);
-const later = [found[0].word, common, middling, rare, prefix, `${middling} ${common}`, `"${letters[1].word} ${letters[2].word}"`, `${rare} nosuchwordanywhere`];
+const later = [
+  found[0].word,
+  common,
+  middling,
+  rare,
+  prefix,
+  `${middling} ${common}`,
+  `"${letters[1].word} ${letters[2].word}"`,
+  `${rare} nosuchwordanywhere`,
+];
 
 const { context, close } = await startChromium({ viewport: { width: 1280, height: 900 } });
 const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
@@ -84,7 +98,9 @@ try {
     first.push({ q, ms: await tab.evaluate(() => window.dernierResultat) });
     await tab.close();
   }
-  console.log(`first results after opening: ${first.map((f) => `${f.q} ${f.ms.toFixed(0)} ms`).join(", ")}; median ${median(first.map((f) => f.ms)).toFixed(0)} ms, most ${Math.max(...first.map((f) => f.ms)).toFixed(0)} ms`);
+  console.log(
+    `first results after opening: ${first.map((f) => `${f.q} ${f.ms.toFixed(0)} ms`).join(", ")}; median ${median(first.map((f) => f.ms)).toFixed(0)} ms, most ${Math.max(...first.map((f) => f.ms)).toFixed(0)} ms`,
+  );
 
   // Later queries in the open page, and typing.
   const tab = await context.newPage();
@@ -104,7 +120,9 @@ try {
       if (round === 1) times.push({ q, ms });
     }
   }
-  console.log(`later queries: ${times.map((t) => `${t.q} ${t.ms.toFixed(0)} ms`).join(", ")}; most ${Math.max(...times.map((t) => t.ms)).toFixed(0)} ms`);
+  console.log(
+    `later queries: ${times.map((t) => `${t.q} ${t.ms.toFixed(0)} ms`).join(", ")}; most ${Math.max(...times.map((t) => t.ms)).toFixed(0)} ms`,
+  );
   await tab.evaluate(() => {
     window.longues = [];
   });
@@ -115,7 +133,9 @@ try {
     await tab.waitForTimeout(600);
   }
   const long = await tab.evaluate(() => window.longues);
-  console.log(`typing ${[common, middling, prefix, rare].join(", ")}: ${long.length} tasks over 50 ms${long.length ? ` (longest ${Math.max(...long).toFixed(0)} ms)` : ""}`);
+  console.log(
+    `typing ${[common, middling, prefix, rare].join(", ")}: ${long.length} tasks over 50 ms${long.length ? ` (longest ${Math.max(...long).toFixed(0)} ms)` : ""}`,
+  );
   const client = await context.newCDPSession(tab);
   await client.send("Performance.enable");
   const { metrics } = await client.send("Performance.getMetrics");
@@ -132,9 +152,9 @@ try {
         return { pid: Number(pid), ppid: Number(ppid), rss: Number(rss) * 1024, args: args.join(" ") };
       });
     const ours = new Set([process.pid]);
-    for (let grown = true; grown; ) {
+    for (let grown = true; grown;) {
       grown = false;
-      for (const r of rows) if (ours.has(r.ppid) && !ours.has(r.pid)) ours.add(r.pid), (grown = true);
+      for (const r of rows) if (ours.has(r.ppid) && !ours.has(r.pid)) (ours.add(r.pid), (grown = true));
     }
     // Its own memory (private pages, as a task manager's footprint counts
     // them) and all it maps (shared libraries too).
@@ -153,7 +173,9 @@ try {
   } catch {
     // no ps here
   }
-  console.log(`memory: JavaScript heap ${mb(metric("JSHeapUsedSize"))} used of ${mb(metric("JSHeapTotalSize"))}, ${metric("Nodes")} DOM nodes${renderer}`);
+  console.log(
+    `memory: JavaScript heap ${mb(metric("JSHeapUsedSize"))} used of ${mb(metric("JSHeapTotalSize"))}, ${metric("Nodes")} DOM nodes${renderer}`,
+  );
 } finally {
   await close();
 }

@@ -114,7 +114,13 @@ try {
   await tab.fill("#q", "keeper");
   await tab.press("#q", "Enter");
   await tab.waitForSelector("#resultats li a");
-  if (!same((await results(tab)).groups.map((g) => g.guide), ["ReadMe.txt"])) fail("the index's box does not search");
+  if (
+    !same(
+      (await results(tab)).groups.map((g) => g.guide),
+      ["ReadMe.txt"],
+    )
+  )
+    fail("the index's box does not search");
   // The keyboard alone: the box has the focus, Tab reaches the button and
   // then the first result.
   await tab.goto(urlOf("search.html"));
@@ -146,15 +152,14 @@ try {
     await rowTab.goto(href);
     const row = await rowTab.evaluate(() => {
       const r = document.querySelector(":target");
-      return r && r.tagName === "TR"
-        ? { text: r.textContent, back: r.querySelector("td[data-l=Page] a")?.href }
-        : null;
+      return r && r.tagName === "TR" ? { text: r.textContent, back: r.querySelector("td[data-l=Page] a")?.href } : null;
     });
     if (!row) fail(`${page}: "${label}" opens ${href}, no row of the report`);
     else if (!row.text.includes(label) || row.back !== urlOf(page)) fail(`${page}: "${label}" opens another row`);
     else rows++;
   }
-  if (rows !== report.length || rows === 0) fail(`${rows} of the ${report.length} links that lead nowhere open their rows`);
+  if (rows !== report.length || rows === 0)
+    fail(`${rows} of the ${report.length} links that lead nowhere open their rows`);
   await rowTab.close();
 
   // axe-core, light and dark, wide and narrow, with results shown.
@@ -184,7 +189,8 @@ try {
     const t = await off.newPage();
     await t.goto(urlOf("search.html"));
     const text = await t.textContent("main");
-    if (!/needs JavaScript/.test(text) || (await t.isVisible("#q"))) fail("with JavaScript off, the page does not say so");
+    if (!/needs JavaScript/.test(text) || (await t.isVisible("#q")))
+      fail("with JavaScript off, the page does not say so");
     await off.close();
   }
   if (screenshot) {

@@ -431,7 +431,7 @@ try {
       '@node Main\n@{"q" link "a?b"} @{"h" link "c#d"} @{"p" link "e%f"} @{"o" link "L\xf6sung"} ' +
         '@{"s" link "sp ace"} @{"b" link "x\\y"} @{"m" link "gone"}\n@endnode\n' +
         "@node a?b\nQ\n@endnode\n@node c#d\nH\n@endnode\n@node e%f\nP\n@endnode\n@node L\xf6sung\nO\n@endnode\n" +
-        "@node \"sp ace\"\nS\n@endnode\n@node x\\y\nB\n@endnode\n@node CONIN$\nC\n@endnode\n@node COM\xb9\nP\n@endnode\n" +
+        '@node "sp ace"\nS\n@endnode\n@node x\\y\nB\n@endnode\n@node CONIN$\nC\n@endnode\n@node COM\xb9\nP\n@endnode\n' +
         '@node "CON "\nN\n@endnode\n',
       "latin1",
     ),

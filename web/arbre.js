@@ -68,6 +68,8 @@ async function octetsDUnAutre(e) {
   } catch {
     return new Uint8Array(0);
   }
+}
+
 // The site under way stopped: its answer is that Cancel stopped it.
 export function arreteLeSite() {
   if (finDuSite) finDuSite({ failure: "Cancel stopped it", annule: true });

@@ -232,7 +232,11 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
       // no page was begun
     }
   }
-  const windows = refusedByWindows(create, wasm, files.map((f) => f.path));
+  const windows = refusedByWindows(
+    create,
+    wasm,
+    files.map((f) => f.path),
+  );
   return { files, console: new Uint8Array(consoleBytes), status, records, windows };
 }
 
