@@ -10,19 +10,8 @@
 // is listed, so that a later run converts only what changed and touches
 // nothing else.
 //
-// The rooms: this file (the collection's data), collection.cpp (finding the
-// guides), releve.cpp (the converter's records, in each conversion's
-// process), liens.cpp (what each link means), resolution.cpp (the links of
-// a guide written to the pages they mean), adresses.cpp (the addresses and
-// the pages' anchors), entrees.cpp (the entry pages and the report),
-// textes.cpp (the linked text files as pages), recherche.cpp and
-// recherche_page.cpp (the search: its index, made from the text that the
-// recorder kept of each page, its page and its program), etat.cpp (what was
-// written, for the next run), processus.h with
-// processus_posix.cpp, processus_windows.cpp and processus_web.cpp (what
-// differs between systems: starting a conversion; fichiers_posix.cpp for the
-// file systems of POSIX and the web page), principal.cpp (the
-// command line and the run).
+// The rooms, and the way of a guide through them, are in README.md beside
+// this file; this one holds the collection's data.
 #pragma once
 
 #include <cstdint>
