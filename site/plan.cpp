@@ -96,8 +96,13 @@ static std::string pageEtrangere(const fs::path& sortie, const CheminRelatif& gu
         const std::string nom = depuisChemin(i->path().filename());
         if (i->is_regular_file(erreur) && nom.size() > 5 &&
             enMinuscules(nom.substr(nom.size() - 5)) == ".html") {
-            const std::string relatif = depuisChemin(fs::relative(i->path(), dossier, erreur));
-            if (siens.count(guide.empty() ? relatif : guide + "/" + relatif) == 0) {
+            std::string relatif = depuisChemin(fs::relative(i->path(), dossier, erreur));
+            CheminRelatif dansLaSortie = guide;
+            if (!dansLaSortie.empty()) {
+                dansLaSortie += '/';
+            }
+            dansLaSortie += relatif;
+            if (siens.count(dansLaSortie) == 0) {
                 return relatif;
             }
         }
