@@ -9,6 +9,7 @@
 #include "adresses.h"
 #include "entrees.h"
 #include "etat.h"
+#include "travaux.h"
 
 #include <fstream>
 
@@ -118,22 +119,30 @@ std::string pageDuTexte(const PageDeTexte& page) {
     return html;
 }
 
-void TextesLies::ecris(std::set<CheminRelatif>& fichiers,
-                       const std::set<CheminRelatif>& precedents) {
+void TextesLies::ecris(std::set<CheminRelatif>& fichiers, const std::set<CheminRelatif>& precedents,
+                       unsigned travaux) {
     std::error_code erreur;
-    for (const auto& [chemin, page] : pages_) {
-        std::string raison;
-        const fs::path ou = sous(sortie_, page.page);
-        fs::create_directories(ou.parent_path(), erreur);
-        if (estArrete()) {
-            break;
+    // Written on the threads, what came of each said in order.
+    const std::vector<const PageDeTexte*> liste = pages();
+    std::vector<char> ecrites(liste.size(), 0);
+    std::vector<std::string> raisons(liste.size());
+    repartis(travaux, liste.size(), [&](std::size_t k) {
+        const fs::path ou = sous(sortie_, liste[k]->page);
+        std::error_code ignore;
+        fs::create_directories(ou.parent_path(), ignore);
+        if (!estArrete()) {
+            ecrites[k] = ecritFichierEntier(ou, pageDuTexte(*liste[k]), raisons[k]) ? 1 : 2;
         }
-        if (ecritFichierEntier(ou, pageDuTexte(page), raison)) {
-            fichiers.insert(page.page);
+    });
+    for (std::size_t k = 0; k < liste.size(); ++k) {
+        if (ecrites[k] == 1) {
+            fichiers.insert(liste[k]->page);
+        } else if (ecrites[k] == 0 || estArrete()) {
+            continue;
         } else if (disqueEstPlein()) {
-            arrete(raison);
+            arrete(raisons[k]);
         } else {
-            signale("pagesmith-site: " + raison);
+            signale("pagesmith-site: " + raisons[k]);
         }
     }
     // The text pages of the previous run that no link names now.
