@@ -27,6 +27,7 @@
 #include "travaux.h"
 
 #include <algorithm>
+#include <fstream>
 #include <unordered_map>
 
 // The ISO-8859-1 letters from 0xC0 on, folded; empty for the two signs.
@@ -147,11 +148,28 @@ static std::string identifiantDe(const CheminRelatif& chemin) {
     return depuisChemin(cheminDuReleve(fs::path(), chemin).stem());
 }
 
-// The texts that a guide's pages showed, in the order of its records.
-static std::vector<std::string> litLesTextes(const fs::path& chemin) {
-    std::vector<std::string> textes;
-    std::string tout;
-    if (!litFichierEntier(chemin, tout)) {
+// The whole of a file, read at once into bytes of its size.
+static bool litToutLeFichier(const fs::path& chemin, std::string& tout) {
+    std::ifstream fichier(chemin, std::ios::binary | std::ios::ate);
+    if (!fichier) {
+        return false;
+    }
+    const std::streamoff taille = fichier.tellg();
+    if (taille < 0) {
+        return litFichierEntier(chemin, tout);
+    }
+    fichier.seekg(0);
+    tout.resize(static_cast<std::size_t>(taille));
+    fichier.read(tout.data(), taille);
+    tout.resize(static_cast<std::size_t>(fichier.gcount()));
+    return !fichier.bad();
+}
+
+// The texts that a guide's pages showed, in the order of its records, in
+// tout.
+static std::vector<std::string_view> litLesTextes(const fs::path& chemin, std::string& tout) {
+    std::vector<std::string_view> textes;
+    if (!litToutLeFichier(chemin, tout)) {
         return textes;
     }
     std::size_t i = 0;
@@ -164,7 +182,7 @@ static std::vector<std::string> litLesTextes(const fs::path& chemin) {
         if (deuxPoints + 1 + longueur > tout.size()) {
             break;
         }
-        textes.emplace_back(tout, deuxPoints + 1, longueur);
+        textes.emplace_back(tout.data() + deuxPoints + 1, longueur);
         i = deuxPoints + 1 + longueur + 1;
     }
     return textes;
@@ -177,7 +195,7 @@ namespace {
 struct PageCherchee {
     std::string titre;
     std::string url;
-    std::string texte;
+    std::string_view texte;
 };
 
 // What a guide's pages bring to one word: the first page that holds it and
@@ -264,20 +282,54 @@ struct Ecriture {
 
 } // namespace
 
-// The texts' file of a guide: its pages' titles, addresses and texts.
-static std::string fichierDesTextes(const std::string& id, const std::vector<PageCherchee>& pages) {
+// A text (ISO-8859-1) in UTF-8 as a JavaScript string between double
+// quotes: what ajouteChaine writes of it once made UTF-8.
+static void ajouteChaineLatin1(std::string& vers, std::string_view texte) {
+    vers += '"';
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(texte[i]);
+        if (octet >= 0x20 && octet < 0x80 && octet != '"' && octet != '\\') {
+            continue;
+        }
+        vers.append(texte, debut, i - debut);
+        debut = i + 1;
+        if (octet >= 0x80) {
+            vers += static_cast<char>(0xC0 | (octet >> 6));
+            vers += static_cast<char>(0x80 | (octet & 0x3F));
+        } else if (octet == '"' || octet == '\\') {
+            vers += '\\';
+            vers += static_cast<char>(octet);
+        } else if (octet == '\n') {
+            vers += "\\n";
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", octet);
+            vers += code;
+        }
+    }
+    vers.append(texte, debut, std::string_view::npos);
+    vers += '"';
+}
+
+// Writes the texts' file of a guide: its pages' titles, addresses and
+// texts, a page at a time.
+static void ecritLesTextes(std::ostream& flux, const std::string& id,
+                           const std::vector<PageCherchee>& pages) {
     std::string js = "pagesmithRecherche.textes(\"" + id + "\",[\n";
     for (const PageCherchee& p : pages) {
         js += '[';
-        ajouteChaine(js, depuisLatin1(p.titre));
+        ajouteChaineLatin1(js, p.titre);
         js += ',';
         ajouteChaine(js, p.url);
         js += ',';
-        ajouteChaine(js, depuisLatin1(p.texte));
+        ajouteChaineLatin1(js, p.texte);
         js += "],\n";
+        flux.write(js.data(), static_cast<std::streamsize>(js.size()));
+        js.clear();
     }
     js += "]);\n";
-    return js;
+    flux.write(js.data(), static_cast<std::streamsize>(js.size()));
 }
 
 using Partie = std::pair<std::string, std::pair<std::size_t, std::size_t>>;
@@ -429,12 +481,13 @@ static void plieLesMots(const std::vector<PageCherchee>& pages, EnsembleLu& e) {
 static void litLEnsemble(const fs::path& sortie, const Source& source,
                          const std::set<CheminRelatif>& precedents, EnsembleLu& e) {
     std::vector<PageCherchee> pages;
+    std::string tout; // the guide's texts, which pages' texts are of
     bool converti = true;
     if (source.guide != nullptr) {
         const Guide& g = *source.guide;
         fs::path chemin = cheminDuReleve(sortie, g.sortie);
         chemin += suffixeDuTexte;
-        std::vector<std::string> lus = litLesTextes(chemin);
+        std::vector<std::string_view> lus = litLesTextes(chemin, tout);
         for (std::size_t n = 0; n < g.noeuds.size(); ++n) {
             const Noeud& noeud = g.noeuds[n];
             if (noeud.page.empty()) {
@@ -442,7 +495,7 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
             }
             pages.push_back({noeud.titre.empty() ? noeud.nom : noeud.titre,
                              enUrl(cheminDeLaPage(g, noeud)),
-                             n < lus.size() ? std::move(lus[n]) : std::string()});
+                             n < lus.size() ? lus[n] : std::string_view()});
         }
         e.nom = estDeLUtf8(g.source) ? g.source : depuisLatin1(g.source);
         e.id = identifiantDe(g.sortie);
@@ -462,7 +515,10 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
         e.ecrit = true; // it stands as it is
     } else if (!estArrete()) {
         e.tente = true;
-        e.ecrit = Ecriture::ecritSous(sortie, fichier, fichierDesTextes(e.id, pages), e.raison);
+        const fs::path chemin = sous(sortie, fichier);
+        fs::create_directories(chemin.parent_path(), erreur);
+        e.ecrit = ecritFichierEnFlux(
+            chemin, [&](std::ostream& flux) { ecritLesTextes(flux, e.id, pages); }, e.raison);
     }
 }
 
