@@ -54,26 +54,40 @@ static bool estPris(const std::set<CheminRelatif>& prises, const CheminRelatif& 
 
 bool TextesLies::adresse(const Guide& guide, const Noeud& depuis, const CheminRelatif& fichier,
                          std::string& adresse) {
-    const std::lock_guard<std::mutex> garde(verrou_);
-    if (racine_.empty() || fichier.empty() || refuses_.count(fichier) != 0) {
+    if (racine_.empty() || fichier.empty()) {
         return false;
     }
-    auto connu = pages_.find(fichier);
-    if (connu == pages_.end()) {
-        const CheminRelatif page = fichier + ".html";
+    CheminRelatif page;
+    {
+        const std::lock_guard<std::mutex> garde(verrou_);
+        if (refuses_.count(fichier) != 0) {
+            return false;
+        }
+        const auto connu = pages_.find(fichier);
+        if (connu != pages_.end()) {
+            page = connu->second.page;
+        }
+    }
+    if (page.empty()) {
+        // Read and told apart without the lock, so that the threads read
+        // their files at once: what comes of a file does not depend on
+        // which thread reads it, and the first to say is kept.
+        page = fichier + ".html";
         std::error_code erreur;
         const fs::path source = sous(racine_, fichier);
         std::string octets;
         const bool lisible = fs::file_size(source, erreur) <= tailleMaximaleDUnTexte && !erreur &&
                              litFichierEntier(source, octets);
-        if (!lisible || !estDuTexte(octets) || estPris(prises_, page) ||
-            (fichiers_.count(page) == 0 && fs::exists(sous(sortie_, page), erreur))) {
+        const bool refuse = !lisible || !estDuTexte(octets) || estPris(prises_, page) ||
+                            (fichiers_.count(page) == 0 && fs::exists(sous(sortie_, page), erreur));
+        const std::lock_guard<std::mutex> garde(verrou_);
+        if (refuse) {
             refuses_.insert(fichier);
             return false;
         }
-        connu = pages_.emplace(fichier, PageDeTexte{fichier, page, std::move(octets)}).first;
+        pages_.emplace(fichier, PageDeTexte{fichier, page, std::move(octets)});
     }
-    adresse = adresseDepuisLaPage(guide, depuis, enAdresse(connu->second.page));
+    adresse = adresseDepuisLaPage(guide, depuis, enAdresse(page));
     return true;
 }
 
