@@ -128,20 +128,30 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
     return true;
 }
 
-// Writes the entry of a guide's folder, which opens its first page, where it
-// is the program's own and would change.
-static void ecritLEntreeDuGuide(const fs::path& sortie, const Guide& g) {
-    if (!g.pageIndex || estArrete()) {
-        return;
-    }
-    const fs::path entree = sous(sortie, g.sortie) / "index.html";
-    const std::string texte = pageDEntreeDuGuide(g);
-    std::string raison;
-    if (!ecritFichierEntier(entree, texte, raison)) {
+// Writes the entry of each guide's folder, which opens its first page, where
+// it is the program's own and would change: on the threads, what came of
+// each said in order.
+static void ecritLesEntreesDesGuides(const fs::path& sortie, const std::vector<Guide>& guides,
+                                     unsigned travaux) {
+    std::vector<std::string> raisons(guides.size());
+    std::vector<char> echecs(guides.size(), 0);
+    repartis(travaux, guides.size(), [&](std::size_t k) {
+        const Guide& g = guides[k];
+        if ((g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) || !g.pageIndex ||
+            estArrete()) {
+            return;
+        }
+        const fs::path entree = sous(sortie, g.sortie) / "index.html";
+        echecs[k] = ecritFichierEntier(entree, pageDEntreeDuGuide(g), raisons[k]) ? 0 : 1;
+    });
+    for (std::size_t k = 0; k < guides.size() && !estArrete(); ++k) {
+        if (echecs[k] == 0) {
+            continue;
+        }
         if (disqueEstPlein()) {
-            arrete(raison);
+            arrete(raisons[k]);
         } else {
-            signale("pagesmith-site: " + raison);
+            signale("pagesmith-site: " + raisons[k]);
         }
     }
 }
@@ -319,14 +329,10 @@ int main(int argc, char** argv) {
             arrete(raison);
         }
     }
-    for (const Guide& g : guides) {
-        if (g.etat == EtatDuGuide::converti || g.etat == EtatDuGuide::echoue) {
-            ecritLEntreeDuGuide(r.sortie, g);
-        }
-    }
+    ecritLesEntreesDesGuides(r.sortie, guides, r.travaux);
     if (!estArrete()) {
-        textes.ecris(fichiers, fichiersPrecedents);
-        ecritLaRecherche(r.sortie, guides, textes.pages(), fichiers, rechercheAvant);
+        textes.ecris(fichiers, fichiersPrecedents, r.travaux);
+        ecritLaRecherche(r.sortie, guides, textes.pages(), fichiers, rechercheAvant, r.travaux);
     }
     // Written at once, on the threads; what came of each said in order.
     if (!estArrete()) {

@@ -24,8 +24,10 @@
 #include "entrees.h"
 #include "etat.h"
 #include "processus.h"
+#include "travaux.h"
 
 #include <algorithm>
+#include <fstream>
 #include <unordered_map>
 
 // The ISO-8859-1 letters from 0xC0 on, folded; empty for the two signs.
@@ -146,11 +148,28 @@ static std::string identifiantDe(const CheminRelatif& chemin) {
     return depuisChemin(cheminDuReleve(fs::path(), chemin).stem());
 }
 
-// The texts that a guide's pages showed, in the order of its records.
-static std::vector<std::string> litLesTextes(const fs::path& chemin) {
-    std::vector<std::string> textes;
-    std::string tout;
-    if (!litFichierEntier(chemin, tout)) {
+// The whole of a file, read at once into bytes of its size.
+static bool litToutLeFichier(const fs::path& chemin, std::string& tout) {
+    std::ifstream fichier(chemin, std::ios::binary | std::ios::ate);
+    if (!fichier) {
+        return false;
+    }
+    const std::streamoff taille = fichier.tellg();
+    if (taille < 0) {
+        return litFichierEntier(chemin, tout);
+    }
+    fichier.seekg(0);
+    tout.resize(static_cast<std::size_t>(taille));
+    fichier.read(tout.data(), taille);
+    tout.resize(static_cast<std::size_t>(fichier.gcount()));
+    return !fichier.bad();
+}
+
+// The texts that a guide's pages showed, in the order of its records, in
+// tout.
+static std::vector<std::string_view> litLesTextes(const fs::path& chemin, std::string& tout) {
+    std::vector<std::string_view> textes;
+    if (!litToutLeFichier(chemin, tout)) {
         return textes;
     }
     std::size_t i = 0;
@@ -163,7 +182,7 @@ static std::vector<std::string> litLesTextes(const fs::path& chemin) {
         if (deuxPoints + 1 + longueur > tout.size()) {
             break;
         }
-        textes.emplace_back(tout, deuxPoints + 1, longueur);
+        textes.emplace_back(tout.data() + deuxPoints + 1, longueur);
         i = deuxPoints + 1 + longueur + 1;
     }
     return textes;
@@ -176,7 +195,31 @@ namespace {
 struct PageCherchee {
     std::string titre;
     std::string url;
-    std::string texte;
+    std::string_view texte;
+};
+
+// What a guide's pages bring to one word: the first page that holds it and
+// its value there (see ajouteNombre's use below), then the rest of the
+// word's pages in the guide, already written, for they depend on the guide
+// alone.
+struct MotDUnEnsemble {
+    std::string mot;
+    std::uint32_t page = 0;
+    std::uint32_t valeur = 0;
+    std::string suite;
+};
+
+// A guide (or a text page) as the threads read it: its name, its texts'
+// file, its number of pages, its words, and what came of writing its texts'
+// file.
+struct EnsembleLu {
+    std::string nom;
+    std::string id;
+    std::size_t nombreDePages = 0;
+    std::vector<MotDUnEnsemble> mots;
+    bool tente = false;
+    bool ecrit = false;
+    std::string raison;
 };
 
 // A word's pages, written as they come: the guides in order, and each
@@ -184,69 +227,18 @@ struct PageCherchee {
 struct PagesDUnMot {
     std::string code;
     std::int64_t ensemblePrecedent = -1;
-    std::uint32_t pagePrecedente = 0;
 
-    void ajoute(std::uint32_t ensemble, std::uint32_t page, std::uint32_t valeur) {
-        const std::uint64_t avecLaValeur = valeur != 2 ? 1 : 0;
-        if (static_cast<std::int64_t>(ensemble) != ensemblePrecedent) {
-            const auto distance = static_cast<std::uint64_t>(ensemble - ensemblePrecedent);
-            ajouteNombre(code, ((distance * 2 - 1) << 1) | avecLaValeur);
-            ajouteNombre(code, page);
-        } else {
-            ajouteNombre(code, ((std::uint64_t{page - pagePrecedente} * 2) << 1) | avecLaValeur);
-        }
+    void ajoute(std::uint32_t ensemble, const MotDUnEnsemble& m) {
+        const std::uint64_t avecLaValeur = m.valeur != 2 ? 1 : 0;
+        const auto distance = static_cast<std::uint64_t>(ensemble - ensemblePrecedent);
+        ajouteNombre(code, ((distance * 2 - 1) << 1) | avecLaValeur);
+        ajouteNombre(code, m.page);
         if (avecLaValeur != 0) {
-            ajouteNombre(code, valeur);
+            ajouteNombre(code, m.valeur);
         }
+        code += m.suite;
         ensemblePrecedent = ensemble;
-        pagePrecedente = page;
     }
-};
-
-class Index {
-  public:
-    std::vector<std::string> mots;
-    std::vector<PagesDUnMot> pages;
-
-    std::uint32_t numero(const std::string& mot) {
-        auto connu = numeros_.find(mot);
-        if (connu == numeros_.end()) {
-            connu = numeros_.emplace(mot, static_cast<std::uint32_t>(mots.size())).first;
-            mots.push_back(mot);
-            pages.emplace_back();
-        }
-        return connu->second;
-    }
-
-    // The pages must come in order: the guides', then each guide's.
-    void ajoutePage(std::uint32_t ensemble, std::uint32_t page, const PageCherchee& p) {
-        dansLaPage_.clear();
-        pourChaqueMot(p.texte, [&](const std::string& mot) {
-            dansLaPage_.push_back(std::uint64_t{numero(mot)} << 1);
-        });
-        pourChaqueMot(p.titre, [&](const std::string& mot) {
-            dansLaPage_.push_back((std::uint64_t{numero(mot)} << 1) | 1);
-        });
-        std::sort(dansLaPage_.begin(), dansLaPage_.end());
-        for (std::size_t i = 0; i < dansLaPage_.size();) {
-            const std::uint64_t mot = dansLaPage_[i] >> 1;
-            std::uint32_t compte = 0;
-            std::uint32_t titre = 0;
-            for (; i < dansLaPage_.size() && dansLaPage_[i] >> 1 == mot; ++i) {
-                if ((dansLaPage_[i] & 1) != 0) {
-                    titre = 1;
-                } else {
-                    ++compte;
-                }
-            }
-            pages[mot].ajoute(ensemble, page,
-                              std::min<std::uint32_t>(compte, 1U << 20) * 2 + titre);
-        }
-    }
-
-  private:
-    std::unordered_map<std::string, std::uint32_t> numeros_;
-    std::vector<std::uint64_t> dansLaPage_; // each word's number * 2 + in the title
 };
 
 // The files of the search, each written when its bytes differ.
@@ -255,41 +247,89 @@ struct Ecriture {
     std::set<CheminRelatif>& fichiers;
     std::set<CheminRelatif> ecrits;
 
-    void ecris(const CheminRelatif& relatif, const std::string& contenu) {
-        if (estArrete()) {
-            return;
-        }
-        const fs::path chemin = sous(sortie, relatif);
-        std::error_code erreur;
-        fs::create_directories(chemin.parent_path(), erreur);
-        std::string raison;
-        if (ecritFichierEntier(chemin, contenu, raison)) {
+    // What came of a file's writing, said where the run says it.
+    void note(const CheminRelatif& relatif, bool ecrit, const std::string& raison) {
+        if (ecrit) {
             fichiers.insert(relatif);
             ecrits.insert(relatif);
+        } else if (estArrete()) {
+            return;
         } else if (disqueEstPlein()) {
             arrete(raison);
         } else {
             signale("pagesmith-site: " + raison);
         }
     }
+
+    void ecris(const CheminRelatif& relatif, const std::string& contenu) {
+        if (estArrete()) {
+            return;
+        }
+        std::string raison;
+        const bool ecrit = ecritSous(sortie, relatif, contenu, raison);
+        note(relatif, ecrit, raison);
+    }
+
+    // Writes a file and says nothing: safe on any thread.
+    static bool ecritSous(const fs::path& sortie, const CheminRelatif& relatif,
+                          const std::string& contenu, std::string& raison) {
+        const fs::path chemin = sous(sortie, relatif);
+        std::error_code erreur;
+        fs::create_directories(chemin.parent_path(), erreur);
+        return ecritFichierEntier(chemin, contenu, raison);
+    }
 };
 
 } // namespace
 
-// The texts' file of a guide: its pages' titles, addresses and texts.
-static std::string fichierDesTextes(const std::string& id, const std::vector<PageCherchee>& pages) {
+// A text (ISO-8859-1) in UTF-8 as a JavaScript string between double
+// quotes: what ajouteChaine writes of it once made UTF-8.
+static void ajouteChaineLatin1(std::string& vers, std::string_view texte) {
+    vers += '"';
+    std::size_t debut = 0;
+    for (std::size_t i = 0; i < texte.size(); ++i) {
+        const auto octet = static_cast<unsigned char>(texte[i]);
+        if (octet >= 0x20 && octet < 0x80 && octet != '"' && octet != '\\') {
+            continue;
+        }
+        vers.append(texte, debut, i - debut);
+        debut = i + 1;
+        if (octet >= 0x80) {
+            vers += static_cast<char>(0xC0 | (octet >> 6));
+            vers += static_cast<char>(0x80 | (octet & 0x3F));
+        } else if (octet == '"' || octet == '\\') {
+            vers += '\\';
+            vers += static_cast<char>(octet);
+        } else if (octet == '\n') {
+            vers += "\\n";
+        } else {
+            char code[8];
+            std::snprintf(code, sizeof code, "\\u%04x", octet);
+            vers += code;
+        }
+    }
+    vers.append(texte, debut, std::string_view::npos);
+    vers += '"';
+}
+
+// Writes the texts' file of a guide: its pages' titles, addresses and
+// texts, a page at a time.
+static void ecritLesTextes(std::ostream& flux, const std::string& id,
+                           const std::vector<PageCherchee>& pages) {
     std::string js = "pagesmithRecherche.textes(\"" + id + "\",[\n";
     for (const PageCherchee& p : pages) {
         js += '[';
-        ajouteChaine(js, depuisLatin1(p.titre));
+        ajouteChaineLatin1(js, p.titre);
         js += ',';
         ajouteChaine(js, p.url);
         js += ',';
-        ajouteChaine(js, depuisLatin1(p.texte));
+        ajouteChaineLatin1(js, p.texte);
         js += "],\n";
+        flux.write(js.data(), static_cast<std::streamsize>(js.size()));
+        js.clear();
     }
     js += "]);\n";
-    return js;
+    flux.write(js.data(), static_cast<std::streamsize>(js.size()));
 }
 
 using Partie = std::pair<std::string, std::pair<std::size_t, std::size_t>>;
@@ -368,10 +408,124 @@ static std::string empreinteDesSources(const std::vector<Guide>& guides,
     return texte;
 }
 
+// How many bytes of guides a batch reads at most, and how many guides: the
+// batch's words are held until they join the index.
+constexpr std::uintmax_t octetsDUnLot = std::uintmax_t{8} * 1024 * 1024;
+constexpr std::size_t guidesDUnLot = 2048;
+
+namespace {
+
+// What one of the search's guides is made from: a guide, or a text page.
+struct Source {
+    const Guide* guide;
+    const PageDeTexte* texte;
+};
+
+} // namespace
+
+// A guide's words, each with its pages, into e.
+static void plieLesMots(const std::vector<PageCherchee>& pages, EnsembleLu& e) {
+    std::unordered_map<std::string, std::uint32_t> numeros;
+    std::vector<MotDUnEnsemble>& mots = e.mots;
+    std::vector<std::int64_t> pagesPrecedentes;
+    std::vector<std::uint64_t> dansLaPage; // each word's number * 2 + in the title
+    const auto numero = [&](const std::string& mot) -> std::uint64_t {
+        auto connu = numeros.find(mot);
+        if (connu == numeros.end()) {
+            connu = numeros.emplace(mot, static_cast<std::uint32_t>(mots.size())).first;
+            mots.push_back({mot, 0, 0, {}});
+            pagesPrecedentes.push_back(-1);
+        }
+        return connu->second;
+    };
+    for (std::uint32_t page = 0; page < pages.size(); ++page) {
+        dansLaPage.clear();
+        pourChaqueMot(pages[page].texte,
+                      [&](const std::string& mot) { dansLaPage.push_back(numero(mot) << 1); });
+        pourChaqueMot(pages[page].titre, [&](const std::string& mot) {
+            dansLaPage.push_back((numero(mot) << 1) | 1);
+        });
+        std::sort(dansLaPage.begin(), dansLaPage.end());
+        for (std::size_t i = 0; i < dansLaPage.size();) {
+            const std::uint64_t n = dansLaPage[i] >> 1;
+            std::uint32_t compte = 0;
+            std::uint32_t titre = 0;
+            for (; i < dansLaPage.size() && dansLaPage[i] >> 1 == n; ++i) {
+                if ((dansLaPage[i] & 1) != 0) {
+                    titre = 1;
+                } else {
+                    ++compte;
+                }
+            }
+            const std::uint32_t valeur = std::min<std::uint32_t>(compte, 1U << 20) * 2 + titre;
+            MotDUnEnsemble& m = mots[n];
+            if (pagesPrecedentes[n] < 0) {
+                m.page = page;
+                m.valeur = valeur;
+            } else {
+                const std::uint64_t avecLaValeur = valeur != 2 ? 1 : 0;
+                const auto ecart = static_cast<std::uint64_t>(page - pagesPrecedentes[n]);
+                ajouteNombre(m.suite, ((ecart * 2) << 1) | avecLaValeur);
+                if (avecLaValeur != 0) {
+                    ajouteNombre(m.suite, valeur);
+                }
+            }
+            pagesPrecedentes[n] = page;
+        }
+    }
+}
+
+// Reads a guide's texts (or takes a text page's), folds its words and
+// writes its texts' file when the guide was converted in this run or the
+// file is missing. Safe on any thread: it says nothing.
+static void litLEnsemble(const fs::path& sortie, const Source& source,
+                         const std::set<CheminRelatif>& precedents, EnsembleLu& e) {
+    std::vector<PageCherchee> pages;
+    std::string tout; // the guide's texts, which pages' texts are of
+    bool converti = true;
+    if (source.guide != nullptr) {
+        const Guide& g = *source.guide;
+        fs::path chemin = cheminDuReleve(sortie, g.sortie);
+        chemin += suffixeDuTexte;
+        std::vector<std::string_view> lus = litLesTextes(chemin, tout);
+        for (std::size_t n = 0; n < g.noeuds.size(); ++n) {
+            const Noeud& noeud = g.noeuds[n];
+            if (noeud.page.empty()) {
+                continue;
+            }
+            pages.push_back({noeud.titre.empty() ? noeud.nom : noeud.titre,
+                             enUrl(cheminDeLaPage(g, noeud)),
+                             n < lus.size() ? lus[n] : std::string_view()});
+        }
+        e.nom = estDeLUtf8(g.source) ? g.source : depuisLatin1(g.source);
+        e.id = identifiantDe(g.sortie);
+        converti = g.aEteConverti;
+    } else {
+        const PageDeTexte& t = *source.texte;
+        pages.push_back({nomDe(t.source), enUrl(t.page), t.texte});
+        e.nom = estDeLUtf8(t.source) ? t.source : depuisLatin1(t.source);
+        e.id = identifiantDe(t.page);
+    }
+    e.nombreDePages = pages.size();
+    plieLesMots(pages, e);
+    const CheminRelatif fichier = "search/t/" + e.id + ".js";
+    std::error_code erreur;
+    if (!converti && precedents.count(fichier) != 0 &&
+        fs::is_regular_file(sous(sortie, fichier), erreur)) {
+        e.ecrit = true; // it stands as it is
+    } else if (!estArrete()) {
+        e.tente = true;
+        const fs::path chemin = sous(sortie, fichier);
+        fs::create_directories(chemin.parent_path(), erreur);
+        e.ecrit = ecritFichierEnFlux(
+            chemin, [&](std::ostream& flux) { ecritLesTextes(flux, e.id, pages); }, e.raison);
+    }
+}
+
 std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
                              const std::vector<const PageDeTexte*>& textes,
                              std::set<CheminRelatif>& fichiers,
-                             const std::set<CheminRelatif>& precedents) {
+                             const std::set<CheminRelatif>& precedents, unsigned travaux) {
     std::error_code erreur;
     for (const Guide& g : guides) {
         if (g.sortie == "search" || g.sortie.compare(0, 7, "search/") == 0) {
@@ -404,73 +558,74 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
         }
     }
     Ecriture ecriture{sortie, fichiers, {}};
-    Index index;
     std::string manifeste = "pagesmithRecherche.index({ensembles:[\n";
-    std::uint32_t ensemble = 0;
-    // A guide's texts' file is written again when the guide was converted in
-    // this run, or when it is missing.
-    const auto ajouteEnsemble = [&](const std::string& nom, const std::string& id,
-                                    const std::vector<PageCherchee>& pages, bool converti) {
-        for (std::uint32_t p = 0; p < pages.size(); ++p) {
-            index.ajoutePage(ensemble, p, pages[p]);
-        }
-        const CheminRelatif fichier = "search/t/" + id + ".js";
-        if (!converti && precedents.count(fichier) != 0 &&
-            fs::is_regular_file(sous(sortie, fichier), erreur)) {
-            ecriture.ecrits.insert(fichier);
-            fichiers.insert(fichier);
-        } else {
-            ecriture.ecris(fichier, fichierDesTextes(id, pages));
-        }
-        manifeste += '[';
-        ajouteChaine(manifeste, nom);
-        manifeste += ",\"" + id + "\"," + std::to_string(pages.size()) + "],\n";
-        ++ensemble;
-    };
+    std::vector<Source> sources;
     for (const Guide& g : guides) {
-        if (g.etat != EtatDuGuide::converti && g.etat != EtatDuGuide::echoue) {
-            continue;
+        if (g.etat == EtatDuGuide::converti || g.etat == EtatDuGuide::echoue) {
+            sources.push_back({&g, nullptr});
         }
-        fs::path chemin = cheminDuReleve(sortie, g.sortie);
-        chemin += suffixeDuTexte;
-        std::vector<std::string> lus = litLesTextes(chemin);
-        std::vector<PageCherchee> pages;
-        for (std::size_t n = 0; n < g.noeuds.size(); ++n) {
-            const Noeud& noeud = g.noeuds[n];
-            if (noeud.page.empty()) {
-                continue;
-            }
-            pages.push_back({noeud.titre.empty() ? noeud.nom : noeud.titre,
-                             enUrl(cheminDeLaPage(g, noeud)),
-                             n < lus.size() ? std::move(lus[n]) : std::string()});
-        }
-        ajouteEnsemble(estDeLUtf8(g.source) ? g.source : depuisLatin1(g.source),
-                       identifiantDe(g.sortie), pages, g.aEteConverti);
     }
     for (const PageDeTexte* t : textes) {
-        ajouteEnsemble(estDeLUtf8(t->source) ? t->source : depuisLatin1(t->source),
-                       identifiantDe(t->page), {{nomDe(t->source), enUrl(t->page), t->texte}},
-                       true);
+        sources.push_back({nullptr, t});
     }
+    // The guides a batch at a time: each read, folded and its texts' file
+    // written on the threads, then its words added to the index on this
+    // one, the guides in order.
+    std::unordered_map<std::string, PagesDUnMot> index;
+    std::vector<EnsembleLu> lus;
+    for (std::size_t debut = 0, fin = 0; debut < sources.size(); debut = fin) {
+        std::uintmax_t octets = 0;
+        for (fin = debut; fin < sources.size() && fin - debut < guidesDUnLot &&
+                          (fin == debut || octets < octetsDUnLot);
+             ++fin) {
+            octets += sources[fin].guide != nullptr ? sources[fin].guide->taille
+                                                    : sources[fin].texte->texte.size();
+        }
+        lus.assign(fin - debut, EnsembleLu());
+        repartis(travaux, fin - debut, [&](std::size_t k) {
+            litLEnsemble(sortie, sources[debut + k], precedents, lus[k]);
+        });
+        for (std::size_t k = 0; k < lus.size(); ++k) {
+            const auto ensemble = static_cast<std::uint32_t>(debut + k);
+            for (MotDUnEnsemble& m : lus[k].mots) {
+                index[std::move(m.mot)].ajoute(ensemble, m);
+            }
+            lus[k].mots = std::vector<MotDUnEnsemble>();
+        }
+        for (const EnsembleLu& e : lus) {
+            const CheminRelatif fichier = "search/t/" + e.id + ".js";
+            if (e.tente) {
+                ecriture.note(fichier, e.ecrit, e.raison);
+            } else if (e.ecrit) {
+                ecriture.ecrits.insert(fichier);
+                fichiers.insert(fichier);
+            }
+            manifeste += '[';
+            ajouteChaine(manifeste, e.nom);
+            manifeste += ",\"" + e.id + "\"," + std::to_string(e.nombreDePages) + "],\n";
+        }
+    }
+    lus = std::vector<EnsembleLu>();
 
     // Each word's line, in the order of the words.
-    std::vector<std::uint32_t> ordre(index.mots.size());
-    for (std::uint32_t i = 0; i < ordre.size(); ++i) {
-        ordre[i] = i;
-    }
-    std::sort(ordre.begin(), ordre.end(),
-              [&](std::uint32_t a, std::uint32_t b) { return index.mots[a] < index.mots[b]; });
     std::vector<std::pair<std::string, std::string>> lignes;
-    lignes.reserve(ordre.size());
-    for (const std::uint32_t m : ordre) {
-        lignes.emplace_back(std::move(index.mots[m]), std::move(index.pages[m].code));
+    lignes.reserve(index.size());
+    for (auto& [mot, pages] : index) {
+        lignes.emplace_back(mot, std::move(pages.code));
     }
-    index = Index();
+    index = std::unordered_map<std::string, PagesDUnMot>();
+    std::sort(lignes.begin(), lignes.end(),
+              [](const auto& a, const auto& b) { return a.first < b.first; });
 
     const std::vector<Partie> parts = coupe(lignes);
-    manifeste += "],parties:\"";
-    bool premiere = true;
-    for (const auto& [cle, bornes] : parts) {
+    // The parts written on the threads, what came of each said in order.
+    std::vector<char> ecrites(parts.size(), 0);
+    std::vector<std::string> raisons(parts.size());
+    repartis(travaux, parts.size(), [&](std::size_t n) {
+        if (estArrete()) {
+            return;
+        }
+        const auto& [cle, bornes] = parts[n];
         std::string js = "pagesmithRecherche.partie(\"" + cle + "\",\"";
         std::string_view precedent;
         for (std::size_t i = bornes.first; i < bornes.second; ++i) {
@@ -489,7 +644,16 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
             js += i + 1 < bornes.second ? "\\n" : "";
         }
         js += "\");\n";
-        ecriture.ecris("search/w/_" + cle + ".js", js);
+        ecrites[n] =
+            Ecriture::ecritSous(sortie, "search/w/_" + cle + ".js", js, raisons[n]) ? 1 : 2;
+    });
+    manifeste += "],parties:\"";
+    bool premiere = true;
+    for (std::size_t n = 0; n < parts.size(); ++n) {
+        const std::string& cle = parts[n].first;
+        if (ecrites[n] != 0) {
+            ecriture.note("search/w/_" + cle + ".js", ecrites[n] == 1, raisons[n]);
+        }
         manifeste += (premiere ? "" : " ") + cle;
         premiere = false;
     }

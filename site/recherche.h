@@ -28,11 +28,12 @@ std::vector<std::string> motsPlies(std::string_view texte);
 
 // Writes the search of the guides and text pages, noting each of its files
 // among the program's (fichiers), and removes those of the previous run
-// (precedents) that it no longer has. Returns the number of words indexed.
+// (precedents) that it no longer has, its work spread over travaux threads.
+// Returns the number of words indexed.
 std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
                              const std::vector<const PageDeTexte*>& textes,
                              std::set<CheminRelatif>& fichiers,
-                             const std::set<CheminRelatif>& precedents);
+                             const std::set<CheminRelatif>& precedents, unsigned travaux);
 
 // search.html and search/search.js, as written.
 std::string pageDeRecherche();

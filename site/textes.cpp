@@ -9,6 +9,7 @@
 #include "adresses.h"
 #include "entrees.h"
 #include "etat.h"
+#include "travaux.h"
 
 #include <fstream>
 
@@ -53,26 +54,40 @@ static bool estPris(const std::set<CheminRelatif>& prises, const CheminRelatif& 
 
 bool TextesLies::adresse(const Guide& guide, const Noeud& depuis, const CheminRelatif& fichier,
                          std::string& adresse) {
-    const std::lock_guard<std::mutex> garde(verrou_);
-    if (racine_.empty() || fichier.empty() || refuses_.count(fichier) != 0) {
+    if (racine_.empty() || fichier.empty()) {
         return false;
     }
-    auto connu = pages_.find(fichier);
-    if (connu == pages_.end()) {
-        const CheminRelatif page = fichier + ".html";
+    CheminRelatif page;
+    {
+        const std::lock_guard<std::mutex> garde(verrou_);
+        if (refuses_.count(fichier) != 0) {
+            return false;
+        }
+        const auto connu = pages_.find(fichier);
+        if (connu != pages_.end()) {
+            page = connu->second.page;
+        }
+    }
+    if (page.empty()) {
+        // Read and told apart without the lock, so that the threads read
+        // their files at once: what comes of a file does not depend on
+        // which thread reads it, and the first to say is kept.
+        page = fichier + ".html";
         std::error_code erreur;
         const fs::path source = sous(racine_, fichier);
         std::string octets;
         const bool lisible = fs::file_size(source, erreur) <= tailleMaximaleDUnTexte && !erreur &&
                              litFichierEntier(source, octets);
-        if (!lisible || !estDuTexte(octets) || estPris(prises_, page) ||
-            (fichiers_.count(page) == 0 && fs::exists(sous(sortie_, page), erreur))) {
+        const bool refuse = !lisible || !estDuTexte(octets) || estPris(prises_, page) ||
+                            (fichiers_.count(page) == 0 && fs::exists(sous(sortie_, page), erreur));
+        const std::lock_guard<std::mutex> garde(verrou_);
+        if (refuse) {
             refuses_.insert(fichier);
             return false;
         }
-        connu = pages_.emplace(fichier, PageDeTexte{fichier, page, std::move(octets)}).first;
+        pages_.emplace(fichier, PageDeTexte{fichier, page, std::move(octets)});
     }
-    adresse = adresseDepuisLaPage(guide, depuis, enAdresse(connu->second.page));
+    adresse = adresseDepuisLaPage(guide, depuis, enAdresse(page));
     return true;
 }
 
@@ -118,22 +133,30 @@ std::string pageDuTexte(const PageDeTexte& page) {
     return html;
 }
 
-void TextesLies::ecris(std::set<CheminRelatif>& fichiers,
-                       const std::set<CheminRelatif>& precedents) {
+void TextesLies::ecris(std::set<CheminRelatif>& fichiers, const std::set<CheminRelatif>& precedents,
+                       unsigned travaux) {
     std::error_code erreur;
-    for (const auto& [chemin, page] : pages_) {
-        std::string raison;
-        const fs::path ou = sous(sortie_, page.page);
-        fs::create_directories(ou.parent_path(), erreur);
-        if (estArrete()) {
-            break;
+    // Written on the threads, what came of each said in order.
+    const std::vector<const PageDeTexte*> liste = pages();
+    std::vector<char> ecrites(liste.size(), 0);
+    std::vector<std::string> raisons(liste.size());
+    repartis(travaux, liste.size(), [&](std::size_t k) {
+        const fs::path ou = sous(sortie_, liste[k]->page);
+        std::error_code ignore;
+        fs::create_directories(ou.parent_path(), ignore);
+        if (!estArrete()) {
+            ecrites[k] = ecritFichierEntier(ou, pageDuTexte(*liste[k]), raisons[k]) ? 1 : 2;
         }
-        if (ecritFichierEntier(ou, pageDuTexte(page), raison)) {
-            fichiers.insert(page.page);
+    });
+    for (std::size_t k = 0; k < liste.size(); ++k) {
+        if (ecrites[k] == 1) {
+            fichiers.insert(liste[k]->page);
+        } else if (ecrites[k] == 0 || estArrete()) {
+            continue;
         } else if (disqueEstPlein()) {
-            arrete(raison);
+            arrete(raisons[k]);
         } else {
-            signale("pagesmith-site: " + raison);
+            signale("pagesmith-site: " + raisons[k]);
         }
     }
     // The text pages of the previous run that no link names now.

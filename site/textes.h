@@ -34,9 +34,11 @@ class TextesLies {
                  std::string& adresse);
     // The pages linked, by path.
     std::vector<const PageDeTexte*> pages() const;
-    // Writes each page, noting it among the program's files; the previous
-    // run's text pages that no link names now are removed.
-    void ecris(std::set<CheminRelatif>& fichiers, const std::set<CheminRelatif>& precedents);
+    // Writes each page on travaux threads, noting it among the program's
+    // files; the previous run's text pages that no link names now are
+    // removed.
+    void ecris(std::set<CheminRelatif>& fichiers, const std::set<CheminRelatif>& precedents,
+               unsigned travaux);
 
   private:
     fs::path racine_;
