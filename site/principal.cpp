@@ -355,6 +355,14 @@ int main(int argc, char** argv) {
             signale("pagesmith-site: " + raisons[k]);
         }
     }
+    // The search's files as they now stand, for the next run (the search as
+    // a whole was noted as the program's before it was written).
+    if (!estArrete()) {
+        std::string raison;
+        if (!journal.ecritEtat(guides, dossiers, fichiers, raison)) {
+            arrete(raison);
+        }
+    }
     if (estArrete()) {
         return 1;
     }

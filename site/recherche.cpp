@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <fstream>
+#include <functional>
 #include <unordered_map>
 
 // The ISO-8859-1 letters from 0xC0 on, folded; empty for the two signs.
@@ -148,45 +149,37 @@ static std::string identifiantDe(const CheminRelatif& chemin) {
     return depuisChemin(cheminDuReleve(fs::path(), chemin).stem());
 }
 
-// The whole of a file, read at once into bytes of its size.
-static bool litToutLeFichier(const fs::path& chemin, std::string& tout) {
-    std::ifstream fichier(chemin, std::ios::binary | std::ios::ate);
-    if (!fichier) {
-        return false;
+// The texts that a guide's pages showed, in the order of its records, read
+// one at a time: a guide's texts may be as large as the guide.
+class LecteurDeTextes {
+  public:
+    explicit LecteurDeTextes(const fs::path& chemin) : flux_(chemin, std::ios::binary) {}
+    // The next text; false at the end, or at a text cut short.
+    bool suivant(std::string& texte) {
+        std::streambuf* tampon = flux_.rdbuf();
+        if (!flux_.is_open() || tampon == nullptr) {
+            return false;
+        }
+        std::size_t longueur = 0;
+        int chiffres = 0;
+        for (int c = tampon->sbumpc(); c != ':'; c = tampon->sbumpc()) {
+            if (c < '0' || c > '9' || ++chiffres > 18) {
+                return false;
+            }
+            longueur = longueur * 10 + static_cast<std::size_t>(c - '0');
+        }
+        texte.resize(longueur);
+        if (longueur != 0 && tampon->sgetn(texte.data(), static_cast<std::streamsize>(longueur)) !=
+                                 static_cast<std::streamsize>(longueur)) {
+            return false;
+        }
+        tampon->sbumpc(); // its line feed
+        return true;
     }
-    const std::streamoff taille = fichier.tellg();
-    if (taille < 0) {
-        return litFichierEntier(chemin, tout);
-    }
-    fichier.seekg(0);
-    tout.resize(static_cast<std::size_t>(taille));
-    fichier.read(tout.data(), taille);
-    tout.resize(static_cast<std::size_t>(fichier.gcount()));
-    return !fichier.bad();
-}
 
-// The texts that a guide's pages showed, in the order of its records, in
-// tout.
-static std::vector<std::string_view> litLesTextes(const fs::path& chemin, std::string& tout) {
-    std::vector<std::string_view> textes;
-    if (!litToutLeFichier(chemin, tout)) {
-        return textes;
-    }
-    std::size_t i = 0;
-    while (i < tout.size()) {
-        const std::size_t deuxPoints = tout.find(':', i);
-        if (deuxPoints == std::string::npos) {
-            break;
-        }
-        const std::size_t longueur = std::strtoull(tout.c_str() + i, nullptr, 10);
-        if (deuxPoints + 1 + longueur > tout.size()) {
-            break;
-        }
-        textes.emplace_back(tout.data() + deuxPoints + 1, longueur);
-        i = deuxPoints + 1 + longueur + 1;
-    }
-    return textes;
-}
+  private:
+    std::ifstream flux_;
+};
 
 namespace {
 
@@ -312,24 +305,26 @@ static void ajouteChaineLatin1(std::string& vers, std::string_view texte) {
     vers += '"';
 }
 
-// Writes the texts' file of a guide: its pages' titles, addresses and
-// texts, a page at a time.
-static void ecritLesTextes(std::ostream& flux, const std::string& id,
-                           const std::vector<PageCherchee>& pages) {
-    std::string js = "pagesmithRecherche.textes(\"" + id + "\",[\n";
-    for (const PageCherchee& p : pages) {
-        js += '[';
-        ajouteChaineLatin1(js, p.titre);
-        js += ',';
-        ajouteChaine(js, p.url);
-        js += ',';
-        ajouteChaineLatin1(js, p.texte);
-        js += "],\n";
-        flux.write(js.data(), static_cast<std::streamsize>(js.size()));
-        js.clear();
-    }
-    js += "]);\n";
+// The texts' file of a guide, written a page at a time: its pages' titles,
+// addresses and texts.
+static void commenceLesTextes(std::ostream& flux, const std::string& id) {
+    const std::string js = "pagesmithRecherche.textes(\"" + id + "\",[\n";
     flux.write(js.data(), static_cast<std::streamsize>(js.size()));
+}
+
+static void ecritUnTexte(std::ostream& flux, const PageCherchee& p) {
+    std::string js = "[";
+    ajouteChaineLatin1(js, p.titre);
+    js += ',';
+    ajouteChaine(js, p.url);
+    js += ',';
+    ajouteChaineLatin1(js, p.texte);
+    js += "],\n";
+    flux.write(js.data(), static_cast<std::streamsize>(js.size()));
+}
+
+static void termineLesTextes(std::ostream& flux) {
+    flux.write("]);\n", 4);
 }
 
 using Partie = std::pair<std::string, std::pair<std::size_t, std::size_t>>;
@@ -423,103 +418,140 @@ struct Source {
 
 } // namespace
 
-// A guide's words, each with its pages, into e.
-static void plieLesMots(const std::vector<PageCherchee>& pages, EnsembleLu& e) {
-    std::unordered_map<std::string, std::uint32_t> numeros;
-    std::vector<MotDUnEnsemble>& mots = e.mots;
-    std::vector<std::int64_t> pagesPrecedentes;
-    std::vector<std::uint64_t> dansLaPage; // each word's number * 2 + in the title
-    const auto numero = [&](const std::string& mot) -> std::uint64_t {
-        auto connu = numeros.find(mot);
-        if (connu == numeros.end()) {
-            connu = numeros.emplace(mot, static_cast<std::uint32_t>(mots.size())).first;
-            mots.push_back({mot, 0, 0, {}});
-            pagesPrecedentes.push_back(-1);
-        }
-        return connu->second;
-    };
-    for (std::uint32_t page = 0; page < pages.size(); ++page) {
-        dansLaPage.clear();
-        pourChaqueMot(pages[page].texte,
-                      [&](const std::string& mot) { dansLaPage.push_back(numero(mot) << 1); });
-        pourChaqueMot(pages[page].titre, [&](const std::string& mot) {
-            dansLaPage.push_back((numero(mot) << 1) | 1);
+namespace {
+
+// A guide's words, each with its pages, into an ensemble, a page at a time.
+class PlieurDeMots {
+  public:
+    explicit PlieurDeMots(EnsembleLu& e) : mots_(e.mots) {}
+
+    void ajoute(const PageCherchee& p) {
+        const std::uint32_t page = pages_++;
+        dansLaPage_.clear();
+        pourChaqueMot(p.texte,
+                      [&](const std::string& mot) { dansLaPage_.push_back(numero(mot) << 1); });
+        pourChaqueMot(p.titre, [&](const std::string& mot) {
+            dansLaPage_.push_back((numero(mot) << 1) | 1);
         });
-        std::sort(dansLaPage.begin(), dansLaPage.end());
-        for (std::size_t i = 0; i < dansLaPage.size();) {
-            const std::uint64_t n = dansLaPage[i] >> 1;
+        std::sort(dansLaPage_.begin(), dansLaPage_.end());
+        for (std::size_t i = 0; i < dansLaPage_.size();) {
+            const std::uint64_t n = dansLaPage_[i] >> 1;
             std::uint32_t compte = 0;
             std::uint32_t titre = 0;
-            for (; i < dansLaPage.size() && dansLaPage[i] >> 1 == n; ++i) {
-                if ((dansLaPage[i] & 1) != 0) {
+            for (; i < dansLaPage_.size() && dansLaPage_[i] >> 1 == n; ++i) {
+                if ((dansLaPage_[i] & 1) != 0) {
                     titre = 1;
                 } else {
                     ++compte;
                 }
             }
             const std::uint32_t valeur = std::min<std::uint32_t>(compte, 1U << 20) * 2 + titre;
-            MotDUnEnsemble& m = mots[n];
-            if (pagesPrecedentes[n] < 0) {
+            MotDUnEnsemble& m = mots_[n];
+            if (pagesPrecedentes_[n] < 0) {
                 m.page = page;
                 m.valeur = valeur;
             } else {
                 const std::uint64_t avecLaValeur = valeur != 2 ? 1 : 0;
-                const auto ecart = static_cast<std::uint64_t>(page - pagesPrecedentes[n]);
+                const auto ecart = static_cast<std::uint64_t>(page - pagesPrecedentes_[n]);
                 ajouteNombre(m.suite, ((ecart * 2) << 1) | avecLaValeur);
                 if (avecLaValeur != 0) {
                     ajouteNombre(m.suite, valeur);
                 }
             }
-            pagesPrecedentes[n] = page;
+            pagesPrecedentes_[n] = page;
         }
     }
-}
+    std::uint32_t pages() const { return pages_; }
 
-// Reads a guide's texts (or takes a text page's), folds its words and
-// writes its texts' file when the guide was converted in this run or the
-// file is missing. Safe on any thread: it says nothing.
+  private:
+    std::vector<MotDUnEnsemble>& mots_;
+    std::unordered_map<std::string, std::uint32_t> numeros_;
+    std::vector<std::int64_t> pagesPrecedentes_;
+    std::vector<std::uint64_t> dansLaPage_; // each word's number * 2 + in the title
+    std::uint32_t pages_ = 0;
+
+    std::uint64_t numero(const std::string& mot) {
+        auto connu = numeros_.find(mot);
+        if (connu == numeros_.end()) {
+            connu = numeros_.emplace(mot, static_cast<std::uint32_t>(mots_.size())).first;
+            mots_.push_back({mot, 0, 0, {}});
+            pagesPrecedentes_.push_back(-1);
+        }
+        return connu->second;
+    }
+};
+
+} // namespace
+
+// Reads a guide's texts a page at a time (or takes a text page's), folds
+// its words and writes its texts' file when the guide was converted in this
+// run or the file is missing. Safe on any thread: it says nothing.
 static void litLEnsemble(const fs::path& sortie, const Source& source,
                          const std::set<CheminRelatif>& precedents, EnsembleLu& e) {
-    std::vector<PageCherchee> pages;
-    std::string tout; // the guide's texts, which pages' texts are of
     bool converti = true;
     if (source.guide != nullptr) {
         const Guide& g = *source.guide;
-        fs::path chemin = cheminDuReleve(sortie, g.sortie);
-        chemin += suffixeDuTexte;
-        std::vector<std::string_view> lus = litLesTextes(chemin, tout);
-        for (std::size_t n = 0; n < g.noeuds.size(); ++n) {
-            const Noeud& noeud = g.noeuds[n];
-            if (noeud.page.empty()) {
-                continue;
-            }
-            pages.push_back({noeud.titre.empty() ? noeud.nom : noeud.titre,
-                             enUrl(cheminDeLaPage(g, noeud)),
-                             n < lus.size() ? lus[n] : std::string_view()});
-        }
         e.nom = estDeLUtf8(g.source) ? g.source : depuisLatin1(g.source);
         e.id = identifiantDe(g.sortie);
         converti = g.aEteConverti;
     } else {
         const PageDeTexte& t = *source.texte;
-        pages.push_back({nomDe(t.source), enUrl(t.page), t.texte});
         e.nom = estDeLUtf8(t.source) ? t.source : depuisLatin1(t.source);
         e.id = identifiantDe(t.page);
     }
-    e.nombreDePages = pages.size();
-    plieLesMots(pages, e);
+    // Each page, its text read as it comes.
+    const auto parcours = [&](const std::function<void(const PageCherchee&)>& visite) {
+        if (source.guide == nullptr) {
+            const PageDeTexte& t = *source.texte;
+            visite({nomDe(t.source), enUrl(t.page), t.texte});
+            return;
+        }
+        const Guide& g = *source.guide;
+        fs::path chemin = cheminDuReleve(sortie, g.sortie);
+        chemin += suffixeDuTexte;
+        LecteurDeTextes lecteur(chemin);
+        std::string texte;
+        bool lu = true;
+        for (const Noeud& noeud : g.noeuds) {
+            lu = lu && lecteur.suivant(texte);
+            if (!lu) {
+                texte.clear();
+            }
+            if (!noeud.page.empty()) {
+                visite({noeud.titre.empty() ? noeud.nom : noeud.titre,
+                        enUrl(cheminDeLaPage(g, noeud)), texte});
+            }
+        }
+    };
+    PlieurDeMots plieur(e);
     const CheminRelatif fichier = "search/t/" + e.id + ".js";
     std::error_code erreur;
     if (!converti && precedents.count(fichier) != 0 &&
         fs::is_regular_file(sous(sortie, fichier), erreur)) {
         e.ecrit = true; // it stands as it is
+        parcours([&](const PageCherchee& p) { plieur.ajoute(p); });
     } else if (!estArrete()) {
         e.tente = true;
         const fs::path chemin = sous(sortie, fichier);
         fs::create_directories(chemin.parent_path(), erreur);
+        bool plie = false;
         e.ecrit = ecritFichierEnFlux(
-            chemin, [&](std::ostream& flux) { ecritLesTextes(flux, e.id, pages); }, e.raison);
+            chemin,
+            [&](std::ostream& flux) {
+                commenceLesTextes(flux, e.id);
+                parcours([&](const PageCherchee& p) {
+                    ecritUnTexte(flux, p);
+                    plieur.ajoute(p);
+                });
+                termineLesTextes(flux);
+                plie = true;
+            },
+            e.raison);
+        if (!plie) {
+            parcours([&](const PageCherchee& p) { plieur.ajoute(p); });
+        }
     }
+    e.nombreDePages = plieur.pages();
 }
 
 std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,

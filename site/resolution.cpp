@@ -207,7 +207,14 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
         }
         ++aSuivre;
         if (!dansUnePage) {
-            change = true; // the records of a page that a later node took go
+            // The links of a page that a later node took go; the node and
+            // its title stay, so that the guide's nodes are read back in the
+            // order of its pages' texts.
+            if (e.sorte == 'N' || e.sorte == 'T') {
+                ecrivain.ecrit(e);
+            } else {
+                change = true;
+            }
             continue;
         }
         if (e.sorte == 'L') {
