@@ -1,6 +1,6 @@
 // pagesmith-site, driven as users run it: a tree of guides in a fresh
 // folder, the program run on it, and its console, status and files checked.
-#include "harness.h"
+#include "site_harness.h"
 
 #include <algorithm>
 #include <map>
@@ -10,43 +10,7 @@
 namespace pagesmith_test {
 namespace {
 
-const char* sitePath() {
-    const char* fromEnv = std::getenv("PAGESMITH_SITE_BINARY");
-    return fromEnv != nullptr ? fromEnv : PAGESMITH_SITE_BINARY;
-}
-
-Conditions site() {
-    Conditions c;
-    c.program = sitePath();
-    return c;
-}
-
-// The collection's program runs as built here; under a runner (Wine), its
-// Windows build is compared with this one tree for tree instead
-// (tests/wine-compare-site.sh).
-class Site : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!runner().empty()) {
-            GTEST_SKIP() << "the collection's program is compared under Wine tree for tree";
-        }
-    }
-};
-
-// A folder holding the files given (parents made as needed).
-std::string tree(const std::vector<File>& files) {
-    const std::string root = makeTempFolder();
-    for (const File& f : files) {
-        std::string path = root;
-        std::size_t start = 0;
-        for (std::size_t slash; (slash = f.path.find('/', start)) != std::string::npos;
-             start = slash + 1) {
-            mkdir((root + "/" + f.path.substr(0, slash)).c_str(), 0755);
-        }
-        writeFile(root + "/" + f.path, f.bytes);
-    }
-    return root;
-}
+class Site : public SiteCase {};
 
 // The run's console with its elapsed time, which differs run to run, as "T".
 std::string console(const Outcome& o) {
@@ -59,16 +23,6 @@ std::string console(const Outcome& o) {
     return out;
 }
 
-std::string fileIn(const Outcome& o, const std::string& path) {
-    for (const File& f : o.files) {
-        if (f.path == path) {
-            return f.bytes;
-        }
-    }
-    ADD_FAILURE() << "no file " << path;
-    return {};
-}
-
 std::vector<std::string> pathsUnder(const Outcome& o, const std::string& prefix) {
     std::vector<std::string> paths;
     for (const File& f : o.files) {
@@ -77,17 +31,6 @@ std::vector<std::string> pathsUnder(const Outcome& o, const std::string& prefix)
         }
     }
     return paths;
-}
-
-// The addresses of a page's anchors, in order.
-std::vector<std::string> addresses(const std::string& page) {
-    std::vector<std::string> found;
-    const std::string href = "<A HREF=\"";
-    for (std::size_t at = page.find(href); at != std::string::npos; at = page.find(href, at)) {
-        at += href.size();
-        found.push_back(page.substr(at, page.find('"', at) - at));
-    }
-    return found;
 }
 
 std::string summary(const std::string& counts) {
@@ -533,7 +476,7 @@ TEST_F(Site, AnOutputThatCannotBeWrittenIsNamed) {
         chmod("src", 0755);
         chmod("out", 0555);
     });
-    c.program = sitePath();
+    c.program = site().program;
     const Outcome o = runIn(root, {"src", "out"}, c);
     EXPECT_EQ(o.out, "pagesmith-site: cannot write in out\n");
     EXPECT_EQ(o.status, 1);

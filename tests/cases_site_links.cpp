@@ -1,69 +1,14 @@
 // pagesmith-site: no link opens the wrong page, and names are decided and
 // printed by one rule. Each case is a tree of guides of its own, the
 // program run on it, and the addresses of one page (or the console) checked.
-#include "harness.h"
+#include "site_harness.h"
 
 #include <sys/stat.h>
 
 namespace pagesmith_test {
 namespace {
 
-const char* sitePath() {
-    const char* fromEnv = std::getenv("PAGESMITH_SITE_BINARY");
-    return fromEnv != nullptr ? fromEnv : PAGESMITH_SITE_BINARY;
-}
-
-Conditions site() {
-    Conditions c;
-    c.program = sitePath();
-    return c;
-}
-
-// The collection's program runs as built here; under a runner (Wine), its
-// Windows build is compared with this one tree for tree instead
-// (tests/wine-compare-site.sh).
-class SiteLinks : public ::testing::Test {
-  protected:
-    void SetUp() override {
-        if (!runner().empty()) {
-            GTEST_SKIP() << "the collection's program is compared under Wine tree for tree";
-        }
-    }
-};
-
-// A folder holding the files given (parents made as needed).
-std::string tree(const std::vector<File>& files) {
-    const std::string root = makeTempFolder();
-    for (const File& f : files) {
-        for (std::size_t slash = f.path.find('/'); slash != std::string::npos;
-             slash = f.path.find('/', slash + 1)) {
-            mkdir((root + "/" + f.path.substr(0, slash)).c_str(), 0755);
-        }
-        writeFile(root + "/" + f.path, f.bytes);
-    }
-    return root;
-}
-
-std::string fileIn(const Outcome& o, const std::string& path) {
-    for (const File& f : o.files) {
-        if (f.path == path) {
-            return f.bytes;
-        }
-    }
-    ADD_FAILURE() << "no file " << path;
-    return {};
-}
-
-// The addresses of a page's anchors, in order.
-std::vector<std::string> addresses(const std::string& page) {
-    std::vector<std::string> found;
-    const std::string href = "<A HREF=\"";
-    for (std::size_t at = page.find(href); at != std::string::npos; at = page.find(href, at)) {
-        at += href.size();
-        found.push_back(page.substr(at, page.find('"', at) - at));
-    }
-    return found;
-}
+class SiteLinks : public SiteCase {};
 
 // A guide of one node Main whose text is the links given, each written
 // @{"x" link TARGET}.
