@@ -248,12 +248,12 @@ int main(int argc, char** argv) {
     const std::size_t interrompus = convertitLesGuides(r.sortie, r.sortieTelleQuelle, r.travaux,
                                                        plan.aConvertir, guides, journal, debut);
 
-    // Every link resolved across the collection, and written straight to
-    // the page it means where its target exists, the guides spread over
-    // the threads.
     // A link to a text file of the collection opens a page that shows it.
     const std::set<CheminRelatif> fichiersPrecedents = fichiers;
     TextesLies textes(parcours.racine, r.sortie, guides, fichiersPrecedents);
+    // Every link resolved across the collection, and written straight to
+    // the page it means where its target exists, the guides spread over
+    // the threads.
     const BilanDesLiens bilan =
         estArrete() ? BilanDesLiens()
                     : resousLesLiens(r.sortie, guides, IndexDesGuides(guides, parcours.racine),
