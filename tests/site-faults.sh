@@ -97,10 +97,15 @@ records_of() { # FOLDER: its records' path (FNV-1a of the folder's path)
   printf '%s/.pagesmith-site/%016x.records' "$out" "$h"
 }
 conversion_of() { # GUIDE: the process converting it, once it runs
-  local i p
+  local i c
   for ((i = 0; i < 200; i++)); do
-    p=$(pgrep -f "^pagesmith $1 " | head -n 1)
-    [ -n "$p" ] && { echo "$p"; return; }
+    for c in /proc/[0-9]*/cmdline; do
+      if [ "$(tr '\0' ' ' 2>/dev/null <"$c")" = "pagesmith $1 ${out}/$(basename "$(dirname "$1")")/$(basename "$1")/ " ]; then
+        c=${c#/proc/}
+        echo "${c%/cmdline}"
+        return
+      fi
+    done
     sleep 0.05
   done
 }
