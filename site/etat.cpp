@@ -6,6 +6,7 @@
 // renamed over it, so that an interrupted run leaves the old one or the new.
 #include "etat.h"
 
+#include "noms.h"
 #include "processus.h"
 #include "releve.h"
 
@@ -41,16 +42,13 @@ bool estDeLUtf8(std::string_view texte) {
     return true;
 }
 
+// By the converter's own mapping of a guide's bytes to page names.
 std::string depuisLatin1(std::string_view texte) {
     std::string utf8;
+    utf8.reserve(texte.size());
     for (const char c : texte) {
-        const auto octet = static_cast<unsigned char>(c);
-        if (octet < 0x80) {
-            utf8 += c;
-        } else {
-            utf8 += static_cast<char>(0xC0 | (octet >> 6));
-            utf8 += static_cast<char>(0x80 | (octet & 0x3F));
-        }
+        const EnUtf8 caractere = enUtf8(static_cast<unsigned char>(c));
+        utf8.append(reinterpret_cast<const char*>(caractere.octets), caractere.longueur);
     }
     return utf8;
 }

@@ -9,23 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 
-// A byte of a name as UTF-8: a byte below 128 as it is, any other as the
-// ISO-8859-1 character that it stands for, in two bytes (110000xx, then
-// 10xxxxxx). The one mapping of the guide's bytes to the characters of page
-// names and addresses.
-struct EnUtf8 {
-    unsigned char octets[2];
-    std::size_t longueur;
-};
-static constexpr EnUtf8 enUtf8(unsigned char octet) {
-    if (octet < 0x80) {
-        return {{octet, 0}, 1};
-    }
-    return {{static_cast<unsigned char>(0xC0 | (octet >> 6)),
-             static_cast<unsigned char>(0x80 | (octet & 0x3F))},
-            2};
-}
-
 NomDePage nommePage(std::string_view nomDuNoeud) {
     // Only the bytes written are set: a name is short beside its room.
     NomDePage nom;

@@ -9,6 +9,23 @@
 #include <cstddef>
 #include <string_view>
 
+// A byte of a name as UTF-8: a byte below 128 as it is, any other as the
+// ISO-8859-1 character that it stands for, in two bytes (110000xx, then
+// 10xxxxxx). The one mapping of the guide's bytes to the characters of page
+// names and addresses, which the collection's program uses too.
+struct EnUtf8 {
+    unsigned char octets[2];
+    std::size_t longueur;
+};
+constexpr EnUtf8 enUtf8(unsigned char octet) {
+    if (octet < 0x80) {
+        return {{octet, 0}, 1};
+    }
+    return {{static_cast<unsigned char>(0xC0 | (octet >> 6)),
+             static_cast<unsigned char>(0x80 | (octet & 0x3F))},
+            2};
+}
+
 // What follows a node's name in the name of its page.
 constexpr std::string_view suffixePage = ".html";
 
