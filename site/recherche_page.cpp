@@ -501,6 +501,9 @@ constexpr std::string_view programme =
     plus.hidden = groupes.size <= jusqua;
     oublieLesTextes(new Set(montrees.map((c) => index.ensembles[Math.floor(c / parGuide)][1])));
     courant.jusqua = jusqua;
+    // For checks: every page found once the phrases are checked in every
+    // guide, each as [its guide's texts' id, its number among them].
+    R.trouvees = complet ? cles.map((c) => [index.ensembles[Math.floor(c / parGuide)][1], c % parGuide]) : null;
     const n = cles.length;
     const g = groupes.size;
     const pagesEtGuides = `${n} ${n === 1 ? "page" : "pages"} in ${g} ${g === 1 ? "guide" : "guides"}`;

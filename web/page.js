@@ -24,6 +24,8 @@
 //              when it was brought back from there, "efface" once
 //              forgotten, "refuse" when the browser refused to keep it;
 // on #console, data-complet once every line of the guide shown is in it;
+// on #trouves, data-fini once a search ended, and its property
+// pagesTrouvees, the paths in the site of every page it found;
 // on the preview's <body>, data-pagesmith-entiere once the whole of a large
 // page is in it.
 // and, after each run, window.pagesmithResult: { guides: [{ name, folder,

@@ -19,6 +19,7 @@ const fichiers = [
   "historique.js",
   "vue.js",
   "recherche.js",
+  "mots.js",
   "reserve.js",
   "liens.js",
   "zip.js",
