@@ -96,8 +96,8 @@ std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cibl
     return voisine(adresse);
 }
 
-// A page read a block at a time, and its copy written beside it as the
-// anchors are found.
+// A page read a block at a time, and its copy written in the state's tmp
+// folder as the anchors are found.
 class CopieDePage {
   public:
     CopieDePage(const fs::path& page, const fs::path& copie)

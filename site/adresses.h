@@ -19,8 +19,8 @@ CheminRelatif cheminDeLaPage(const Guide& guide, const Noeud& noeud);
 // Puts in the page's anchors, in their order, the addresses that suivante
 // gives (false when there are no more; an empty one leaves its anchor's
 // address as it is); the rest of the page stays byte for byte. The page is
-// read and written a block at a time, beside itself, then renamed over
-// itself, unless no address changed. False, with the reason, on failure.
+// read and written a block at a time, its copy in the state's tmp folder,
+// then renamed over it, unless no address changed. False, with the reason, on failure.
 bool recritLesAncres(const fs::path& page, const std::function<bool(std::string&)>& suivante,
                      std::string& raison);
 

@@ -24,7 +24,8 @@ static bool finitParGuide(const std::string& nom) {
            enMinuscules(nom.substr(nom.size() - suffixe.size())) == suffixe;
 }
 
-// Whether the file is a guide; false with a reason when it cannot be read.
+// Whether the file is a guide, by its name or its first bytes; lisible says
+// whether it could be opened.
 static bool estUnGuide(const fs::path& fichier, const std::string& nom, bool& lisible) {
     char debut[9] = {};
     std::size_t lus = 0;

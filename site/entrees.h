@@ -48,7 +48,7 @@ using VisiteDUnMort = std::function<void(const LienMort&)>;
 using ParcoursDesMorts = std::function<void(const VisiteDUnMort&)>;
 // links.html and links.tsv, each written to its stream as it is composed
 // (a null stream: that file is not composed), from the `nombre` links that
-// lead nowhere; textes: the linked text files made into pages.
+// lead nowhere; textes: how many linked text files were made into pages.
 void ecritRapport(const std::vector<Guide>& guides, const ParcoursDesMorts& morts,
                   std::size_t nombre, std::size_t textes, std::ostream* html, std::ostream* tsv);
 const char* nomDeLaSorte(SorteDeLien sorte);

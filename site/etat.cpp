@@ -2,8 +2,9 @@
 // the state (each guide's source, folder, size and date, outcome; the
 // folders and files the program made) and each guide's records (its pages
 // and links, as the converter's run recorded them, with the address each
-// anchor now holds). Every file here is written beside its place and then
-// renamed over it, so that an interrupted run leaves the old one or the new.
+// anchor now holds). Every file here but the journal is written in the
+// state's tmp folder and then renamed over its place, so that an interrupted
+// run leaves the old one or the new; the journal is only ever added to.
 #include "etat.h"
 
 #include "noms.h"

@@ -38,7 +38,8 @@ struct EtatPrecedent {
 // state's.
 bool litEtat(const fs::path& sortie, EtatPrecedent& etat);
 
-// The state of a run, written whole (beside, then renamed into place) at
+// The state of a run, written whole (in the state's tmp folder, then renamed
+// into place) at
 // the moments the run chooses, and each guide's state added to the journal
 // that it names as its conversion ends, so that a run ended at any moment
 // leaves the account of every guide it converted.
@@ -49,7 +50,8 @@ class Journal {
     Journal(const Journal&) = delete;
     Journal& operator=(const Journal&) = delete;
     ~Journal();
-    // The whole state, naming a new, empty journal; the old one removed.
+    // The whole state, naming a new, empty journal, the old one removed;
+    // nothing is written when the state would not change.
     bool ecritEtat(const std::vector<Guide>& guides, const std::set<CheminRelatif>& dossiers,
                    const std::set<CheminRelatif>& fichiers, std::string& raison);
     // A guide's state, added to the journal.
@@ -93,7 +95,8 @@ class LecteurDeReleve {
     bool litMot(std::string& mot);
 };
 
-// Records written beside their place, which termine renames over it.
+// Records written in the state's tmp folder, which termine renames over
+// their place.
 class EcrivainDeReleve {
   public:
     explicit EcrivainDeReleve(fs::path chemin);
@@ -107,7 +110,7 @@ class EcrivainDeReleve {
     std::ofstream flux_;
 };
 
-// What a conversion's records say of its run, beside its pages.
+// What a conversion's records say of its run, besides its pages.
 struct CompteRendu {
     std::vector<std::string> pagesAVenir; // each page it was about to create
     int avertissements = 0;
@@ -134,7 +137,8 @@ bool disqueEstPlein();
 // Why a file could not be written: "cannot write PATH", or the disk full.
 std::string raisonDEcriture(const fs::path& chemin);
 
-// A file written beside its place, then renamed over it.
+// A file written in the state's tmp folder, then renamed over its place,
+// unless it already holds those bytes.
 bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison);
 // The same, the file's bytes written to the stream by ecrit as they come.
 bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,

@@ -9,8 +9,8 @@
 
 // Removes what the program wrote of a guide that the previous run left: its
 // pages (those its records name, and those its conversion was about to
-// create), its entry and its log, as its records list them, and the
-// records. What could not be removed is added to restants: it is the
+// create), its entry where the state says it has one, its log, and its
+// records and their texts. What could not be removed is added to restants: it is the
 // program's all the same.
 static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& precedent,
                           std::set<CheminRelatif>* dossiers = nullptr,
@@ -136,17 +136,21 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
         return false;
     };
     for (const GuidePrecedent& p : precedent.guides) {
-        if (sousUnIllisible(p.source) && p.etat == EtatDuGuide::converti) {
+        if (sousUnIllisible(p.source) && p.etat != EtatDuGuide::refuse) {
             Guide g;
             g.source = p.source;
             g.sortie = p.sortie;
             g.fichier = sous(racine, p.source);
             g.taille = p.taille;
             g.date = p.date;
-            g.etat = EtatDuGuide::converti;
+            g.etat = p.etat;
             g.avertissements = p.avertissements;
             g.pageIndex = p.pageIndex;
-            if (litReleve(cheminDuReleve(sortie, g.sortie), g)) {
+            g.raison = p.raison;
+            // A guide that is not converted keeps its state, and whatever
+            // pages it left, for the run that can read it again.
+            if (litReleve(cheminDuReleve(sortie, g.sortie), g) ||
+                g.etat == EtatDuGuide::aConvertir) {
                 guides.push_back(std::move(g));
             }
         }

@@ -1,7 +1,8 @@
 // What differs between systems for the collection's program: how the
 // program finds itself, starts a conversion in a process of its own with
 // its console going to a log, waits for one to end, and tells whether
-// standard error is a terminal. POSIX in processus_posix.cpp, Windows in
+// standard error is a terminal. POSIX in processus_posix.cpp, the web page
+// in processus_web.cpp (both with fichiers_posix.cpp), Windows in
 // processus_windows.cpp; the build takes one.
 #pragma once
 

@@ -239,9 +239,11 @@ struct Ecriture {
     fs::path sortie;
     std::set<CheminRelatif>& fichiers;
     std::set<CheminRelatif> ecrits;
+    bool manque = false; // a file that could not be written
 
     // What came of a file's writing, said where the run says it.
     void note(const CheminRelatif& relatif, bool ecrit, const std::string& raison) {
+        manque = manque || !ecrit;
         if (ecrit) {
             fichiers.insert(relatif);
             ecrits.insert(relatif);
@@ -256,6 +258,7 @@ struct Ecriture {
 
     void ecris(const CheminRelatif& relatif, const std::string& contenu) {
         if (estArrete()) {
+            manque = true;
             return;
         }
         std::string raison;
@@ -484,8 +487,10 @@ class PlieurDeMots {
 } // namespace
 
 // Reads a guide's texts a page at a time (or takes a text page's), folds
-// its words and writes its texts' file when the guide was converted in this
-// run or the file is missing. Safe on any thread: it says nothing.
+// its words and writes its texts' file, unless the guide was not converted
+// in this run and the program's file from an earlier one is there and newer
+// than its texts (a text page's, always). Safe on any thread: it says
+// nothing.
 static void litLEnsemble(const fs::path& sortie, const Source& source,
                          const std::set<CheminRelatif>& precedents, EnsembleLu& e) {
     bool converti = true;
@@ -526,8 +531,19 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
     PlieurDeMots plieur(e);
     const CheminRelatif fichier = "search/t/" + e.id + ".js";
     std::error_code erreur;
+    // The file of an earlier run stands as it is, unless the guide was
+    // converted since it was written (by a run that ended before its search).
+    const auto plusRecent = [&](const fs::path& a, const fs::path& b) {
+        std::error_code e1;
+        std::error_code e2;
+        const auto da = fs::last_write_time(a, e1);
+        const auto db = fs::last_write_time(b, e2);
+        return !e1 && !e2 && da >= db;
+    };
     if (!converti && precedents.count(fichier) != 0 &&
-        fs::is_regular_file(sous(sortie, fichier), erreur)) {
+        fs::is_regular_file(sous(sortie, fichier), erreur) &&
+        (source.guide == nullptr ||
+         plusRecent(sous(sortie, fichier), cheminDuTexte(sortie, source.guide->sortie)))) {
         e.ecrit = true; // it stands as it is
         parcours([&](const PageCherchee& p) { plieur.ajoute(p); });
     } else if (!estArrete()) {
@@ -694,8 +710,10 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     ecriture.ecris("search/search.js", std::string(programmeDeRecherche()));
     ecriture.ecris("search.html", pageDeRecherche());
 
+    // The digest says the search stands whole: not where a file is missing,
+    // which the next run makes again.
     std::string raison;
-    if (!ecritFichierEntier(cheminDeLEmpreinte, empreinte, raison)) {
+    if (ecriture.manque || !ecritFichierEntier(cheminDeLEmpreinte, empreinte, raison)) {
         fs::remove(cheminDeLEmpreinte, erreur);
     }
     for (const CheminRelatif& f : precedents) {

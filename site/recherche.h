@@ -13,9 +13,10 @@
 //                         line shown with each result)
 //   search/search.js      the page's program
 //
-// Every file is made afresh from the guides' records on every run and
-// written only when its bytes differ: a part that no changed guide touches
-// stays as it was.
+// Every file is made from the guides' records when what the search is made
+// from has changed since the last run (its digest, in the state), and
+// written only when its bytes differ; a guide's texts' file is kept while
+// the guide is not converted again.
 #pragma once
 
 #include "site.h"
@@ -29,7 +30,8 @@ std::vector<std::string> motsPlies(std::string_view texte);
 // Writes the search of the guides and text pages, noting each of its files
 // among the program's (fichiers), and removes those of the previous run
 // (precedents) that it no longer has, its work spread over travaux threads.
-// Returns the number of words indexed.
+// Returns the number of words indexed, or 0 when the search was left as it
+// stands or not made.
 std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
                              const std::vector<const PageDeTexte*>& textes,
                              std::set<CheminRelatif>& fichiers,

@@ -1,6 +1,7 @@
 // The converter's records, in a conversion's process: each page about to be
 // created, each page begun, its title and its links, each warning and
-// failure, appended to the file that the environment names as they come. A
+// failure, written as they come to the file that the environment names,
+// emptied as the conversion begins. A
 // record is a letter (P: a page about to be created, N: node, T: title,
 // L: link, W: a warning, E: a failure, its kind and path, Z: the end of the
 // run) and its words, each as its length, a colon and its bytes; a line feed

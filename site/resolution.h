@@ -14,8 +14,8 @@
 #include <memory>
 
 // The links of one guide that lead nowhere, kept for the report: the first
-// few held, the others written as they come to a file beside the guide's
-// records (removed with this), so that no guide's size sets the program's
+// few held, the others written as they come to a file of the state's tmp
+// folder (removed with this), so that no guide's size sets the program's
 // memory.
 class MortsDUnGuide {
   public:
