@@ -29,6 +29,7 @@ std::string debutDePageDuSite(const std::string& titre, const std::string& racin
            "th,td{text-align:left;padding:.4rem .5rem;border-bottom:1px solid GrayText;"
            "vertical-align:top;overflow-wrap:anywhere}\n"
            "td.n,th.n{text-align:right}\n"
+           "th{overflow-wrap:normal}\n"
            "nav a,td a{display:inline-block;min-height:24px;padding:2px 0}\n"
            "code{overflow-wrap:anywhere}\n"
            "@media (max-width:40rem){table,thead,tbody,tr,th,td{display:block}"
