@@ -7,26 +7,30 @@
 
 #include "etat.h"
 
+#include "html.h"
+#include "noms.h"
+
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <fstream>
 
+// A component of a file's path, by the converter's rule for the bytes of an
+// address, with two differences that a path needs: its bytes are UTF-8
+// already, so that each byte above 127 is percent-encoded as it is; and a
+// control byte is percent-encoded wherever it stands, since a browser drops
+// a tab or a line feed from anywhere in an address, while a word of a guide
+// never holds one.
 static void ajouteComposant(std::string& adresse, std::string_view composant) {
     for (std::size_t i = 0; i < composant.size(); ++i) {
         const auto octet = static_cast<unsigned char>(composant[i]);
         const bool auBout = adresse.empty() || i + 1 == composant.size();
-        if (octet == '&') {
-            adresse += "&amp;";
-        } else if (octet == '<') {
-            adresse += "&lt;";
-        } else if (octet == '>') {
-            adresse += "&gt;";
-        } else if (octet < ' ' || octet >= 0x80 || octet == '"' || octet == '%' || octet == '?' ||
-                   octet == '#' || octet == '\\' || (octet == ' ' && auBout)) {
-            char code[4];
-            std::snprintf(code, sizeof code, "%%%02X", octet);
-            adresse += code;
+        const FormeDansUneAdresse forme = formeDansUneAdresse(octet);
+        if (forme == FormeDansUneAdresse::entite) {
+            adresse += html::entite(static_cast<char>(octet));
+        } else if (forme == FormeDansUneAdresse::pourcent ||
+                   (forme == FormeDansUneAdresse::blanc && (octet != ' ' || auBout))) {
+            char code[3];
+            adresse.append(code, composeEnPourcent(code, octet));
         } else {
             adresse += static_cast<char>(octet);
         }

@@ -221,48 +221,53 @@ static bool estUneAdresseAbsolue(std::string_view adresse) {
     return false;
 }
 
-// The bytes below 128 of a target that its address writes otherwise than as
-// they are: the double quote, left out; the markup bytes, as their entities;
-// and those that a browser reads as an escape, a query, a fragment and a
-// slash, percent-encoded. Every byte above 127 is written otherwise too.
+// The bytes below 128 that an address writes otherwise than as they are:
+// the double quote; the markup bytes, as their entities; and those that a
+// browser reads as an escape, a query, a fragment and a slash.
 constexpr EnsembleDOctets lusAutrementDansUneAdresse("%?#\\");
 constexpr EnsembleDOctets remarquablesDansUneAdresse =
     EnsembleDOctets("\"") | html::balisage | lusAutrementDansUneAdresse;
 
-// For each byte, whether an address writes it as it is: neither a blank or
-// control byte, nor a remarkable one, nor above 127.
-struct OctetsOrdinaires {
-    bool dedans[256];
+// Each byte's form in an address.
+struct FormesDansUneAdresse {
+    FormeDansUneAdresse forme[256];
 };
-constexpr OctetsOrdinaires ordinairesDansUneAdresse = [] {
-    OctetsOrdinaires table{};
-    for (int c = ' ' + 1; c < 0x80; ++c) {
-        table.dedans[c] = !remarquablesDansUneAdresse.contient(static_cast<unsigned char>(c));
+constexpr FormesDansUneAdresse formesDansUneAdresse = [] {
+    FormesDansUneAdresse table{};
+    for (int c = 0; c < 256; ++c) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet <= ' ') {
+            table.forme[c] = FormeDansUneAdresse::blanc;
+        } else if (octet >= 0x80 || lusAutrementDansUneAdresse.contient(octet) || octet == '"') {
+            table.forme[c] = FormeDansUneAdresse::pourcent;
+        } else if (html::balisage.contient(octet)) {
+            table.forme[c] = FormeDansUneAdresse::entite;
+        } else {
+            table.forme[c] = FormeDansUneAdresse::telle;
+        }
     }
     return table;
 }();
 
+FormeDansUneAdresse formeDansUneAdresse(unsigned char octet) {
+    return formesDansUneAdresse.forme[octet];
+}
+
 // The hexadecimal digits of a percent-encoded byte.
 constexpr char chiffres[] = "0123456789ABCDEF";
 
-static char* composeEnPourcent(char* vers, unsigned char octet) {
+char* composeEnPourcent(char* vers, unsigned char octet) {
     vers[0] = '%';
     vers[1] = chiffres[octet >> 4];
     vers[2] = chiffres[octet & 0xF];
     return vers + 3;
 }
 
-// Whether a browser drops the byte where it stands first or last in an
-// address, as URL parsers drop blanks and control bytes from both ends.
-static bool estRetireAuxBouts(unsigned char octet) {
-    return octet <= ' ';
-}
-
 // Writes a byte of an address that is not written as it is: a markup byte as
 // its entity; a byte that a browser reads otherwise, or a byte above 127, as
 // the percent-encoded UTF-8 of the character of the page's name.
 static char* composeOctetRemarquable(char* vers, unsigned char octet) {
-    if (html::balisage.contient(octet)) {
+    if (formeDansUneAdresse(octet) == FormeDansUneAdresse::entite) {
         return html::composeFixe(vers, html::entite(static_cast<char>(octet)));
     }
     const EnUtf8 caractere = enUtf8(octet);
@@ -291,14 +296,15 @@ static char* composeOctetsDAdresse(char* vers, std::string_view adresse, bool pr
     bool premier = premierAuBout; // until a byte is written
     for (std::size_t i = 0; i < adresse.size(); ++i) {
         auto octet = static_cast<unsigned char>(adresse[i]);
-        if (ordinairesDansUneAdresse.dedans[octet]) {
+        const FormeDansUneAdresse forme = formesDansUneAdresse.forme[octet];
+        if (forme == FormeDansUneAdresse::telle) {
             if (versUnAutreGuide) {
                 octet = enMinuscule(octet);
             }
             *vers++ = static_cast<char>(octet);
         } else if (octet == '"') {
             continue;
-        } else if (estRetireAuxBouts(octet)) {
+        } else if (forme == FormeDansUneAdresse::blanc) {
             if (premier || i == dernier) {
                 vers = composeEnPourcent(vers, octet);
             } else {

@@ -48,6 +48,18 @@ bool estUnNomSur(const NomDePage& page, std::string_view prefixe);
 // byte after it, in memory from malloc (for free); null when there is none.
 char* composeChemin(std::string_view prefixe, const NomDePage& nom);
 
+// How an address writes a byte of a name, the one rule for the converter's
+// links and the collection's: as it is; a markup byte as its entity; a blank
+// or control byte as it is, but percent-encoded where it would stand first or
+// last, since a browser drops it there; any other byte (one that a browser
+// reads as an escape, a query, a fragment or a slash, the double quote, and
+// every byte above 127) percent-encoded.
+enum class FormeDansUneAdresse : unsigned char { telle, entite, blanc, pourcent };
+FormeDansUneAdresse formeDansUneAdresse(unsigned char octet);
+
+// Writes a byte as "%" and its two hexadecimal digits; returns the end.
+char* composeEnPourcent(char* vers, unsigned char octet);
+
 // What an address that a browser would read as a URL of its own starts
 // with, so that it stays a page beside this one.
 constexpr std::string_view adresseVoisine = "./";
