@@ -292,10 +292,10 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
               "Banana split\\n\"],\n"
               "[\"Two\",\"a.guide/Two.html\",\"banana\\n\"],\n]);\n");
     // Each word after how many letters it shares with the one before, and
-    // its pages: the step to the page (S: the next guide, and a value
-    // follows; V: the guide after it, no value; T: the next page, no value),
-    // the page (P: 0), the value (Q: in the title alone; T: twice; U: twice
-    // and in the title).
+    // its pages: the step to the page (R: the next guide, no value; S: the
+    // next guide, and a value follows; V: the guide after it, no value; T:
+    // the next page, no value), the page (P: 0), the value (Q: in the title
+    // alone; T: twice; U: twice and in the title).
     EXPECT_EQ(fileIn(o, "out/search/w/_a.js"),
               "pagesmithRecherche.partie(\"a\",\"0amp SPQ\\n1pfel RP\\n2ple SPU\");\n");
     EXPECT_EQ(fileIn(o, "out/search/w/_b.js"),
