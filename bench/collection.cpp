@@ -9,13 +9,13 @@
 // one command;
 //   collection --archive FOLDER
 // a documentation archive: 2,000 guides among 35,000 other files (pictures,
-// icons, texts) in 15,000 folders of 500 packages, 250,000 links, a fifth
-// of them leading nowhere (missing nodes, paths of folders the archive does
-// not have, pictures, commands); most of the others lead to the guide's
-// own nodes, one in ten to another guide, from the first three nodes of a
-// guide, as its contents do (so that about a tenth of the pages hold an
-// address that the site changes, as in the archive measured). Everything
-// comes from fixed seeds.
+// icons, texts, each a few lines of text) in 15,000 folders of 500
+// packages, 250,000 links, a sixth of them leading nowhere (missing nodes,
+// paths of folders the archive does not have, commands) and some to those
+// files; most of the others lead to the guide's own nodes, one in ten to
+// another guide, from the first three nodes of a guide, as its contents do
+// (so that about a tenth of the pages hold an address of another guide, as
+// in the archive measured). Everything comes from fixed seeds.
 #include "forme.h"
 
 #include <algorithm>

@@ -12,8 +12,8 @@
 
 constexpr std::string_view messageErreurLecture = "Pagesmith error: read error.\n";
 
-// The guide; opened by main, closed at the end of the run or on the way out
-// of a run that ends early.
+// The guide; opened by the run (pagesmith.cpp), closed at the end of the run
+// or on the way out of a run that ends early.
 static std::FILE* fichierAmigaGuide = nullptr;
 // Line feeds consumed from the guide, up to where compteLignes last counted.
 static std::int64_t ligneCourante = 0;
@@ -32,7 +32,8 @@ TamponDuGuide::Retenu TamponDuGuide::retenus[2] = {
 };
 
 // The buffer's members, named for the rest of this file; and the copy of the
-// words held (MotRetenu), before a reading overwrites where they lie.
+// words held (copieLesMotsRetenus), before a reading overwrites where they
+// lie.
 struct Lecteur {
     using T = TamponDuGuide;
     static constexpr auto& octets = T::octets;

@@ -2,7 +2,7 @@
 // Windows build refuses a node name by it (plateforme_windows.cpp), the
 // collection's program refuses a guide's folder by it on every system
 // (site/collection.cpp), and the web page warns by it of the zip's entries
-// that Windows cannot extract (web/zip.js calls it in the collection's
+// that Windows cannot extract (web/site.js calls it in the collection's
 // WebAssembly module). A plain function over bytes: no heap, no library.
 #pragma once
 

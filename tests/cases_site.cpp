@@ -37,6 +37,18 @@ std::string summary(const std::string& counts) {
     return "pagesmith-site: " + counts + ", in T\n";
 }
 
+// The guide converted by pagesmith alone, as the site converts it: the
+// guide named `name` in a fresh folder, its pages into out/NAME/.
+Outcome convertedAlone(const std::string& guide, const std::string& name) {
+    const std::string alone = makeTempFolder();
+    writeFile(alone + "/" + name, guide);
+    mkdir((alone + "/out").c_str(), 0755);
+    mkdir((alone + "/out/" + name).c_str(), 0755);
+    const Outcome converter = runIn(alone, {name, "out/" + name + "/"});
+    removeTree(alone);
+    return converter;
+}
+
 std::string closing(const std::string& out) {
     return "pagesmith-site: the site: " + out + "/index.html; the links that lead nowhere: " + out +
            "/links.html\n";
@@ -137,18 +149,13 @@ TEST_F(Site, PagesAreTheConvertersOwnAndItsLogWhatItPrints) {
     const std::string root = tree({{"src/g.guide", guide}});
     const Outcome o = runIn(root, {"src", "out/"}, site());
     EXPECT_EQ(o.status, 0);
-    const std::string alone = makeTempFolder();
-    writeFile(alone + "/in.guide", guide);
-    mkdir((alone + "/out").c_str(), 0755);
-    mkdir((alone + "/out/g.guide").c_str(), 0755);
-    const Outcome converter = runIn(alone, {"in.guide", "out/g.guide/"});
+    const Outcome converter = convertedAlone(guide, "g.guide");
     EXPECT_EQ(fileIn(o, "out/g.guide/Main.html"), fileIn(converter, "out/g.guide/Main.html"));
     EXPECT_EQ(fileIn(o, "out/g.guide/Next.html"), fileIn(converter, "out/g.guide/Next.html"));
     EXPECT_EQ(fileIn(o, "out/g.guide/pagesmith.log"), converter.out);
     EXPECT_EQ(pathsUnder(o, "out/g.guide/"),
               (std::vector<std::string>{"out/g.guide/Main.html", "out/g.guide/Next.html",
                                         "out/g.guide/index.html", "out/g.guide/pagesmith.log"}));
-    removeTree(alone);
     removeTree(root);
 }
 
@@ -292,10 +299,10 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
               "Banana split\\n\"],\n"
               "[\"Two\",\"a.guide/Two.html\",\"banana\\n\"],\n]);\n");
     // Each word after how many letters it shares with the one before, and
-    // its pages: the step to the page (S: the next guide, and a value
-    // follows; V: the guide after it, no value; T: the next page, no value),
-    // the page (P: 0), the value (Q: in the title alone; T: twice; U: twice
-    // and in the title).
+    // its pages: the step to the page (R: the next guide, no value; S: the
+    // next guide, and a value follows; V: the guide after it, no value; T:
+    // the next page, no value), the page (P: 0), the value (Q: in the title
+    // alone; T: twice; U: twice and in the title).
     EXPECT_EQ(fileIn(o, "out/search/w/_a.js"),
               "pagesmithRecherche.partie(\"a\",\"0amp SPQ\\n1pfel RP\\n2ple SPU\");\n");
     EXPECT_EQ(fileIn(o, "out/search/w/_b.js"),
@@ -579,11 +586,7 @@ TEST_F(Site, ARewrittenPageIsTheConvertersButForItsAddressesWhereverItsAnchorsFa
     const std::string root = tree({{"src/a.guide", guide}, {"src/sub/b.guide", b}});
     const Outcome o = runIn(root, {"src", "out"}, site());
     EXPECT_EQ(o.status, 0);
-    const std::string alone = makeTempFolder();
-    writeFile(alone + "/a.guide", guide);
-    mkdir((alone + "/out").c_str(), 0755);
-    mkdir((alone + "/out/a.guide").c_str(), 0755);
-    const Outcome converter = runIn(alone, {"a.guide", "out/a.guide/"});
+    const Outcome converter = convertedAlone(guide, "a.guide");
     const std::string original = fileIn(converter, "out/a.guide/Main.html");
     ASSERT_GT(original.size(), 20U * 65536);
     const std::string made = fileIn(o, "out/a.guide/Main.html");
@@ -591,7 +594,6 @@ TEST_F(Site, ARewrittenPageIsTheConvertersButForItsAddressesWhereverItsAnchorsFa
     EXPECT_TRUE(made == withAddresses(original, wanted));
     EXPECT_EQ(addresses(fileIn(o, "out/sub/b.guide/Two.html")),
               std::vector<std::string>{"../../a.guide/Main.html"});
-    removeTree(alone);
     removeTree(root);
 }
 

@@ -40,7 +40,7 @@ void checkLinks(const LinkCase& c) {
     removeTree(root);
 }
 
-// Each kind of link that today's match by file name alone sent to the page
+// Each kind of link that a match by file name alone once sent to the page
 // of an unrelated guide or node: each now opens the page it means, or
 // leads nowhere and opens its row of the report.
 TEST_F(SiteLinks, NoLinkOpensTheWrongPage) {
