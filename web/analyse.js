@@ -220,7 +220,7 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
     }
   }
   await pause();
-  // The pages in the order the console wrote them; any other after them,
+  // The pages in the order the converter wrote them; any other after them,
   // in the order of their names.
   const rangees = new Array(ordre.size);
   const autresPages = [];
