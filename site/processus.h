@@ -9,6 +9,8 @@
 #include <cstdio>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 // The environment variable through which a conversion's process learns
 // where its records go: the process is this program, started with the
@@ -83,3 +85,10 @@ unsigned nombreDeCoeurs();
 // How many of the threads asked for the program may run: the web page's
 // module runs on its own thread alone.
 unsigned filsPossibles(unsigned voulus);
+
+// What the web page shows of each guide's links, told to it as they are
+// resolved (nothing elsewhere): the guide's path in SOURCE, how many links
+// its pages hold, and how many of them open a page of each other guide, by
+// that guide's path.
+void montreLesLiensDUnGuide(const std::string& guide, std::size_t nombre,
+                            const std::vector<std::pair<std::string, std::size_t>>& versLesGuides);

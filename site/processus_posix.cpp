@@ -174,3 +174,7 @@ unsigned filsPossibles(unsigned voulus) {
 }
 
 void prepareSortieStandard() {}
+
+void montreLesLiensDUnGuide(
+    const std::string& /*guide*/, std::size_t /*nombre*/,
+    const std::vector<std::pair<std::string, std::size_t>>& /*versLesGuides*/) {}

@@ -75,3 +75,18 @@ unsigned filsPossibles(unsigned /*voulus*/) {
 }
 
 void prepareSortieStandard() {}
+
+// The page's site worker takes each guide's links, then each guide they lead
+// to, through functions that site.js gives the module.
+EM_JS(void, montreUnGuideALaPage, (const char* guide, double nombre),
+      { Module["liensDUnGuide"](UTF8ToString(guide), nombre); });
+EM_JS(void, montreUnAutreGuideALaPage, (const char* autre, double nombre),
+      { Module["liensVersUnGuide"](UTF8ToString(autre), nombre); });
+
+void montreLesLiensDUnGuide(const std::string& guide, std::size_t nombre,
+                            const std::vector<std::pair<std::string, std::size_t>>& versLesGuides) {
+    montreUnGuideALaPage(guide.c_str(), static_cast<double>(nombre));
+    for (const auto& [autre, n] : versLesGuides) {
+        montreUnAutreGuideALaPage(autre.c_str(), static_cast<double>(n));
+    }
+}

@@ -265,3 +265,7 @@ std::FILE* ouvreLeTexteDuReleve() {
                ? nullptr
                : _wfopen((std::wstring(chemin) + enLarge(suffixeDuTexte)).c_str(), L"wb");
 }
+
+void montreLesLiensDUnGuide(
+    const std::string& /*guide*/, std::size_t /*nombre*/,
+    const std::vector<std::pair<std::string, std::size_t>>& /*versLesGuides*/) {}

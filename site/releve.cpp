@@ -197,7 +197,7 @@ void releveLien(std::string_view libelle, std::string_view commande, std::string
     }
 }
 
-void releveEchec(Echec sorte, std::string_view chemin) {
+void releveEchec(Echec sorte, std::string_view chemin, std::string_view /*mots*/) {
     if (std::FILE* fichier = commenceLeReleve()) {
         std::fputc('E', fichier);
         const char lettre = static_cast<char>(sorte);
@@ -207,7 +207,7 @@ void releveEchec(Echec sorte, std::string_view chemin) {
     }
 }
 
-void releveAvertissement() {
+void releveAvertissement(Avertissement /*sorte*/, std::int64_t /*ligne*/) {
     if (std::FILE* fichier = commenceLeReleve()) {
         std::fputs("W\n", fichier);
     }

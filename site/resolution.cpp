@@ -6,12 +6,15 @@
 
 #include "adresses.h"
 #include "etat.h"
+#include "processus.h"
 #include "rapport.h"
 #include "textes.h"
 #include "travaux.h"
 
 #include <algorithm>
+#include <map>
 #include <unordered_map>
+#include <utility>
 
 // A guide's links that lead nowhere held before the rest go to its file:
 // enough for nearly every guide, few enough that the guides of a whole
@@ -96,6 +99,9 @@ struct BilanDuGuide {
     MortsDUnGuide morts;
     bool ecrit = true;
     std::string raison; // why a page or the records could not be written
+    bool lu = false;    // whether it has records
+    // The links of its pages that open a page of another guide, by guide.
+    std::map<std::uint32_t, std::size_t> versLesGuides;
 };
 
 // Resolves the links of guide gi and rewrites what changes. False, with the
@@ -109,6 +115,7 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
     if (!lecteur.ouvert()) {
         return true; // no page was begun
     }
+    bilan.lu = true;
     // The same records again, a page behind, for the addresses of a page
     // that is rewritten: no page's addresses are held.
     LecteurDeReleve suiveur(chemin);
@@ -223,6 +230,9 @@ static bool resousLesLiensDuGuide(const fs::path& sortie, const std::vector<Guid
             const std::string voulue = voulueDe(e, d, mortsLus);
             if (mortsLus == mortsAvant) {
                 ++bilan.vivants;
+                if (d.sorte == SorteDeLien::vivant && d.guide != gi) {
+                    ++bilan.versLesGuides[d.guide];
+                }
             } else {
                 bilan.morts.ajoute({gi, static_cast<std::uint32_t>(noeud - 1), d.sorte, e.mots[0],
                                     e.mots[1], e.mots[2], e.mots[3],
@@ -263,6 +273,8 @@ BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& g
             {0,
              MortsDUnGuide(cheminProvisoire(cheminDuReleve(sortie, guides[gi].sortie))),
              true,
+             {},
+             false,
              {}});
     }
     // The largest first, so that the last to end is a short one.
@@ -287,6 +299,13 @@ BilanDesLiens resousLesLiens(const fs::path& sortie, const std::vector<Guide>& g
     bilan.mortsParGuide.assign(guides.size(), 0);
     for (std::size_t k = 0; k < aResoudre.size(); ++k) {
         BilanDuGuide& b = parGuide[k];
+        if (b.lu) {
+            std::vector<std::pair<CheminRelatif, std::size_t>> vers;
+            for (const auto& [autre, n] : b.versLesGuides) {
+                vers.emplace_back(guides[autre].source, n);
+            }
+            montreLesLiensDUnGuide(guides[aResoudre[k]].source, b.vivants + b.morts.nombre(), vers);
+        }
         bilan.vivants += b.vivants;
         bilan.morts += b.morts.nombre();
         bilan.mortsParGuide[aResoudre[k]] = b.morts.nombre();

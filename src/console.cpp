@@ -51,9 +51,10 @@ bool videConsole() {
     return !echec && !consoleAbsente;
 }
 
-void sortie(std::string_view message) {
-    affiche(message);
-    affiche("\n");
+void sortieSurErreur(std::string_view mots) {
+    affiche(debutDErreur);
+    affiche(mots);
+    affiche("\n\n");
     videConsole();
     std::exit(statutErreur);
 }

@@ -62,6 +62,10 @@ inline void valideDansLaConsole(const char* fin) {
 // could not be written, or if the run has no console at all.
 bool videConsole();
 
-// Prints the message followed by a line feed, writes out the console and
-// ends the process with status 1.
-[[noreturn]] void sortie(std::string_view message);
+// The words that start each message of a fault on the console.
+constexpr std::string_view debutDErreur = "Pagesmith error: ";
+
+// Prints the message of a fault that ends the run (debutDErreur, its words,
+// a line feed) and a blank line, writes out the console and ends the
+// process with status 1.
+[[noreturn]] void sortieSurErreur(std::string_view mots);

@@ -36,18 +36,24 @@ constexpr EnsembleDOctets finsDeTexte = debutsDeCommande | octetsSpeciaux;
 // and a line feed. The first words stand in whole blocks, copied one block
 // at a time (a single copy of their length may be compiled as a slow string
 // move).
-constexpr std::string_view debutAvertissement = "Pagesmith error: unknown mnemonic on line ";
-constexpr std::size_t longueurDebutAvertissement = debutAvertissement.size();
+constexpr std::string_view motsAvertissement = "unknown mnemonic on line ";
+constexpr std::size_t longueurDebutAvertissement = debutDErreur.size() + motsAvertissement.size();
 struct BlocsDAvertissement {
     char octets[(longueurDebutAvertissement + sizeof(Bloc) - 1) / sizeof(Bloc) * sizeof(Bloc)];
 };
 constexpr BlocsDAvertissement blocsDAvertissement = [] {
     BlocsDAvertissement blocs{};
-    for (std::size_t i = 0; i < longueurDebutAvertissement; ++i) {
-        blocs.octets[i] = debutAvertissement[i];
+    std::size_t i = 0;
+    for (const char c : debutDErreur) {
+        blocs.octets[i++] = c;
+    }
+    for (const char c : motsAvertissement) {
+        blocs.octets[i++] = c;
     }
     return blocs;
 }();
+constexpr std::string_view debutAvertissement(blocsDAvertissement.octets,
+                                              longueurDebutAvertissement);
 constexpr std::size_t longueurMaximaleAvertissement = sizeof blocsDAvertissement.octets + 21;
 
 // "@" followed by a character c, just read, that starts no command. The
@@ -55,8 +61,8 @@ constexpr std::size_t longueurMaximaleAvertissement = sizeof blocsDAvertissement
 static void avertitMnemonique(int c) {
     ecritOctetDeTexte('@');
     ecritOctetDeTexte(static_cast<char>(c));
-    releveAvertissement();
     const std::int64_t ligne = compteLignes() - (c == '\n' ? 1 : 0) + 1;
+    releveAvertissement(Avertissement::mnemonique, ligne);
     // Composed where it is printed, when the console's buffer has the room:
     // printf, or a copy, would cost more than the rest of the warning in
     // guides that hold many of them.

@@ -10,7 +10,8 @@
 #include <cstdlib>
 #include <cstring>
 
-constexpr std::string_view messageErreurLecture = "Pagesmith error: read error.\n";
+// What the console says of a guide that cannot be read on.
+constexpr std::string_view motsErreurLecture = "read error.";
 
 // The guide; opened by the run (pagesmith.cpp), closed at the end of the run
 // or on the way out of a run that ends early.
@@ -113,8 +114,8 @@ int TamponDuGuide::remplit() {
 }
 
 void erreurDeLecture() {
-    releveEchec(Echec::lecture);
-    sortie(messageErreurLecture);
+    releveEchec(Echec::lecture, {}, motsErreurLecture);
+    sortieSurErreur(motsErreurLecture);
 }
 
 // Makes sure that the buffer holds at least one unread byte; false at the

@@ -11,8 +11,7 @@
 
 #include <string_view>
 
-constexpr std::string_view messageSansFin =
-    "Pagesmith error: a node was found without its endnode\n";
+constexpr std::string_view motsSansFin = "a node was found without its endnode\n";
 
 // The forms of the two words, which mean the command whatever form it has.
 constexpr Forme<bool> formesDeFin[] = {
@@ -50,8 +49,9 @@ void litFinDeNoeud() {
     // A new node ends the one before, as readers of guides take it.
     if (pageDuNoeud) {
         terminePage();
-        affiche(messageSansFin);
-        releveAvertissement();
+        affiche(debutDErreur);
+        affiche(motsSansFin);
+        releveAvertissement(Avertissement::sansFin);
     }
 
     const Mot nom = litMotClefEntreGuillemets();

@@ -13,7 +13,8 @@ std::size_t TamponDePage::limite = 0;
 
 using T = TamponDePage;
 
-constexpr std::string_view messageErreurEcriture = "Pagesmith error: write error.\n";
+// What the console says of a page that cannot be written.
+constexpr std::string_view motsErreurEcriture = "write error.";
 
 // On the way out of a run that already failed, if a page is open.
 void TamponDePage::abandonne() {
@@ -45,8 +46,8 @@ void ouvrePage(std::FILE* page) {
 
 // A page that cannot be written ends the run.
 [[noreturn]] static void echoueALEcriture() {
-    releveEchec(Echec::ecriture);
-    sortie(messageErreurEcriture);
+    releveEchec(Echec::ecriture, {}, motsErreurEcriture);
+    sortieSurErreur(motsErreurEcriture);
 }
 
 // A failure is the write error.

@@ -29,7 +29,8 @@ int lancePagesmith(int argc, char** argv) {
     prepareRendu(argc == 3 ? argv[2] : "");
     if (!ouvreLeGuide(argv[1])) {
         releveEchec(Echec::ouverture, argv[1]);
-        affiche("Pagesmith error: can't open file ");
+        affiche(debutDErreur);
+        affiche("can't open file ");
         affiche(argv[1]);
         affiche("\n");
         videConsole();

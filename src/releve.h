@@ -3,10 +3,14 @@
 // as the page holds them. The renderer tells it; the converter alone keeps
 // nothing of it (releve_aucun.cpp), while the program that converts a
 // collection of guides records it (site/releve.cpp), so that the names and
-// links of a collection come from the converter's own reading of each guide.
+// links of a collection come from the converter's own reading of each guide,
+// and the web page's converter hands it to the page's worker as it comes
+// (releve_web.cpp), so that the page learns the run's outcome from the
+// converter itself rather than from its console's words.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 // A page is about to be created, under this file name (without its suffix):
@@ -25,7 +29,9 @@ void releveLien(std::string_view libelle, std::string_view commande, std::string
 // What ends a run, or a page, in failure: on the guide's own bytes (it ends
 // inside a command; a node's name that no page may take), or outside them
 // (a page that cannot be created, the guide that cannot be opened, a page
-// that cannot be written). Each is also said on the console.
+// that cannot be written). Each is also said on the console; for one that
+// ends the run, mots are the words that the console says of it after the
+// start common to all its messages.
 enum class Echec : char {
     lecture = 'r',   // the guide ends where a character is still needed
     nom = 'n',       // a page refused for its node's name (the page's path)
@@ -33,10 +39,14 @@ enum class Echec : char {
     ouverture = 'o', // the guide cannot be opened (its path)
     ecriture = 'w',  // a page cannot be written
 };
-void releveEchec(Echec sorte, std::string_view chemin = {});
-// A warning said on the console (an unknown mnemonic, a node without its
-// end).
-void releveAvertissement();
+void releveEchec(Echec sorte, std::string_view chemin = {}, std::string_view mots = {});
+// A warning said on the console: an unknown mnemonic (the line on which its
+// @ stands), or a node without its end.
+enum class Avertissement : char {
+    mnemonique = 'm',
+    sansFin = 'f',
+};
+void releveAvertissement(Avertissement sorte, std::int64_t ligne = 0);
 // The bytes of the open page, as the page writer writes them out: a block
 // of its buffer at a time, so that the text the page shows is told without
 // a call for each character.

@@ -78,7 +78,8 @@ bool commencePage(MotLisible nomDuNoeud) {
     refusSurLeNom = false;
     std::FILE* page = creeLaPage(nom);
     if (page == nullptr) {
-        affiche("Pagesmith error: Can't create file ");
+        affiche(debutDErreur);
+        affiche("Can't create file ");
         afficheChemin(nom);
         affiche(" \n");
         if (char* chemin = composeChemin(prefixe, nom)) {

@@ -3,8 +3,6 @@
 // result and why, and words for the outcome.
 import { parTranches, pause, pluriel } from "./commun.js";
 
-const PREFIXE_CONSOLE = "Pagesmith error: ";
-
 // The commands of a guide's lines that AmigaGuide viewers read (the guide's
 // name, version, author, help and index nodes, wrapping, fonts, a node's
 // neighbours and title...) and that the converter leaves to them: it warns
@@ -47,7 +45,7 @@ function texteDeConsole(octets) {
   }
 }
 
-// A path as the converter's "Writing" line gives it, as the pages are listed:
+// A page's path as the converter gives it, as the pages are listed:
 // no "." parts, no empty ones.
 function cheminNormal(chemin) {
   return chemin
@@ -110,8 +108,8 @@ export function guideEnEchec(nom, dossier, words) {
   };
 }
 
-// Why the converter could not create a page, from its path as the console
-// line gives it (the prefix, the node's name and ".html").
+// Why the converter could not create a page, from its path as the converter
+// gives it (the prefix, the node's name and ".html").
 function raisonDuRefus(chemin, prefixe) {
   const nom = chemin.startsWith(prefixe) ? chemin.slice(prefixe.length) : chemin;
   if (nom.startsWith("/")) return "its name starts with a slash, which names a file from the root of the disk";
@@ -147,17 +145,6 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
     debut += reponse.sizes[i];
   });
   const texte = texteDeConsole(reponse.console);
-  const ordre = new Map();
-  const ecritures = new Map();
-  const refusees = [];
-  let fatale = null;
-  let avertissements = 0;
-  // The command of each line that a warning names: a command that guide
-  // viewers read, or a word that is no command.
-  const mots = new Map(reponse.mnemonics || []);
-  const debutInconnue = /^Pagesmith error: unknown mnemonic on line (\d+)/;
-  let nonCrees = 0;
-  const debutRefus = `${PREFIXE_CONSOLE}Can't create file `;
   let limite = performance.now() + 12;
   for (let debut = 0, n = 0; debut < texte.length; n++) {
     // A guide of 20,000 nodes has as many lines: read a slice at a time.
@@ -167,44 +154,73 @@ export async function analyse(nom, dossier, reponse, prefixe = "") {
     }
     const finLigne = texte.indexOf("\n", debut);
     const fin = finLigne < 0 ? texte.length : finLigne + 1;
-    const ligne = texte.slice(debut, fin);
+    guide.lignes.push({ texte: texte.slice(debut, fin), sorte: "" });
     debut = fin;
-    let sorte = "";
-    if (ligne.startsWith("Writing ")) {
-      const brut = ligne.slice("Writing ".length, ligne.endsWith("\n") ? -1 : undefined);
+  }
+  await pause();
+
+  // What the converter told of the lines it said, one letter each, in the
+  // console's order (convertisseur.js), each paired with its line: those
+  // before the first are the program's own (its name and version), and a
+  // failure that ends the run is followed by a blank line.
+  const dits = reponse.said || "";
+  const ecrites = liste(reponse.written || "");
+  const mots = reponse.mnemonics || [];
+  const echecs = reponse.failures || [];
+  const finDuRun = echecs.some((e) => e.words !== "");
+  const premiere = Math.max(0, guide.lignes.length - dits.length - (finDuRun ? 1 : 0));
+  const classe = (rang, sorte) => {
+    if (premiere + rang < guide.lignes.length) guide.lignes[premiere + rang].sorte = sorte;
+  };
+  const ordre = new Map();
+  const ecritures = new Map();
+  const refusees = [];
+  let fatale = null;
+  let avertissements = 0;
+  let nonCrees = 0;
+  let rangEcrite = 0;
+  let mnemoniques = 0;
+  let echecsLus = 0;
+  for (let dit = 0; dit < dits.length; dit++) {
+    if (dit % 4096 === 4095 && performance.now() > limite) {
+      await pause();
+      limite = performance.now() + 12;
+    }
+    const lettre = dits.charAt(dit);
+    if (lettre === "N") {
+      const brut = ecrites[rangEcrite++];
       const chemin = brut.includes("/") ? cheminNormal(brut) : brut;
       const fois = ecritures.get(chemin);
       if (fois === undefined) ordre.set(chemin, ordre.size);
       ecritures.set(chemin, (fois || 0) + 1);
-    } else if (ligne.startsWith(PREFIXE_CONSOLE)) {
-      // An error that ends the run is followed by a blank line; a warning,
-      // after which the run goes on, is not.
-      if (texte.startsWith("\n", fin) && fatale === null) {
-        sorte = "erreur";
-        fatale = ligne.slice(PREFIXE_CONSOLE.length).trim();
-      } else {
-        sorte = "avertissement";
-        avertissements += 1;
-        const inconnue = debutInconnue.exec(ligne);
-        if (inconnue) {
-          const mot = mots.get(Number(inconnue[1]));
-          const lecteur = mot !== undefined && COMMANDES_DES_LECTEURS.has(mot);
-          if (lecteur) sorte = "lecteur";
-          const compte = lecteur ? guide.commandesLues : guide.commandesInconnues;
-          const cle = mot === undefined ? "?" : `@${mot}`;
-          compte.set(cle, (compte.get(cle) || 0) + 1);
-        }
-        if (ligne.startsWith(debutRefus)) {
+    } else if (lettre === "E" && echecs[echecsLus].words !== "" && fatale === null) {
+      // An error that ends the run.
+      classe(dit, "erreur");
+      fatale = echecs[echecsLus++].words;
+    } else {
+      // A warning, after which the run goes on.
+      avertissements += 1;
+      let sorte = "avertissement";
+      if (lettre === "M") {
+        const mot = mnemoniques < mots.length ? mots[mnemoniques][1] : undefined;
+        mnemoniques += 1;
+        const lecteur = mot !== undefined && COMMANDES_DES_LECTEURS.has(mot);
+        if (lecteur) sorte = "lecteur";
+        const compte = lecteur ? guide.commandesLues : guide.commandesInconnues;
+        const cle = mot === undefined ? "?" : `@${mot}`;
+        compte.set(cle, (compte.get(cle) || 0) + 1);
+      } else if (lettre === "E") {
+        const echec = echecs[echecsLus++];
+        if (echec.kind === "n" || echec.kind === "c") {
           nonCrees += 1;
-          const chemin = ligne.slice(debutRefus.length).replace(/ ?\n$/, "");
-          refusees.push({ name: chemin, why: `could not be created: ${raisonDuRefus(chemin, prefixe)}` });
+          refusees.push({ name: echec.path, why: `could not be created: ${raisonDuRefus(echec.path, prefixe)}` });
         }
       }
+      classe(dit, sorte);
     }
-    guide.lignes.push({ texte: ligne, sorte });
   }
   await pause();
-  // The pages in the order the console wrote them; any other after them,
+  // The pages in the order the converter wrote them; any other after them,
   // in the order of their names.
   const rangees = new Array(ordre.size);
   const autresPages = [];

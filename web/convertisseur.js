@@ -8,14 +8,24 @@
 //              compiled once by the page, instantiated afresh here (without
 //              it, the worker fetches and compiles it itself).
 // Message out: { console: Uint8Array, status: number, names: string,
-//                sizes: Int32Array, bytes: Uint8Array,
-//                mnemonics: [[line, word]] }
+//                sizes: Int32Array, bytes: Uint8Array, said: string,
+//                written: string, mnemonics: [[line, word]],
+//                failures: [{ kind, path, words }] }
 //              or { failure: string } when the converter itself cannot run.
 // The pages are names[i], their bytes one after the other in bytes, sizes[i]
 // each: a guide of 200,000 nodes gives as many small pages, and a message of
 // that many objects, or strings, takes the page one long task to take in;
 // so the names are one string, NUL between two (no name holds one).
-// mnemonics are the command word of each line that a warning names. Where
+// The rest is what the converter told as it ran (src/releve_web.cpp), one
+// letter of said for each line of the console that it accounts for, in the
+// console's order: "N" a page written, its path (the prefix, its file name)
+// the next of written (NUL between two); "M" a warning of an unknown
+// mnemonic, its line and the command word that starts it in the guide the
+// next of mnemonics; "W" another warning; "E" a failure, the next of
+// failures: its kind (the converter's letter: n a page refused for its
+// node's name, c a page the system did not let be created, o the guide not
+// opened, r the guide not read, w a page not written), the path it names,
+// and, for one that ends the run, the words the console says of it. Where
 // links lead is the site's to say (batisseur.js), not this worker's.
 /* global creePagesmith */
 importScripts("pagesmith.js");
@@ -55,6 +65,24 @@ function makePrefixFolders(FS, prefix) {
 async function convert({ guide, name, prefix, wasm }) {
   const consoleBytes = [];
   let status = null;
+  const said = [];
+  const written = [];
+  const lines = [];
+  const failures = [];
+  const told = (event, kind, text, more, number) => {
+    if (event === "N") {
+      said.push("N");
+      written.push(prefix + text + more);
+    } else if (event === "W" && kind === "m") {
+      said.push("M");
+      lines.push(number);
+    } else if (event === "W") {
+      said.push("W");
+    } else {
+      said.push("E");
+      failures.push({ kind, path: text, words: more });
+    }
+  };
   // A module that cannot be instantiated (the browser out of memory for
   // one more) rejects here; the module's own start would wait for ever.
   let refuse;
@@ -91,6 +119,7 @@ async function convert({ guide, name, prefix, wasm }) {
       onExit: (code) => {
         status = code;
       },
+      releve: told,
       onAbort: (what) => refuse(new Error(`the converter stopped: ${what}`)),
       print: () => {},
       printErr: () => {},
@@ -125,21 +154,22 @@ async function convert({ guide, name, prefix, wasm }) {
     names: pages.map((p) => p.name).join("\0"),
     sizes,
     bytes,
-    mnemonics: mnemonics(guide, consoleBytes),
+    said: said.join(""),
+    written: written.join("\0"),
+    mnemonics: mnemonics(guide, lines),
+    failures,
   };
 }
 
 const latin1 = new TextDecoder("iso-8859-1");
 
-// The command word of each line that a warning names ("unknown mnemonic on
-// line N"), lower case, as [line, word]: the word after the @ that starts
-// the line, such as "database", "$ver" or "(c)", or "" for an @ alone.
-function mnemonics(guide, consoleBytes) {
-  const warned = [...latin1.decode(new Uint8Array(consoleBytes)).matchAll(/unknown mnemonic on line (\d+)/g)];
+// The command word of each line that starts with an unknown mnemonic,
+// lower case, as [line, word]: the word after the @ that starts the line,
+// such as "database", "$ver" or "(c)", or "" for an @ alone.
+function mnemonics(guide, warned) {
   if (warned.length === 0) return [];
   const lines = latin1.decode(new Uint8Array(guide)).split("\n");
-  return warned.map((m) => {
-    const line = Number(m[1]);
+  return warned.map((line) => {
     const word = /^@([^\s{:]*)/.exec(lines[line - 1] || "");
     return [line, word ? word[1].toLowerCase() : ""];
   });

@@ -179,6 +179,10 @@ export async function litTour() {
       for (const i of rangs) {
         const e = enregistrements.get(`guide-${i}`);
         if (!e) return null;
+        // A converter's answer kept by an earlier version of the page, which
+        // did not keep what the converter told of its run: it cannot be
+        // shown as it was.
+        if (e.reponse && !e.reponse.failure && e.reponse.said === undefined) return null;
         for (let k = 0; e.reponse && k < e.reponse.morceaux; k++) cles.push(`octets-${i}-${k}`);
         for (let k = 0; k < (e.morceauxDuGuide || 0); k++) cles.push(`guide-${i}-${k}`);
       }

@@ -165,17 +165,22 @@ function refusedByWindows(create, wasm, paths) {
 // Makes the site of the guides ([{ path, bytes }], their paths relative to
 // the folder they came from; the folder's other files may come too, for the
 // links that name them) and gives its files ([{ path, bytes }], relative to
-// OUTPUT), the program's console and its exit status, and each guide's
-// records once the program has written its links into them ([{ path,
-// bytes }], path the guide's), and the paths of its files that Windows
-// cannot extract as they are named.
+// OUTPUT), the program's console and its exit status, where each guide's
+// links lead as the program resolved them ([{ guide, count, to: [[guide,
+// n]] }]: the guide's path, how many links its pages hold, and how many of
+// them open a page of each other guide), and the paths of its files that
+// Windows cannot extract as they are named.
 // `create` is creePagesmithSite; `wasm` the module's compiled code.
 function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const consoleBytes = [];
-  const recordsOf = new Map();
   const exited = {};
   const site = instantiate(create, wasm, withConsole(consoleBytes, exited));
   const FS = site.FS;
+  // Each guide's links, as the program tells them once it has resolved
+  // them (site/processus_web.cpp).
+  const links = [];
+  site.liensDUnGuide = (guide, count) => links.push({ guide, count, to: [] });
+  site.liensVersUnGuide = (other, n) => links[links.length - 1].to.push([other, n]);
   for (const guide of guides) {
     const path = `${workFolder}/${source}/${guide.path}`;
     makeFolders(FS, path);
@@ -188,7 +193,6 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
   // converter's command line run there with the records' place in its
   // environment, and its pages, records and console copied back.
   site.lanceConversion = (guidePath, prefix, journal, records) => {
-    recordsOf.set(guidePath, records);
     try {
       const childConsole = [];
       const childExit = {};
@@ -224,20 +228,12 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
   };
   const status = run(site, [source, output], exited);
   const files = listFiles(FS, `${workFolder}/${output}`, "", []).filter((f) => !f.path.startsWith(`${stateFolder}/`));
-  const records = [];
-  for (const [guidePath, at] of recordsOf) {
-    try {
-      records.push({ path: guidePath.slice(source.length + 1), bytes: FS.readFile(absolute(at)) });
-    } catch {
-      // no page was begun
-    }
-  }
   const windows = refusedByWindows(
     create,
     wasm,
     files.map((f) => f.path),
   );
-  return { files, console: new Uint8Array(consoleBytes), status, records, windows };
+  return { files, console: new Uint8Array(consoleBytes), status, links, windows };
 }
 
 if (typeof module !== "undefined") module.exports = { makeSite };
