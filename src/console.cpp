@@ -51,7 +51,7 @@ bool videConsole() {
     return !echec && !consoleAbsente;
 }
 
-void sortieSurErreur(std::string_view mots) {
+void sortie(std::string_view mots) {
     affiche(debutDErreur);
     affiche(mots);
     affiche("\n\n");

@@ -68,4 +68,4 @@ constexpr std::string_view debutDErreur = "Pagesmith error: ";
 // Prints the message of a fault that ends the run (debutDErreur, its words,
 // a line feed) and a blank line, writes out the console and ends the
 // process with status 1.
-[[noreturn]] void sortieSurErreur(std::string_view mots);
+[[noreturn]] void sortie(std::string_view mots);

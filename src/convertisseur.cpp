@@ -3,7 +3,9 @@
 // it and passes the command that this byte starts to its reader (nodes in
 // noeuds.cpp, braces in accolades.cpp). Each returns with the guide
 // positioned after what it read: the whole command, but for a colour word
-// that is not "fg", after which the rest stays in the guide as text.
+// that is not "fg", after which the rest stays in the guide as text, and an
+// "@" that starts no command, after which only the byte that follows it is
+// read.
 #include "convertisseur.h"
 
 #include "accolades.h"

@@ -115,7 +115,7 @@ int TamponDuGuide::remplit() {
 
 void erreurDeLecture() {
     releveEchec(Echec::lecture, {}, motsErreurLecture);
-    sortieSurErreur(motsErreurLecture);
+    sortie(motsErreurLecture);
 }
 
 // Makes sure that the buffer holds at least one unread byte; false at the

@@ -47,7 +47,7 @@ void ouvrePage(std::FILE* page) {
 // A page that cannot be written ends the run.
 [[noreturn]] static void echoueALEcriture() {
     releveEchec(Echec::ecriture, {}, motsErreurEcriture);
-    sortieSurErreur(motsErreurEcriture);
+    sortie(motsErreurEcriture);
 }
 
 // A failure is the write error.

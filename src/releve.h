@@ -1,10 +1,12 @@
 // What a program around the converter learns of a run as it goes: each page
-// begun, its title, and each link written on it, as the guide writes them and
-// as the page holds them. The renderer tells it; the converter alone keeps
-// nothing of it (releve_aucun.cpp), while the program that converts a
-// collection of guides records it (site/releve.cpp), so that the names and
-// links of a collection come from the converter's own reading of each guide,
-// and the web page's converter hands it to the page's worker as it comes
+// about to be created and begun, its title, each link written on it (as the
+// guide writes them and as the page holds them) and the page's bytes, which
+// the renderer and the page writer tell; each warning and failure, which the
+// routine that says it on the console tells. The converter alone keeps
+// nothing of it (releve_aucun.cpp); the program that converts a collection
+// of guides records it (site/releve.cpp), so that the names and links of a
+// collection come from the converter's own reading of each guide; the web
+// page's converter hands it to the page's worker as it comes
 // (releve_web.cpp), so that the page learns the run's outcome from the
 // converter itself rather than from its console's words.
 #pragma once
