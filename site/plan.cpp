@@ -2,6 +2,7 @@
 #include "plan.h"
 
 #include "adresses.h"
+#include "processus.h"
 #include "rapport.h"
 
 #include <algorithm>
@@ -110,6 +111,13 @@ static std::string pageEtrangere(const fs::path& sortie, const CheminRelatif& gu
     return {};
 }
 
+// A guide that the site does not convert, said on the console and told to
+// the web page.
+static void signaleLeRefus(const Guide& g) {
+    signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
+    montreLeRefusDUnGuide(g.source, g.raison);
+}
+
 Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
               const EtatPrecedent& precedent, std::vector<Guide>& guides,
               std::set<CheminRelatif>& dossiers) {
@@ -117,7 +125,7 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
     const fs::path& racine = parcours.racine;
     for (const Guide& g : guides) {
         if (g.etat == EtatDuGuide::refuse) {
-            signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
+            signaleLeRefus(g);
         }
     }
     // What the previous run left: unchanged guides are kept, the others'
@@ -204,7 +212,7 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
         if (fs::exists(dossier, erreur) && !aNous) {
             g.etat = EtatDuGuide::refuse;
             g.raison = depuisChemin(dossier) + " exists and was not made by pagesmith-site";
-            signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
+            signaleLeRefus(g);
             continue;
         }
         std::set<CheminRelatif> restants;
@@ -219,7 +227,7 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
             g.raison = depuisChemin(dossier / versChemin(etranger)) +
                        " was not written by pagesmith-site, and a page of the guide could take "
                        "its place: move it away";
-            signale("pagesmith-site: " + g.source + " is not converted: " + g.raison);
+            signaleLeRefus(g);
             continue;
         }
         // Its pages that could not be removed stay the program's own: the

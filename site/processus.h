@@ -92,3 +92,7 @@ unsigned filsPossibles(unsigned voulus);
 // that guide's path.
 void montreLesLiensDUnGuide(const std::string& guide, std::size_t nombre,
                             const std::vector<std::pair<std::string, std::size_t>>& versLesGuides);
+// What the web page shows of a guide that the site does not convert, told to
+// it as the run says it (nothing elsewhere): the guide's path in SOURCE and
+// why.
+void montreLeRefusDUnGuide(const std::string& guide, const std::string& raison);

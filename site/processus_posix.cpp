@@ -175,6 +175,8 @@ unsigned filsPossibles(unsigned voulus) {
 
 void prepareSortieStandard() {}
 
+void montreLeRefusDUnGuide(const std::string& /*guide*/, const std::string& /*raison*/) {}
+
 void montreLesLiensDUnGuide(
     const std::string& /*guide*/, std::size_t /*nombre*/,
     const std::vector<std::pair<std::string, std::size_t>>& /*versLesGuides*/) {}

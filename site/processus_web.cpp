@@ -83,6 +83,13 @@ EM_JS(void, montreUnGuideALaPage, (const char* guide, double nombre),
 EM_JS(void, montreUnAutreGuideALaPage, (const char* autre, double nombre),
       { Module["liensVersUnGuide"](UTF8ToString(autre), nombre); });
 
+EM_JS(void, montreUnRefusALaPage, (const char* guide, const char* raison),
+      { Module["refusDUnGuide"](UTF8ToString(guide), UTF8ToString(raison)); });
+
+void montreLeRefusDUnGuide(const std::string& guide, const std::string& raison) {
+    montreUnRefusALaPage(guide.c_str(), raison.c_str());
+}
+
 void montreLesLiensDUnGuide(const std::string& guide, std::size_t nombre,
                             const std::vector<std::pair<std::string, std::size_t>>& versLesGuides) {
     montreUnGuideALaPage(guide.c_str(), static_cast<double>(nombre));

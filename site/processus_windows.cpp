@@ -266,6 +266,8 @@ std::FILE* ouvreLeTexteDuReleve() {
                : _wfopen((std::wstring(chemin) + enLarge(suffixeDuTexte)).c_str(), L"wb");
 }
 
+void montreLeRefusDUnGuide(const std::string& /*guide*/, const std::string& /*raison*/) {}
+
 void montreLesLiensDUnGuide(
     const std::string& /*guide*/, std::size_t /*nombre*/,
     const std::vector<std::pair<std::string, std::size_t>>& /*versLesGuides*/) {}

@@ -162,7 +162,7 @@ export async function faitLeSite(tour) {
   }
   const tsv = fichiers.has("links.tsv") ? new TextDecoder().decode(fichiers.get("links.tsv")) : "";
   etat.site = {
-    refus: refusDuSite(reponse.console, avecOctets),
+    refus: refusDuSite(reponse.refusals || [], avecOctets),
     fichiers,
     noms,
     pages,
@@ -181,24 +181,10 @@ export async function faitLeSite(tour) {
 // The guides of the run that the site's program would not convert (a name
 // that Windows cannot hold, two folders whose names differ by letter case
 // alone...), which the site and its zip do not hold: [{ chemin, raison }],
-// from its console, which names each as "pagesmith-site: PATH is not
-// converted: WHY", each control character of PATH written as \xHH.
-function refusDuSite(octets, guides) {
-  const lignes = new TextDecoder().decode(octets).split("\n");
-  const refus = [];
-  const commeDit = (texte) =>
-    [...texte]
-      .map((c) => {
-        const code = c.charCodeAt(0);
-        return code < 0x20 || code === 0x7f ? `\\x${code.toString(16).padStart(2, "0")}` : c;
-      })
-      .join("");
-  for (const g of guides) {
-    const debut = `pagesmith-site: ${commeDit(g.folder)} is not converted: `;
-    const ligne = lignes.find((l) => l.startsWith(debut));
-    if (ligne) refus.push({ chemin: g.folder, raison: ligne.slice(debut.length) });
-  }
-  return refus;
+// in the run's order, as the program told them.
+function refusDuSite(refusals, guides) {
+  const raisons = new Map(refusals.map((r) => [r.guide, r.why]));
+  return guides.filter((g) => raisons.has(g.folder)).map((g) => ({ chemin: g.folder, raison: raisons.get(g.folder) }));
 }
 
 // The path that an address opens from the file at `depuis`, as a browser

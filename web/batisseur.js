@@ -12,13 +12,15 @@
 //              compiled once by the page.
 // Message out: { names: string, sizes: Int32Array, bytes: Uint8Array,
 //                console: Uint8Array, status: number, links: [{ guide,
-//                count, to: [[guide, n]] }], windows: [path] } or
+//                count, to: [[guide, n]] }], refusals: [{ guide, why }],
+//                windows: [path] } or
 //              { failure: string }.
 // The site's files are names[i] (NUL between two), their bytes one after the
 // other in bytes, sizes[i] each, as the converter's worker sends pages. For
 // each guide of the site, links gives how many links its pages hold and how
 // many of them open a page of each other guide, as the program resolved
-// them (site.js); windows names the site's files that Windows cannot
+// them (site.js); refusals the guides it does not convert and why, as it
+// says them; windows names the site's files that Windows cannot
 // extract as they are named, by the converter's own rule.
 /* global creePagesmithSite, makeSite */
 importScripts("pagesmith-site.js", "site.js");
@@ -45,6 +47,7 @@ self.onmessage = async (event) => {
       console: site.console,
       status: site.status,
       links: site.links,
+      refusals: site.refusals,
       windows: site.windows,
     };
     self.postMessage(answer, [sizes.buffer, bytes.buffer, answer.console.buffer]);

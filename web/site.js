@@ -168,8 +168,9 @@ function refusedByWindows(create, wasm, paths) {
 // OUTPUT), the program's console and its exit status, where each guide's
 // links lead as the program resolved them ([{ guide, count, to: [[guide,
 // n]] }]: the guide's path, how many links its pages hold, and how many of
-// them open a page of each other guide), and the paths of its files that
-// Windows cannot extract as they are named.
+// them open a page of each other guide), the guides it does not convert
+// ([{ guide, why }]), and the paths of its files that Windows cannot extract
+// as they are named.
 // `create` is creePagesmithSite; `wasm` the module's compiled code.
 function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const consoleBytes = [];
@@ -181,6 +182,9 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
   const links = [];
   site.liensDUnGuide = (guide, count) => links.push({ guide, count, to: [] });
   site.liensVersUnGuide = (other, n) => links[links.length - 1].to.push([other, n]);
+  // Each guide that the program does not convert, and why, as it says it.
+  const refusals = [];
+  site.refusDUnGuide = (guide, why) => refusals.push({ guide, why });
   for (const guide of guides) {
     const path = `${workFolder}/${source}/${guide.path}`;
     makeFolders(FS, path);
@@ -233,7 +237,7 @@ function makeSite(create, wasm, guides, output = "site", source = "guides") {
     wasm,
     files.map((f) => f.path),
   );
-  return { files, console: new Uint8Array(consoleBytes), status, links, windows };
+  return { files, console: new Uint8Array(consoleBytes), status, links, refusals, windows };
 }
 
 if (typeof module !== "undefined") module.exports = { makeSite };
