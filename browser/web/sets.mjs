@@ -1,7 +1,8 @@
 // The web page's checks of what the user gives: picks, drops and folders, and
 // the sets they make, grown, shrunk and replaced.
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
-import { basename, join } from "node:path";
+import { basename, join, resolve } from "node:path";
+import { filesUnder, treeDifference } from "../banc.mjs";
 import {
   check,
   countSiteWorkers,
@@ -17,7 +18,9 @@ import {
   sameAsNative,
   sample,
   until,
+  webFolder,
   work,
+  zipOfPage,
 } from "./harness.mjs";
 
 // Records, from now on, what the status line says and the progress bar's
@@ -324,6 +327,78 @@ check("a folder is picked as a set, beside the file picker; its other files are 
     `the other files are said to be skipped (${result.bilan})`,
   );
 });
+
+// A folder written into the page's private file system, and the browser's
+// folder picker answered with it (or dismissed, when folder is null): the
+// handle is of the same kind as the one the picker gives for a folder on
+// disk.
+async function answerPickerWith(page, folder) {
+  const files = folder === null ? [] : [...filesUnder(folder)].map(([path, bytes]) => [path, bytes.toString("base64")]);
+  await page.evaluate(
+    async ([name, files]) => {
+      if (name === null) {
+        window.showDirectoryPicker = () => Promise.reject(new DOMException("dismissed", "AbortError"));
+        return;
+      }
+      const racine = await (await navigator.storage.getDirectory()).getDirectoryHandle(name, { create: true });
+      for (const [path, base64] of files) {
+        let ici = racine;
+        const parts = path.split("/");
+        for (const part of parts.slice(0, -1)) ici = await ici.getDirectoryHandle(part, { create: true });
+        const ecrit = await (await ici.getFileHandle(parts[parts.length - 1], { create: true })).createWritable();
+        await ecrit.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+        await ecrit.close();
+      }
+      window.showDirectoryPicker = async () => racine;
+    },
+    [folder === null ? null : basename(folder), files],
+  );
+}
+
+check(
+  "a folder picked through the browser's folder picker gives what the folder input gives, its zip too",
+  async ({ page, origin }) => {
+    const h = helpers(page);
+    const collection = resolve(webFolder, "../../examples/collection");
+    await page.goto(`${origin}/index.html`);
+    // What the page shows of a set: each guide's path, status, console and
+    // pages, and the words of the outcome.
+    const shown = () =>
+      page.evaluate(() =>
+        JSON.stringify({
+          guides: window.pagesmithResult.guides.map((g) => [
+            g.folder,
+            g.status,
+            Array.from(g.console).join(),
+            g.pages.map((p) => `${p.name}:${Array.from(p.bytes).join()}`),
+          ]),
+          site: window.pagesmithResult.site,
+          bilan: document.getElementById("bilan").textContent,
+        }),
+      );
+    await page.setInputFiles("#dossier", collection);
+    await h.until("the folder picked through the input converts", () => document.body.dataset.etat === "converti");
+    await h.until("its zip is offered", () => !document.getElementById("telecharger").disabled, null, 60000);
+    const byInput = await shown();
+    const zipByInput = await zipOfPage(page);
+    // Dismissed, the picker leaves the set as it was.
+    await answerPickerWith(page, null);
+    await page.click("#depot-dossier");
+    await page.waitForTimeout(300);
+    expect((await shown()) === byInput, "a dismissed folder picker leaves the set shown as it was");
+    await answerPickerWith(page, collection);
+    await page.evaluate(() => {
+      document.body.dataset.etat = "";
+    });
+    await page.click("#depot-dossier");
+    await h.until("the folder picked through the picker converts", () => document.body.dataset.etat === "converti");
+    await h.until("its zip is offered", () => !document.getElementById("telecharger").disabled, null, 60000);
+    const byPicker = await shown();
+    expect(byPicker === byInput, `the picker's set is the input's, guide for guide and page for page`);
+    const differs = treeDifference(await zipOfPage(page), zipByInput);
+    expect(differs === "", `the picker's zip is the input's, byte for byte (${differs})`);
+  },
+);
 
 check("adding a folder keeps the page shown; Remove and Forget are undone by Undo", async ({ page, origin }) => {
   const h = helpers(page);
