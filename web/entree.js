@@ -68,29 +68,40 @@ async function guidesDuDossierChoisi(liste) {
 
 // The guides of a folder picked through the browser's own folder picker
 // (showDirectoryPicker), at any depth, in the order of their paths, and the
-// other files, which are skipped. The page walks the folder itself, an entry
-// at a time, and pauses once it has held the page for a slice: the folder
-// input hands the page every file of the folder in one task of the
-// browser's own, which for 5,000 files took most of a second.
+// other files, which are skipped. The page walks the folder itself, a
+// folder at a time, asking for its files 64 at once, and pauses once it has
+// held the page for a slice: the folder input hands the page every file of
+// the folder in one task of the browser's own, which for 5,000 files took
+// most of a second.
 async function guidesDeLaPoignee(racine) {
   const guides = [];
   const autres = [];
   let fin = performance.now() + 12;
+  const souffle = async () => {
+    if (performance.now() <= fin) return;
+    await pause();
+    fin = performance.now() + 12;
+  };
+  const trie = async (poignee, ici) => {
+    const f = await poignee.getFile();
+    if (/\.guide$/i.test(f.name) || (await commenceCommeUnGuide(f).catch(() => false))) guides.push({ f, ici });
+    else autres.push({ f, ici });
+  };
   async function parcourt(dossier, chemin) {
+    const sous = [];
+    let lot = [];
     for await (const poignee of dossier.values()) {
-      if (performance.now() > fin) {
-        await pause();
-        fin = performance.now() + 12;
-      }
       const ici = chemin + poignee.name;
-      if (poignee.kind === "directory") {
-        await parcourt(poignee, `${ici}/`);
-        continue;
+      if (poignee.kind === "directory") sous.push([poignee, `${ici}/`]);
+      else lot.push(trie(poignee, ici));
+      if (lot.length === 64) {
+        await Promise.all(lot);
+        lot = [];
       }
-      const f = await poignee.getFile();
-      if (/\.guide$/i.test(f.name) || (await commenceCommeUnGuide(f).catch(() => false))) guides.push({ f, ici });
-      else autres.push({ f, ici });
+      await souffle();
     }
+    await Promise.all(lot);
+    for (const [poignee, ici] of sous) await parcourt(poignee, ici);
   }
   await parcourt(racine, "");
   const parChemin = (a, b) => (a.ici < b.ici ? -1 : 1);
