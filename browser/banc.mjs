@@ -26,6 +26,32 @@ export function archiveGuides() {
   return guides;
 }
 
+// For a page (page.evaluate): the browser's folder picker answered with a
+// folder of the page's private file system, a handle of the same kind as
+// the one the picker gives for a folder on disk, written first: name, and
+// its files as [path in the folder, bytes in base64]; dismissed when name is
+// null.
+export async function answerPickerWith([name, files]) {
+  if (name === null) {
+    window.showDirectoryPicker = () => Promise.reject(new DOMException("dismissed", "AbortError"));
+    return;
+  }
+  const racine = await (await navigator.storage.getDirectory()).getDirectoryHandle(name, { create: true });
+  for (const [path, base64] of files) {
+    let ici = racine;
+    const parts = path.split("/");
+    for (const part of parts.slice(0, -1)) ici = await ici.getDirectoryHandle(part, { create: true });
+    const ecrit = await (await ici.getFileHandle(parts[parts.length - 1], { create: true })).createWritable();
+    await ecrit.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+    await ecrit.close();
+  }
+  window.showDirectoryPicker = async () => racine;
+}
+
+// The files of a folder as answerPickerWith takes them.
+export const filesForPicker = (folder) =>
+  [...filesUnder(folder)].map(([path, bytes]) => [path, bytes.toString("base64")]);
+
 // The guides a check writes under its work folder, each in a new folder of
 // its own so that two of one name stand apart: guideFile(name, contents)
 // (bytes, or a string written in the encoding given) gives its path;

@@ -11,7 +11,7 @@
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { dirname, join } from "node:path";
-import { archiveGuides, serveWebPage } from "./banc.mjs";
+import { answerPickerWith, archiveGuides, filesForPicker, serveWebPage } from "./banc.mjs";
 import { startBrowser } from "./chromium.mjs";
 
 const [webFolder, runs = "3"] = process.argv.slice(2);
@@ -25,6 +25,8 @@ for (const [path, text] of archiveGuides()) {
   mkdirSync(dirname(join(folder, path)), { recursive: true });
   writeFileSync(join(folder, path), text, "latin1");
 }
+
+const files = filesForPicker(folder);
 
 // The ways to give the folder: each starts once the page is ready.
 const ways = {
@@ -40,25 +42,6 @@ const ways = {
     await cdp.detach();
   },
 };
-
-// The archive written into the page's private file system, and the
-// browser's folder picker answered with its folder.
-async function pickerOfPrivateFolder(page) {
-  await page.evaluate(`(async () => {
-    const guides = (${archiveGuides})();
-    const racine = await navigator.storage.getDirectory();
-    const dossier = await racine.getDirectoryHandle("generated", { create: true });
-    for (const [path, text] of guides) {
-      let ici = dossier;
-      const parts = path.split("/");
-      for (const part of parts.slice(0, -1)) ici = await ici.getDirectoryHandle(part, { create: true });
-      const ecrit = await (await ici.getFileHandle(parts[parts.length - 1], { create: true })).createWritable();
-      await ecrit.write(text);
-      await ecrit.close();
-    }
-    window.showDirectoryPicker = async () => dossier;
-  })()`);
-}
 
 const { origin, server } = await serveWebPage(webFolder);
 const browser = await startBrowser();
@@ -77,7 +60,11 @@ try {
       });
       const page = await context.newPage();
       await page.goto(`${origin}/index.html`);
-      if (name === "folder picker") await pickerOfPrivateFolder(page);
+      // The folder written a few hundred files at a time: the page takes
+      // no message of the whole archive's size.
+      if (name === "folder picker")
+        for (let i = 0; i < files.length; i += 500)
+          await page.evaluate(answerPickerWith, ["generated", files.slice(i, i + 500)]);
       await page.waitForTimeout(500);
       await page.evaluate(() => {
         window.checkMark = performance.now();

@@ -2,7 +2,7 @@
 // the sets they make, grown, shrunk and replaced.
 import { mkdirSync, readFileSync, writeFileSync } from "node:fs";
 import { basename, join, resolve } from "node:path";
-import { filesUnder, treeDifference } from "../banc.mjs";
+import { answerPickerWith, filesForPicker, treeDifference } from "../banc.mjs";
 import {
   check,
   countSiteWorkers,
@@ -328,32 +328,10 @@ check("a folder is picked as a set, beside the file picker; its other files are 
   );
 });
 
-// A folder written into the page's private file system, and the browser's
-// folder picker answered with it (or dismissed, when folder is null): the
-// handle is of the same kind as the one the picker gives for a folder on
-// disk.
-async function answerPickerWith(page, folder) {
-  const files = folder === null ? [] : [...filesUnder(folder)].map(([path, bytes]) => [path, bytes.toString("base64")]);
-  await page.evaluate(
-    async ([name, files]) => {
-      if (name === null) {
-        window.showDirectoryPicker = () => Promise.reject(new DOMException("dismissed", "AbortError"));
-        return;
-      }
-      const racine = await (await navigator.storage.getDirectory()).getDirectoryHandle(name, { create: true });
-      for (const [path, base64] of files) {
-        let ici = racine;
-        const parts = path.split("/");
-        for (const part of parts.slice(0, -1)) ici = await ici.getDirectoryHandle(part, { create: true });
-        const ecrit = await (await ici.getFileHandle(parts[parts.length - 1], { create: true })).createWritable();
-        await ecrit.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
-        await ecrit.close();
-      }
-      window.showDirectoryPicker = async () => racine;
-    },
-    [folder === null ? null : basename(folder), files],
-  );
-}
+// The browser's folder picker answered with a copy of the folder, or
+// dismissed when folder is null.
+const answerPicker = (page, folder) =>
+  page.evaluate(answerPickerWith, folder === null ? [null, []] : [basename(folder), filesForPicker(folder)]);
 
 check(
   "a folder picked through the browser's folder picker gives what the folder input gives, its zip too",
@@ -382,11 +360,11 @@ check(
     const byInput = await shown();
     const zipByInput = await zipOfPage(page);
     // Dismissed, the picker leaves the set as it was.
-    await answerPickerWith(page, null);
+    await answerPicker(page, null);
     await page.click("#depot-dossier");
     await page.waitForTimeout(300);
     expect((await shown()) === byInput, "a dismissed folder picker leaves the set shown as it was");
-    await answerPickerWith(page, collection);
+    await answerPicker(page, collection);
     await page.evaluate(() => {
       document.body.dataset.etat = "";
     });
