@@ -334,7 +334,7 @@ const answerPicker = (page, folder) =>
   page.evaluate(answerPickerWith, folder === null ? [null, []] : [basename(folder), filesForPicker(folder)]);
 
 check(
-  "a folder picked through the browser's folder picker gives what the folder input gives, its zip too",
+  "a folder picked or added through the browser's folder picker gives what the folder input gives, its zip too",
   async ({ page, origin }) => {
     const h = helpers(page);
     const collection = resolve(webFolder, "../../examples/collection");
@@ -375,6 +375,17 @@ check(
     expect(byPicker === byInput, `the picker's set is the input's, guide for guide and page for page`);
     const differs = treeDifference(await zipOfPage(page), zipByInput);
     expect(differs === "", `the picker's zip is the input's, byte for byte (${differs})`);
+    // "Add a folder of guides" opens the picker too, and adds its guides.
+    const other = newFolder();
+    writeFileSync(join(other, "added.guide"), "@database added\n@node Main\nadded\n@endnode\n");
+    await answerPicker(page, other);
+    await page.click('label[for="ajout-dossier"]');
+    await h.until(
+      "the folder picked to add converts",
+      () => document.body.dataset.etat === "converti" && window.pagesmithResult.guides.length === 6,
+    );
+    const added = await page.evaluate(() => window.pagesmithResult.guides.map((g) => g.folder).join());
+    expect(added.endsWith(",added.guide"), `the picker's folder is added to the set (${added})`);
   },
 );
 
