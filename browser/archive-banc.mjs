@@ -13,8 +13,8 @@
 import { execFileSync } from "node:child_process";
 import { cpSync, mkdirSync, mkdtempSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
-import { serveWebPage } from "./banc.mjs";
+import { dirname, join } from "node:path";
+import { archiveGuides, serveWebPage } from "./banc.mjs";
 import { startBrowserProcess } from "./chromium.mjs";
 
 const [webFolder, corpus, copies = "14"] = process.argv.slice(2);
@@ -32,21 +32,12 @@ function realFolder() {
   return folder;
 }
 
-// 5,000 guides in 50 subfolders, each of a few nodes whose links lead to
-// its neighbours and to the contents guide at the top.
+// 5,000 guides in 50 subfolders (see archiveGuides), written to disk.
 function generatedFolder() {
   const folder = join(work, "generated");
-  mkdirSync(folder);
-  writeFileSync(join(folder, "Contents.guide"), '@database Contents\n@node Main "Contents"\nThe archive.\n@endnode\n');
-  for (let g = 0; g < 5000; g++) {
-    const sub = join(folder, `shelf-${String(Math.floor(g / 100)).padStart(2, "0")}`);
-    mkdirSync(sub, { recursive: true });
-    let text = `@database g${g}.guide\n@node Main "Guide ${g}"\n@{"contents" link /Contents.guide/Main} @{"next" link g${g + 1}.guide/Main}\n`;
-    text += `${"A line of the guide's text, as long as lines of text are. ".repeat(4)}\n`.repeat(40);
-    text += "@endnode\n";
-    for (let n = 0; n < 6; n++)
-      text += `@node P${n} "Page ${n} of guide ${g}"\n@{"back" link Main}\n${"words ".repeat(200)}\n@endnode\n`;
-    writeFileSync(join(sub, `g${g}.guide`), text, "latin1");
+  for (const [path, text] of archiveGuides()) {
+    mkdirSync(dirname(join(folder, path)), { recursive: true });
+    writeFileSync(join(folder, path), text, "latin1");
   }
   return folder;
 }

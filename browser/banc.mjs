@@ -7,6 +7,51 @@ import { createServer } from "node:http";
 import { tmpdir } from "node:os";
 import { basename, extname, join, resolve } from "node:path";
 
+// An archive of 5,000 generated guides in 50 subfolders, each of a few
+// nodes whose links lead to its neighbours and to the contents guide at the
+// top: [path in the folder, text] in the order written. It uses nothing
+// outside itself, so that a page can run it as well (its source given to
+// page.evaluate).
+export function archiveGuides() {
+  const guides = [["Contents.guide", '@database Contents\n@node Main "Contents"\nThe archive.\n@endnode\n']];
+  for (let g = 0; g < 5000; g++) {
+    const shelf = `shelf-${String(Math.floor(g / 100)).padStart(2, "0")}`;
+    let text = `@database g${g}.guide\n@node Main "Guide ${g}"\n@{"contents" link /Contents.guide/Main} @{"next" link g${g + 1}.guide/Main}\n`;
+    text += `${"A line of the guide's text, as long as lines of text are. ".repeat(4)}\n`.repeat(40);
+    text += "@endnode\n";
+    for (let n = 0; n < 6; n++)
+      text += `@node P${n} "Page ${n} of guide ${g}"\n@{"back" link Main}\n${"words ".repeat(200)}\n@endnode\n`;
+    guides.push([`${shelf}/g${g}.guide`, text]);
+  }
+  return guides;
+}
+
+// For a page (page.evaluate): the browser's folder picker answered with a
+// folder of the page's private file system, a handle of the same kind as
+// the one the picker gives for a folder on disk, written first: name, and
+// its files as [path in the folder, bytes in base64]; dismissed when name is
+// null.
+export async function answerPickerWith([name, files]) {
+  if (name === null) {
+    window.showDirectoryPicker = () => Promise.reject(new DOMException("dismissed", "AbortError"));
+    return;
+  }
+  const racine = await (await navigator.storage.getDirectory()).getDirectoryHandle(name, { create: true });
+  for (const [path, base64] of files) {
+    let ici = racine;
+    const parts = path.split("/");
+    for (const part of parts.slice(0, -1)) ici = await ici.getDirectoryHandle(part, { create: true });
+    const ecrit = await (await ici.getFileHandle(parts[parts.length - 1], { create: true })).createWritable();
+    await ecrit.write(Uint8Array.from(atob(base64), (c) => c.charCodeAt(0)));
+    await ecrit.close();
+  }
+  window.showDirectoryPicker = async () => racine;
+}
+
+// The files of a folder as answerPickerWith takes them.
+export const filesForPicker = (folder) =>
+  [...filesUnder(folder)].map(([path, bytes]) => [path, bytes.toString("base64")]);
+
 // The guides a check writes under its work folder, each in a new folder of
 // its own so that two of one name stand apart: guideFile(name, contents)
 // (bytes, or a string written in the encoding given) gives its path;

@@ -7,8 +7,7 @@ import { lienMort } from "./liens.js";
 import { cheminDansLeSite, ouvreDansLeSite, ouvreDansLeTour } from "./arbre.js";
 import { marquePageCourante } from "./liste.js";
 import { marqueDansApercu } from "./recherche.js";
-import { noteEntree, profondeur, retrace } from "./historique.js";
-import { choisitGuide, montre, retiensPageMontree, surDemande } from "./vue.js";
+import { choisitGuide, montre, noteEntree, profondeur, retiensPageMontree, retrace, surDemande } from "./vue.js";
 
 let urlApercu = null;
 
@@ -76,7 +75,7 @@ async function ajouteLaSuite(doc, attendue) {
 const latin1 = new TextDecoder("iso-8859-1");
 
 // Shows a page in the preview in place of the one there, as an entry of the
-// browser's history (see historique.js): comment is "suite" for a page
+// browser's history (see vue.js): comment is "suite" for a page
 // opened from the one shown, "premiere" for the first page of a run,
 // "historique" for a page that Back, Forward or a reload brings back; the
 // whole page when entiere.

@@ -1,6 +1,6 @@
 // What the user gives: guides picked or dropped, a folder dropped, the
 // prefix and "Convert again".
-import { annonce, elements, etat, motsDesSautes } from "./commun.js";
+import { annonce, elements, etat, motsDesSautes, pause } from "./commun.js";
 import { ajouteSources, convertit, prendSources } from "./tour.js";
 
 // The whole window takes a dropped guide or folder, the preview included:
@@ -64,6 +64,68 @@ async function guidesDuDossierChoisi(liste) {
     autres: autres.map((f) => autreDuDossier(f, sansLePremier(f.webkitRelativePath))),
     dossier,
   };
+}
+
+// The guides of a folder picked through the browser's own folder picker
+// (showDirectoryPicker), at any depth, in the order of their paths, and the
+// other files, which are skipped. The page walks the folder itself, a
+// folder at a time, asking for its files 64 at once, and pauses once it has
+// held the page for a slice: the folder input hands the page every file of
+// the folder in one task of the browser's own, which for 5,000 files took
+// most of a second.
+async function guidesDeLaPoignee(racine) {
+  const guides = [];
+  const autres = [];
+  let fin = performance.now() + 12;
+  const souffle = async () => {
+    if (performance.now() <= fin) return;
+    await pause();
+    fin = performance.now() + 12;
+  };
+  const trie = async (poignee, ici) => {
+    const f = await poignee.getFile();
+    if (/\.guide$/i.test(f.name) || (await commenceCommeUnGuide(f).catch(() => false))) guides.push({ f, ici });
+    else autres.push({ f, ici });
+  };
+  async function parcourt(dossier, chemin) {
+    const sous = [];
+    let lot = [];
+    for await (const poignee of dossier.values()) {
+      const ici = chemin + poignee.name;
+      if (poignee.kind === "directory") sous.push([poignee, `${ici}/`]);
+      else lot.push(trie(poignee, ici));
+      if (lot.length === 64) {
+        await Promise.all(lot);
+        lot = [];
+      }
+      await souffle();
+    }
+    await Promise.all(lot);
+    for (const [poignee, ici] of sous) await parcourt(poignee, ici);
+  }
+  await parcourt(racine, "");
+  const parChemin = (a, b) => (a.ici < b.ici ? -1 : 1);
+  return {
+    guides: guides.sort(parChemin).map(({ f, ici }) => sourceDe(f, ici)),
+    autres: autres.sort(parChemin).map(({ f, ici }) => autreDuDossier(f, ici)),
+    dossier: racine.name,
+  };
+}
+
+// A click on a folder input opens the browser's folder picker in its place,
+// where the browser has one; prend is given what the folder holds. Without
+// it, the input does as it always did.
+function ouvreLeSelecteur(input, prend) {
+  input.addEventListener("click", (event) => {
+    if (typeof window.showDirectoryPicker !== "function") return;
+    event.preventDefault();
+    window.showDirectoryPicker({ id: "guides" }).then(
+      async (racine) => prend(await guidesDeLaPoignee(racine)),
+      () => {
+        // Dismissed, or refused: nothing was picked.
+      },
+    );
+  });
 }
 
 function rienDansLeDossier(autres) {
@@ -165,14 +227,18 @@ export function installeEntree() {
   window.addEventListener("drop", depose);
 
   // A folder picked in place of the set.
-  elements.dossier.addEventListener("change", async () => {
-    const { guides, autres, dossier } = await guidesDuDossierChoisi(elements.dossier.files);
-    elements.dossier.value = "";
+  const prendDossier = ({ guides, autres, dossier }) => {
     if (guides.length === 0) {
       rienDansLeDossier(autres);
       return;
     }
     prendSources(guides, { sautes: autres, dossier });
+  };
+  ouvreLeSelecteur(elements.dossier, prendDossier);
+  elements.dossier.addEventListener("change", async () => {
+    const choisi = await guidesDuDossierChoisi(elements.dossier.files);
+    elements.dossier.value = "";
+    prendDossier(choisi);
   });
 
   // Guides, or a folder of them, added to the set shown: only they are
@@ -183,14 +249,18 @@ export function installeEntree() {
     ajouteSources(fichiers.map((f) => sourceDe(f)));
   });
 
-  elements["ajout-dossier"].addEventListener("change", async () => {
-    const { guides, autres } = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
-    elements["ajout-dossier"].value = "";
+  const ajouteDossier = ({ guides, autres }) => {
     if (guides.length === 0) {
       rienDansLeDossier(autres);
       return;
     }
     etat.sautes = [...etat.sautes, ...autres];
     ajouteSources(guides);
+  };
+  ouvreLeSelecteur(elements["ajout-dossier"], ajouteDossier);
+  elements["ajout-dossier"].addEventListener("change", async () => {
+    const choisi = await guidesDuDossierChoisi(elements["ajout-dossier"].files);
+    elements["ajout-dossier"].value = "";
+    ajouteDossier(choisi);
   });
 }

@@ -41,10 +41,10 @@ import { trouveElements } from "./commun.js";
 import { depose, installeEntree, survole } from "./entree.js";
 import { installeResultat } from "./resultat.js";
 import { installeApercu } from "./apercu.js";
-import { installeHistorique } from "./historique.js";
 import { installeListe } from "./liste.js";
 import { installeRecherche } from "./recherche.js";
 import { installeTour, restaure } from "./tour.js";
+import { installeVue } from "./vue.js";
 import { installeZip } from "./zip.js";
 
 // No module touches the document when imported: each is wired here, once
@@ -53,7 +53,7 @@ trouveElements();
 installeEntree();
 installeResultat();
 installeApercu({ depose, survole });
-installeHistorique();
+installeVue();
 installeListe();
 installeRecherche();
 installeTour();

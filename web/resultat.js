@@ -1,11 +1,20 @@
 // The result of a run on screen: each guide's console and status, its
 // pages not in the result, the guide chosen, and what the run gave in words.
 import { ETROIT, annonce, elements, etat, motsDesSautes, parTranches, pause, pluriel } from "./commun.js";
-import { montreEntree, noteEntree, profondeur } from "./historique.js";
 import { afficheLiens, guidePrincipal } from "./liens.js";
 import { dessineListe } from "./liste.js";
 import { videRecherche } from "./recherche.js";
-import { montre, montrePage, retiensGuideMontre, retireGuide, surChangement, surDemande } from "./vue.js";
+import {
+  montre,
+  montreEntree,
+  montrePage,
+  noteEntree,
+  profondeur,
+  retiensGuideMontre,
+  retireGuide,
+  surChangement,
+  surDemande,
+} from "./vue.js";
 import { offreZip } from "./zip.js";
 
 const LISTE_FILTRABLE = 40;

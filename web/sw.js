@@ -16,7 +16,6 @@ const fichiers = [
   "resultat.js",
   "liste.js",
   "apercu.js",
-  "historique.js",
   "vue.js",
   "recherche.js",
   "mots.js",
