@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    creeLesDossiers(r.sortie, plan, guides);
+    creeLesDossiers(r.sortie, plan, guides, r.travaux);
 
     const std::size_t interrompus = convertitLesGuides(r.sortie, r.sortieTelleQuelle, r.travaux,
                                                        plan.aConvertir, guides, journal, debut);
