@@ -11,6 +11,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <fstream>
+#include <memory>
 
 static void ajouteComposant(std::string& adresse, std::string_view composant) {
     for (std::size_t i = 0; i < composant.size(); ++i) {
@@ -101,7 +102,8 @@ std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cibl
 class CopieDePage {
   public:
     CopieDePage(const fs::path& page, const fs::path& copie)
-        : lu_(page, std::ios::binary), ecrit_(copie, std::ios::binary | std::ios::trunc) {}
+        : lu_(page, std::ios::binary), ecrit_(copie, std::ios::binary | std::ios::trunc),
+          bloc_(new char[tailleDuBloc]) {}
     bool ouverte() const { return lu_.is_open(); }
     bool ecrite() { return ecrit_.flush().good(); }
     void ferme() {
@@ -155,9 +157,12 @@ class CopieDePage {
     }
 
   private:
-    static constexpr std::size_t bloc = std::size_t{64} * 1024;
+    static constexpr std::size_t tailleDuBloc = std::size_t{64} * 1024;
     std::ifstream lu_;
     std::ofstream ecrit_;
+    // Each block read here first, so that no byte of the block is set
+    // before it is read: most pages are a tenth of a block.
+    std::unique_ptr<char[]> bloc_;
     std::string tampon_; // what is read and not yet copied, from debut_
     std::size_t debut_ = 0;
 
@@ -168,11 +173,10 @@ class CopieDePage {
     bool remplit() {
         tampon_.erase(0, debut_);
         debut_ = 0;
-        const std::size_t avant = tampon_.size();
-        tampon_.resize(avant + bloc);
-        lu_.read(&tampon_[avant], static_cast<std::streamsize>(bloc));
-        tampon_.resize(avant + static_cast<std::size_t>(lu_.gcount()));
-        return tampon_.size() > avant;
+        lu_.read(bloc_.get(), static_cast<std::streamsize>(tailleDuBloc));
+        const auto lus = static_cast<std::size_t>(lu_.gcount());
+        tampon_.append(bloc_.get(), lus);
+        return lus > 0;
     }
 };
 
