@@ -49,25 +49,41 @@ static std::string cle(std::string_view nom) {
 
 // A path's components applied to a folder: "" (a leading or doubled "/")
 // and ".." climb, "." stays. False when it would climb above the top.
-static bool applique(std::vector<std::string> dossier, const std::vector<std::string>& composants,
-                     CheminRelatif& resultat) {
+static bool applique(const std::vector<std::string>& dossier,
+                     const std::vector<std::string>& composants, CheminRelatif& resultat) {
+    // The folder's components that stay, then those of the path that stay.
+    std::size_t gardes = dossier.size();
+    std::vector<const std::string*> ajoutes;
+    ajoutes.reserve(composants.size());
     for (std::size_t i = 0; i < composants.size(); ++i) {
         const std::string& c = composants[i];
         if (c == "." || (c.empty() && i + 1 == composants.size())) {
             continue;
         }
         if (c.empty() || c == "..") {
-            if (dossier.empty()) {
+            if (!ajoutes.empty()) {
+                ajoutes.pop_back();
+            } else if (gardes > 0) {
+                --gardes;
+            } else {
                 return false;
             }
-            dossier.pop_back();
             continue;
         }
-        dossier.push_back(c);
+        ajoutes.push_back(&c);
     }
     resultat.clear();
-    for (const std::string& c : dossier) {
-        resultat += resultat.empty() ? c : "/" + c;
+    const auto ajoute = [&](const std::string& c) {
+        if (!resultat.empty()) {
+            resultat += '/';
+        }
+        resultat += c;
+    };
+    for (std::size_t i = 0; i < gardes; ++i) {
+        ajoute(dossier[i]);
+    }
+    for (const std::string* c : ajoutes) {
+        ajoute(*c);
     }
     return !resultat.empty();
 }
@@ -165,13 +181,13 @@ void IndexDesGuides::noteLesDossiersDesGuides() {
 bool IndexDesGuides::trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const {
     // The guide's bytes as they stand, and as the ISO-8859-1 characters that
     // they are, which a file name in UTF-8 holds.
-    for (const CheminRelatif& nom :
-         {chemin, estDeLUtf8(chemin) ? CheminRelatif() : depuisLatin1(chemin)}) {
-        auto exact = parSource_.find(nom);
-        if (exact != parSource_.end()) {
-            guide = exact->second;
-            return true;
-        }
+    auto exact = parSource_.find(chemin);
+    if (exact == parSource_.end() && !estDeLUtf8(chemin)) {
+        exact = parSource_.find(depuisLatin1(chemin));
+    }
+    if (exact != parSource_.end()) {
+        guide = exact->second;
+        return true;
     }
     auto minuscules = parSourceEnMinuscules_.find(cle(chemin));
     if (minuscules != parSourceEnMinuscules_.end()) {

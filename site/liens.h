@@ -36,8 +36,8 @@ class IndexDesGuides {
   private:
     const std::vector<Guide>& guides_;
     fs::path racine_;
-    std::map<std::string, std::uint32_t> parSource_;
-    std::map<std::string, std::uint32_t> parSourceEnMinuscules_;
+    std::unordered_map<std::string, std::uint32_t> parSource_;
+    std::unordered_map<std::string, std::uint32_t> parSourceEnMinuscules_;
     // The guides by each tail of their path (its last component, its last
     // two ... the whole), in lower case: how many have it, and the first.
     struct Fin {
