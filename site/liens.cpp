@@ -133,6 +133,23 @@ static std::string cleDeFin(const std::vector<std::string>& composants, std::siz
     return texte;
 }
 
+// A file name's letters and digits as a number: its ASCII bytes, in lower
+// case, and nothing of the others, which the ISO-8859-1 reading and the
+// lower case of cle() change; so that two names that cle() or that reading
+// makes one have the same number.
+static std::uint64_t empreinteDuNom(std::string_view nom) {
+    std::uint64_t empreinte = 14695981039346656037u;
+    for (const char c : nom) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet >= 0x80) {
+            continue;
+        }
+        empreinte ^= octet >= 'A' && octet <= 'Z' ? octet + 0x20u : octet;
+        empreinte *= 1099511628211u;
+    }
+    return empreinte;
+}
+
 IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine)
     : guides_(guides), racine_(std::move(racine)) {
     noeuds_.resize(guides.size());
@@ -146,6 +163,7 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
         parSourceEnMinuscules_.emplace(cle(guide.source), g);
         // Every tail of its path, from its file name to the whole.
         const std::vector<std::string> composants = decoupe(guide.source);
+        nomsDesGuides_.insert(empreinteDuNom(composants.back()));
         for (std::size_t debut = composants.size(); debut-- > 0;) {
             Fin& fin = parFin_[cleDeFin(composants, debut)];
             fin.guide = fin.nombre == 0 ? g : fin.guide;
@@ -176,6 +194,13 @@ void IndexDesGuides::noteLesDossiersDesGuides() {
             }
         }
     }
+}
+
+bool IndexDesGuides::peutEtreUnGuide(const std::vector<std::string>& composants) const {
+    const std::string& dernier = composants.back();
+    // A path that ends in a climb ends in a name that is not its last one.
+    return dernier.empty() || dernier == "." || dernier == ".." ||
+           nomsDesGuides_.count(empreinteDuNom(dernier)) != 0;
 }
 
 bool IndexDesGuides::trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const {
@@ -434,12 +459,16 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         }
         return vivant;
     };
+    // A reading whose guide's file name no guide of the collection has is
+    // tried from no folder.
+    const bool guideDuNoeud = versUnNoeud && peutEtreUnGuide(sansLeDernier);
+    const bool guideEntier = toutUnGuide && peutEtreUnGuide(composants);
     for (const std::vector<std::string>& base : bases) {
         CheminRelatif chemin;
         std::uint32_t g = 0;
-        if ((versUnNoeud && applique(base, sansLeDernier, chemin) && trouveGuide(chemin, g) &&
+        if ((guideDuNoeud && applique(base, sansLeDernier, chemin) && trouveGuide(chemin, g) &&
              essaie(g, true)) ||
-            (toutUnGuide && applique(base, composants, chemin) && trouveGuide(chemin, g) &&
+            (guideEntier && applique(base, composants, chemin) && trouveGuide(chemin, g) &&
              essaie(g, false))) {
             return retenue;
         }

@@ -45,6 +45,11 @@ class IndexDesGuides {
         std::uint32_t guide = 0;
     };
     std::unordered_map<std::string, Fin> parFin_;
+    // The guides' file names, as empreinteDuNom counts them.
+    std::unordered_set<std::uint64_t> nomsDesGuides_;
+    // False when no guide of the collection can be the one that the path
+    // names (by its last component): the path is then not looked up.
+    bool peutEtreUnGuide(const std::vector<std::string>& composants) const;
     // For each guide, its nodes by name, exact and in lower case.
     std::vector<std::map<std::string, std::uint32_t>> noeuds_;
     std::vector<std::map<std::string, std::uint32_t>> noeudsEnMinuscules_;
