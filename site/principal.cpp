@@ -330,17 +330,19 @@ int main(int argc, char** argv) {
             arrete(raison);
         }
     }
-    // Written at once, on threads of their own beside the guides' entries,
-    // the text pages and the search, which need nothing of them; what came
-    // of each said in order once those are done.
+    // The report, written as it is composed, on threads of their own beside
+    // the guides' entries, the text pages and the search, which need nothing
+    // of it; the index, made whole in memory, once those are done; what came
+    // of each said in order.
     const bool entreesAEcrire = !estArrete();
-    TacheAPart ecritureDesEntrees(r.travaux, [&] {
+    const auto ecritLEntree = [&](std::size_t k) {
+        if (!etrangere[k]) {
+            ecrite[k] = entrees[k].second(r.sortie / entrees[k].first, raisons[k]);
+        }
+    };
+    TacheAPart ecritureDuRapport(r.travaux, [&] {
         if (entreesAEcrire) {
-            repartis(r.travaux, nombreDEntrees, [&](std::size_t k) {
-                if (!etrangere[k]) {
-                    ecrite[k] = entrees[k].second(r.sortie / entrees[k].first, raisons[k]);
-                }
-            });
+            repartis(r.travaux, nombreDEntrees - 1, [&](std::size_t k) { ecritLEntree(k + 1); });
         }
     });
     ecritLesEntreesDesGuides(r.sortie, guides, r.travaux);
@@ -348,7 +350,10 @@ int main(int argc, char** argv) {
         textes.ecris(fichiers, fichiersPrecedents, r.travaux);
         ecritLaRecherche(r.sortie, guides, textes.pages(), fichiers, rechercheAvant, r.travaux);
     }
-    ecritureDesEntrees.attends();
+    ecritureDuRapport.attends();
+    if (!estArrete()) {
+        ecritLEntree(0);
+    }
     for (std::size_t k = 0; k < nombreDEntrees && !estArrete(); ++k) {
         const char* nom = entrees[k].first;
         if (etrangere[k]) {
