@@ -34,13 +34,14 @@ static void ajouteComposant(std::string& adresse, std::string_view composant) {
     }
 }
 
-static std::vector<std::string> composantsDe(const CheminRelatif& chemin) {
-    std::vector<std::string> parties;
+// The components of a path, as views of it.
+static std::vector<std::string_view> composantsDe(std::string_view chemin) {
+    std::vector<std::string_view> parties;
     std::size_t debut = 0;
     while (debut <= chemin.size() && !chemin.empty()) {
         const std::size_t barre = chemin.find('/', debut);
         parties.push_back(chemin.substr(debut, barre - debut));
-        if (barre == std::string::npos) {
+        if (barre == std::string_view::npos) {
             break;
         }
         debut = barre + 1;
@@ -61,7 +62,7 @@ static std::string voisine(std::string adresse) {
 std::string enAdresse(const CheminRelatif& chemin) {
     std::string adresse;
     bool premier = true;
-    for (const std::string& c : composantsDe(chemin)) {
+    for (const std::string_view c : composantsDe(chemin)) {
         if (!premier) {
             adresse += '/';
         }
@@ -72,14 +73,25 @@ std::string enAdresse(const CheminRelatif& chemin) {
 }
 
 CheminRelatif cheminDeLaPage(const Guide& guide, const Noeud& noeud) {
-    return (guide.sortie.empty() ? "" : guide.sortie + "/") + noeud.page + ".html";
+    constexpr std::string_view extension = ".html";
+    CheminRelatif chemin;
+    chemin.reserve(guide.sortie.size() + 1 + noeud.page.size() + extension.size());
+    if (!guide.sortie.empty()) {
+        chemin += guide.sortie;
+        chemin += '/';
+    }
+    chemin += noeud.page;
+    chemin += extension;
+    return chemin;
 }
 
 std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cible,
                          const Noeud& vers) {
-    std::vector<std::string> ici = composantsDe(cheminDeLaPage(de, depuis));
+    const CheminRelatif cheminDIci = cheminDeLaPage(de, depuis);
+    const CheminRelatif cheminDeLa = cheminDeLaPage(cible, vers);
+    std::vector<std::string_view> ici = composantsDe(cheminDIci);
     ici.pop_back();
-    const std::vector<std::string> la = composantsDe(cheminDeLaPage(cible, vers));
+    const std::vector<std::string_view> la = composantsDe(cheminDeLa);
     std::size_t communs = 0;
     while (communs < ici.size() && communs + 1 < la.size() && ici[communs] == la[communs]) {
         ++communs;
