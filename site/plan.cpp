@@ -7,7 +7,7 @@
 
 #include <algorithm>
 #include <map>
-#include <unordered_set>
+#include <unordered_map>
 
 // Removes what the program wrote of a guide that the previous run left: its
 // pages (those its records name, and those its conversion was about to
@@ -67,8 +67,9 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
 // program's own: they are made once the state names them.
 static void noteDossiers(const fs::path& sortie, const CheminRelatif& relatif,
                          std::set<CheminRelatif>& dossiers, std::vector<CheminRelatif>& aFaire,
-                         std::unordered_set<CheminRelatif>& vus) {
+                         std::unordered_map<CheminRelatif, bool>& vus) {
     std::size_t debut = 0;
+    bool auDessusAbsent = false; // the folder above is not there: nor is this one
     while (debut <= relatif.size()) {
         std::size_t barre = relatif.find('/', debut);
         if (barre == std::string::npos) {
@@ -77,15 +78,19 @@ static void noteDossiers(const fs::path& sortie, const CheminRelatif& relatif,
         CheminRelatif chemin = relatif.substr(0, barre);
         debut = barre + 1;
         // A folder above several guides is asked of the disk once.
-        if (vus.count(chemin) != 0) {
+        const auto vu = vus.find(chemin);
+        if (vu != vus.end()) {
+            auDessusAbsent = !vu->second;
             continue;
         }
         std::error_code erreur;
-        if (!fs::is_directory(sous(sortie, chemin), erreur)) {
+        const bool present = !auDessusAbsent && fs::is_directory(sous(sortie, chemin), erreur);
+        if (!present) {
             dossiers.insert(chemin);
             aFaire.push_back(chemin);
         }
-        vus.insert(std::move(chemin));
+        auDessusAbsent = !present;
+        vus.emplace(std::move(chemin), present);
     }
 }
 
@@ -182,7 +187,7 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
     Plan plan;
     std::vector<std::uint32_t>& aConvertir = plan.aConvertir;
     std::vector<CheminRelatif>& dossiersAFaire = plan.dossiersAFaire;
-    std::unordered_set<CheminRelatif> dossiersVus; // by noteDossiers
+    std::unordered_map<CheminRelatif, bool> dossiersVus; // by noteDossiers: whether each is there
     for (std::uint32_t i = 0; i < guides.size(); ++i) {
         Guide& g = guides[i];
         if (g.etat == EtatDuGuide::refuse || sousUnIllisible(g.source)) {
