@@ -30,14 +30,19 @@ struct Destination {
 // case.
 class IndexDesGuides {
   public:
-    IndexDesGuides(const std::vector<Guide>& guides, fs::path racine);
+    // Built, and let go, over travaux threads.
+    IndexDesGuides(const std::vector<Guide>& guides, fs::path racine, unsigned travaux = 1);
+    IndexDesGuides(const IndexDesGuides&) = delete;
+    IndexDesGuides& operator=(const IndexDesGuides&) = delete;
+    ~IndexDesGuides();
     Destination resous(std::uint32_t guide, const Lien& lien) const;
 
   private:
     const std::vector<Guide>& guides_;
     fs::path racine_;
-    std::map<std::string, std::uint32_t> parSource_;
-    std::map<std::string, std::uint32_t> parSourceEnMinuscules_;
+    unsigned travaux_;
+    std::unordered_map<std::string, std::uint32_t> parSource_;
+    std::unordered_map<std::string, std::uint32_t> parSourceEnMinuscules_;
     // The guides by each tail of their path (its last component, its last
     // two ... the whole), in lower case: how many have it, and the first.
     struct Fin {
@@ -45,6 +50,11 @@ class IndexDesGuides {
         std::uint32_t guide = 0;
     };
     std::unordered_map<std::string, Fin> parFin_;
+    // The guides' file names, as empreinteDuNom counts them.
+    std::unordered_set<std::uint64_t> nomsDesGuides_;
+    // False when no guide of the collection can be the one that the path
+    // names (by its last component): the path is then not looked up.
+    bool peutEtreUnGuide(const std::vector<std::string>& composants) const;
     // For each guide, its nodes by name, exact and in lower case.
     std::vector<std::map<std::string, std::uint32_t>> noeuds_;
     std::vector<std::map<std::string, std::uint32_t>> noeudsEnMinuscules_;
