@@ -429,6 +429,9 @@ static std::string empreinteDesSources(const std::vector<Guide>& guides,
 constexpr std::uintmax_t octetsDUnLot = std::uintmax_t{8} * 1024 * 1024;
 constexpr std::size_t guidesDUnLot = 2048;
 
+// The largest text page whose texts' file is made in memory.
+constexpr std::size_t tailleDUnTexteEnMemoire = std::size_t{64} * 1024;
+
 namespace {
 
 // What one of the search's guides is made from: a guide, or a text page.
@@ -664,6 +667,22 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
         }
         if (!deLaConversion.empty()) {
             fs::remove(deLaConversion, erreur); // made here instead
+        }
+        // A small text page's file, made whole in memory, is held against
+        // the one that stands before anything is written: most stand as
+        // they are when the search is made again.
+        if (source.texte != nullptr && source.texte->texte.size() <= tailleDUnTexteEnMemoire) {
+            std::string js = debutDesTextes(e.id);
+            parcours([&](const PageCherchee& p) {
+                js += texteDeLaPage(p);
+                plie(p);
+            });
+            js += finDesTextes;
+            std::string avant;
+            e.ecrit = (fs::file_size(chemin, erreur) == js.size() && !erreur &&
+                       litFichierEntier(chemin, avant) && avant == js) ||
+                      ecritFichierEntier(chemin, js, e.raison);
+            return;
         }
         {
             bool parcouru = false;

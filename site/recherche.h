@@ -16,7 +16,10 @@
 // Every file is made from the guides' records when what the search is made
 // from has changed since the last run (its digest, in the state), and
 // written only when its bytes differ; a guide's texts' file is kept while
-// the guide is not converted again.
+// the guide is not converted again. A guide's words and its texts' file are
+// made by its conversion, beside its records, as it writes its pages: the
+// run merges the words and puts the file in its place, and folds and writes
+// them itself only where they are missing.
 #pragma once
 
 #include "site.h"

@@ -342,7 +342,8 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
 // beside its records; the run folds them itself where those are missing.
 // Both ways must give the same search, byte for byte, whatever the guide:
 // a node that comes again (its first page dropped), titles, ISO-8859-1
-// letters, no node at all, a guide in a folder of its own.
+// letters, no node at all, a guide in a folder of its own (and a text
+// page, whose words the run always folds).
 TEST_F(Site, TheSearchIsTheSameWhetherTheConversionsFoldedItsWordsOrNot) {
     const std::string root = tree({
         {"src/again.guide", "@node Main\nfirst words\n@endnode\n@node Other\nmiddle\n@endnode\n"
@@ -353,12 +354,21 @@ TEST_F(Site, TheSearchIsTheSameWhetherTheConversionsFoldedItsWordsOrNot) {
                             "Stra\xdf"
                             "e \xfe\xff\n@endnode\n"},
         {"src/empty.guide", "@database empty\n"},
-        {"src/deep/er/d.guide", "@node Main\nwords & <more>\n@endnode\n"},
+        {"src/deep/er/d.guide",
+         "@node Main\nwords & <more> @{\"notes\" link //notes.txt/main}\n@endnode\n"},
+        {"src/notes.txt", "plain \xe9t\xe9 notes\r\n"},
     });
     const Outcome folded = runIn(root, {"src", "out"}, site());
     EXPECT_EQ(folded.status, 0) << folded.out;
     const std::vector<std::string> files = pathsUnder(folded, "out/search/");
-    EXPECT_EQ(pathsUnder(folded, "out/search/t/").size(), 5U) << folded.out;
+    EXPECT_EQ(pathsUnder(folded, "out/search/t/").size(), 6U) << folded.out;
+    EXPECT_EQ(fileIn(folded, "out/search/t/8da8ae394bf168e6.js"),
+              "pagesmithRecherche.textes(\"8da8ae394bf168e6\",[\n"
+              "[\"Main\",\"deep/er/d.guide/Main.html\",\"words & <more>  notes\\n\"],\n]);\n");
+    EXPECT_EQ(
+        fileIn(folded, "out/search/t/f07fd621453ca01b.js"),
+        "pagesmithRecherche.textes(\"f07fd621453ca01b\",[\n"
+        "[\"notes.txt\",\"notes.txt.html\",\"plain \xc3\xa9t\xc3\xa9 notes\\u000d\\n\"],\n]);\n");
     // Nothing that a conversion wrote for the search is left beside the
     // records but the words.
     for (const std::string& f : pathsUnder(folded, "out/.pagesmith-site/")) {
