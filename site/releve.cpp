@@ -19,9 +19,11 @@
 // order of the pages' N records, written when the next page begins or the
 // run ends.
 //
-// And beside both, the words of those pages, folded as the search folds
-// them (recherche.h), written once the run ends: the file is emptied as the
-// conversion begins, so that it never outlives the pages it speaks of.
+// And beside both, for the search (recherche.h): the guide's texts' file,
+// a page's line as each page ends, and the words of its pages, folded as
+// the search folds them, once the run ends. Both files are emptied as the
+// conversion begins and made whole only as it ends, so that neither
+// outlives the pages it speaks of.
 #include "releve.h"
 
 #include "etat.h"
@@ -232,7 +234,7 @@ static void termineLesMots() {
             std::fwrite(finDesTextes.data(), 1, finDesTextes.size(), fichierDesTextes);
         }
         entier = entier && std::fflush(fichierDesTextes) == 0 && std::ferror(fichierDesTextes) == 0;
-        std::fclose(fichierDesTextes);
+        entier = std::fclose(fichierDesTextes) == 0 && entier;
         fichierDesTextes = nullptr;
         if (!entier) {
             if (std::FILE* vide = ouvreAPresDuReleve(suffixeDesTextes)) {
