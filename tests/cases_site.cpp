@@ -357,11 +357,17 @@ TEST_F(Site, TheSearchIsTheSameWhetherTheConversionsFoldedItsWordsOrNot) {
         {"src/deep/er/d.guide",
          "@node Main\nwords & <more> @{\"notes\" link //notes.txt/main}\n@endnode\n"},
         {"src/notes.txt", "plain \xe9t\xe9 notes\r\n"},
+        {"src/long.guide", "@node Main\ninternationally internationalisation international "
+                           "interna internationalise\n@endnode\n"},
     });
     const Outcome folded = runIn(root, {"src", "out"}, site());
     EXPECT_EQ(folded.status, 0) << folded.out;
     const std::vector<std::string> files = pathsUnder(folded, "out/search/");
-    EXPECT_EQ(pathsUnder(folded, "out/search/t/").size(), 6U) << folded.out;
+    EXPECT_EQ(pathsUnder(folded, "out/search/t/").size(), 7U) << folded.out;
+    // Words that share their first eight letters, in order all the same.
+    EXPECT_EQ(fileIn(folded, "out/search/w/_i.js"),
+              "pagesmithRecherche.partie(\"i\",\"0interna cP\\n7tional cP\\ndisation cP\\nfe "
+              "cP\\ndly cP\");\n");
     EXPECT_EQ(fileIn(folded, "out/search/t/8da8ae394bf168e6.js"),
               "pagesmithRecherche.textes(\"8da8ae394bf168e6\",[\n"
               "[\"Main\",\"deep/er/d.guide/Main.html\",\"words & <more>  notes\\n\"],\n]);\n");
