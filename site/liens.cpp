@@ -14,7 +14,6 @@
 #include "liens.h"
 
 #include "collection.h"
-#include "travaux.h"
 
 #include <utility>
 
@@ -151,24 +150,10 @@ static std::uint64_t empreinteDuNom(std::string_view nom) {
     return empreinte;
 }
 
-IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine, unsigned travaux)
-    : guides_(guides), racine_(std::move(racine)), travaux_(travaux) {
+IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine)
+    : guides_(guides), racine_(std::move(racine)) {
     noeuds_.resize(guides.size());
     noeudsEnMinuscules_.resize(guides.size());
-    // Each guide's nodes over the threads; the guides' paths in one.
-    repartis(travaux_, guides.size(), [&](std::size_t g) {
-        const Guide& guide = guides[g];
-        if (guide.etat == EtatDuGuide::refuse) {
-            return;
-        }
-        for (std::uint32_t n = 0; n < guide.noeuds.size(); ++n) {
-            if (guide.noeuds[n].page.empty()) {
-                continue;
-            }
-            noeuds_[g].emplace(guide.noeuds[n].nom, n);
-            noeudsEnMinuscules_[g].emplace(cle(guide.noeuds[n].nom), n);
-        }
-    });
     for (std::uint32_t g = 0; g < guides.size(); ++g) {
         const Guide& guide = guides[g];
         if (guide.etat == EtatDuGuide::refuse) {
@@ -184,22 +169,15 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
             fin.guide = fin.nombre == 0 ? g : fin.guide;
             ++fin.nombre;
         }
+        for (std::uint32_t n = 0; n < guide.noeuds.size(); ++n) {
+            if (guide.noeuds[n].page.empty()) {
+                continue;
+            }
+            noeuds_[g].emplace(guide.noeuds[n].nom, n);
+            noeudsEnMinuscules_[g].emplace(cle(guide.noeuds[n].nom), n);
+        }
     }
     noteLesDossiersDesGuides();
-}
-
-// What the disk answered, and the guides' nodes, let go over the threads:
-// a collection's links may have asked of tens of thousands of paths.
-IndexDesGuides::~IndexDesGuides() {
-    repartis(travaux_, tiroirs_.size() + noeuds_.size(), [&](std::size_t k) {
-        if (k < tiroirs_.size()) {
-            tiroirs_[k].fichiers = {};
-            tiroirs_[k].dossiers = {};
-        } else {
-            noeuds_[k - tiroirs_.size()] = {};
-            noeudsEnMinuscules_[k - tiroirs_.size()] = {};
-        }
-    });
 }
 
 // The folders above the guides are there, since the walk found the guides

@@ -30,17 +30,12 @@ struct Destination {
 // case.
 class IndexDesGuides {
   public:
-    // Built, and let go, over travaux threads.
-    IndexDesGuides(const std::vector<Guide>& guides, fs::path racine, unsigned travaux = 1);
-    IndexDesGuides(const IndexDesGuides&) = delete;
-    IndexDesGuides& operator=(const IndexDesGuides&) = delete;
-    ~IndexDesGuides();
+    IndexDesGuides(const std::vector<Guide>& guides, fs::path racine);
     Destination resous(std::uint32_t guide, const Lien& lien) const;
 
   private:
     const std::vector<Guide>& guides_;
     fs::path racine_;
-    unsigned travaux_;
     std::unordered_map<std::string, std::uint32_t> parSource_;
     std::unordered_map<std::string, std::uint32_t> parSourceEnMinuscules_;
     // The guides by each tail of their path (its last component, its last

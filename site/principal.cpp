@@ -258,10 +258,9 @@ int main(int argc, char** argv) {
     // the page it means where its target exists, the guides spread over
     // the threads.
     const BilanDesLiens bilan =
-        estArrete()
-            ? BilanDesLiens()
-            : resousLesLiens(r.sortie, guides, IndexDesGuides(guides, parcours.racine, r.travaux),
-                             textes, r.travaux);
+        estArrete() ? BilanDesLiens()
+                    : resousLesLiens(r.sortie, guides, IndexDesGuides(guides, parcours.racine),
+                                     textes, r.travaux);
     const std::size_t vivants = bilan.vivants;
 
     // The entry pages and the report, made afresh; each written only where
