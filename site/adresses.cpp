@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <fstream>
+#include <memory>
 
 // A component of a file's path, by the converter's rule for the bytes of an
 // address, with two differences that a path needs: its bytes are UTF-8
@@ -37,13 +38,14 @@ static void ajouteComposant(std::string& adresse, std::string_view composant) {
     }
 }
 
-static std::vector<std::string> composantsDe(const CheminRelatif& chemin) {
-    std::vector<std::string> parties;
+// The components of a path, as views of it.
+static std::vector<std::string_view> composantsDe(std::string_view chemin) {
+    std::vector<std::string_view> parties;
     std::size_t debut = 0;
     while (debut <= chemin.size() && !chemin.empty()) {
         const std::size_t barre = chemin.find('/', debut);
         parties.push_back(chemin.substr(debut, barre - debut));
-        if (barre == std::string::npos) {
+        if (barre == std::string_view::npos) {
             break;
         }
         debut = barre + 1;
@@ -64,7 +66,7 @@ static std::string voisine(std::string adresse) {
 std::string enAdresse(const CheminRelatif& chemin) {
     std::string adresse;
     bool premier = true;
-    for (const std::string& c : composantsDe(chemin)) {
+    for (const std::string_view c : composantsDe(chemin)) {
         if (!premier) {
             adresse += '/';
         }
@@ -75,14 +77,25 @@ std::string enAdresse(const CheminRelatif& chemin) {
 }
 
 CheminRelatif cheminDeLaPage(const Guide& guide, const Noeud& noeud) {
-    return (guide.sortie.empty() ? "" : guide.sortie + "/") + noeud.page + ".html";
+    constexpr std::string_view extension = ".html";
+    CheminRelatif chemin;
+    chemin.reserve(guide.sortie.size() + 1 + noeud.page.size() + extension.size());
+    if (!guide.sortie.empty()) {
+        chemin += guide.sortie;
+        chemin += '/';
+    }
+    chemin += noeud.page;
+    chemin += extension;
+    return chemin;
 }
 
 std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cible,
                          const Noeud& vers) {
-    std::vector<std::string> ici = composantsDe(cheminDeLaPage(de, depuis));
+    const CheminRelatif cheminDIci = cheminDeLaPage(de, depuis);
+    const CheminRelatif cheminDeLa = cheminDeLaPage(cible, vers);
+    std::vector<std::string_view> ici = composantsDe(cheminDIci);
     ici.pop_back();
-    const std::vector<std::string> la = composantsDe(cheminDeLaPage(cible, vers));
+    const std::vector<std::string_view> la = composantsDe(cheminDeLa);
     std::size_t communs = 0;
     while (communs < ici.size() && communs + 1 < la.size() && ici[communs] == la[communs]) {
         ++communs;
@@ -105,7 +118,8 @@ std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cibl
 class CopieDePage {
   public:
     CopieDePage(const fs::path& page, const fs::path& copie)
-        : lu_(page, std::ios::binary), ecrit_(copie, std::ios::binary | std::ios::trunc) {}
+        : lu_(page, std::ios::binary), ecrit_(copie, std::ios::binary | std::ios::trunc),
+          bloc_(new char[tailleDuBloc]) {}
     bool ouverte() const { return lu_.is_open(); }
     bool ecrite() { return ecrit_.flush().good(); }
     void ferme() {
@@ -159,9 +173,12 @@ class CopieDePage {
     }
 
   private:
-    static constexpr std::size_t bloc = std::size_t{64} * 1024;
+    static constexpr std::size_t tailleDuBloc = std::size_t{64} * 1024;
     std::ifstream lu_;
     std::ofstream ecrit_;
+    // Each block read here first, so that no byte of the block is set
+    // before it is read: most pages are a tenth of a block.
+    std::unique_ptr<char[]> bloc_;
     std::string tampon_; // what is read and not yet copied, from debut_
     std::size_t debut_ = 0;
 
@@ -172,11 +189,10 @@ class CopieDePage {
     bool remplit() {
         tampon_.erase(0, debut_);
         debut_ = 0;
-        const std::size_t avant = tampon_.size();
-        tampon_.resize(avant + bloc);
-        lu_.read(&tampon_[avant], static_cast<std::streamsize>(bloc));
-        tampon_.resize(avant + static_cast<std::size_t>(lu_.gcount()));
-        return tampon_.size() > avant;
+        lu_.read(bloc_.get(), static_cast<std::streamsize>(tailleDuBloc));
+        const auto lus = static_cast<std::size_t>(lu_.gcount());
+        tampon_.append(bloc_.get(), lus);
+        return lus > 0;
     }
 };
 

@@ -266,9 +266,11 @@ void ecritRapport(const std::vector<Guide>& guides, const ParcoursDesMorts& mort
              " as a page of the site.</p>\n";
     const SorteDeLien sortes[] = {SorteDeLien::noeudManquant, SorteDeLien::guideAbsent,
                                   SorteDeLien::pasUnGuide, SorteDeLien::commande};
+    // Each kind's count, the links gone through once for all.
+    std::size_t parSorte[std::size(sortes) + 1] = {};
+    morts([&](const LienMort& m) { ++parSorte[static_cast<std::size_t>(m.sorte)]; });
     for (const SorteDeLien sorte : sortes) {
-        std::size_t deCetteSorte = 0;
-        morts([&](const LienMort& m) { deCetteSorte += m.sorte == sorte ? 1 : 0; });
+        const std::size_t deCetteSorte = parSorte[static_cast<std::size_t>(sorte)];
         std::string titre = nomDeLaSorte(sorte);
         titre[0] = static_cast<char>(titre[0] - 'a' + 'A');
         h << "<section>\n<h2>" + titre + " (" + std::to_string(deCetteSorte) + ")</h2>\n";

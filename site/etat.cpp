@@ -146,22 +146,60 @@ static std::vector<std::string> champs(const std::string& ligne) {
 
 // Where the files being written stand until they are renamed into place:
 // one folder of the state, emptied as a run begins, so that a run ended on
-// the way leaves no half-written file beside the site's.
+// the way leaves no half-written file beside the site's. Each thread writes
+// in a drawer of its own there, so that the threads that write at once do
+// not all wait on one folder's lock to create and rename their files.
 static fs::path dossierProvisoire;
 static std::atomic<unsigned long> provisoiresFaits{0};
+static std::atomic<unsigned> filsProvisoires{0};
+constexpr unsigned tiroirsProvisoires = 32;
 static std::atomic<int> erreurDEcriture{0};
+
+static fs::path tiroirProvisoire(unsigned k) {
+    return dossierProvisoire / std::to_string(k);
+}
+
+// Empties the folder of everything that it holds.
+static void videLeDossier(const fs::path& dossier, std::error_code& erreur) {
+    for (fs::directory_iterator i(dossier, erreur), fin; !erreur && i != fin; i.increment(erreur)) {
+        std::error_code ignore;
+        fs::remove_all(i->path(), ignore);
+    }
+}
+
+static bool estUnTiroir(const fs::directory_entry& entree) {
+    const std::string nom = depuisChemin(entree.path().filename());
+    std::error_code erreur;
+    for (unsigned k = 0; k < tiroirsProvisoires; ++k) {
+        if (nom == std::to_string(k)) {
+            return fs::is_directory(entree.symlink_status(erreur));
+        }
+    }
+    return false;
+}
 
 bool prepareLesProvisoires(const fs::path& sortie) {
     std::error_code erreur;
     dossierProvisoire = dossierDEtat(sortie) / "tmp";
     if (!fs::is_directory(dossierProvisoire, erreur)) {
         fs::remove(dossierProvisoire, erreur);
-        return fs::create_directory(dossierProvisoire, erreur) && !erreur;
+        fs::create_directory(dossierProvisoire, erreur);
     }
+    // The drawers stay, emptied; anything else goes.
     for (fs::directory_iterator i(dossierProvisoire, erreur), fin; !erreur && i != fin;
          i.increment(erreur)) {
         std::error_code ignore;
-        fs::remove_all(i->path(), ignore);
+        if (estUnTiroir(*i)) {
+            videLeDossier(i->path(), ignore);
+        } else {
+            fs::remove_all(i->path(), ignore);
+        }
+    }
+    for (unsigned k = 0; k < tiroirsProvisoires && !erreur; ++k) {
+        fs::create_directory(tiroirProvisoire(k), erreur);
+        if (!erreur && !fs::is_directory(fs::symlink_status(tiroirProvisoire(k), erreur))) {
+            return false;
+        }
     }
     return !erreur;
 }
@@ -172,7 +210,8 @@ fs::path cheminProvisoire(const fs::path& chemin) {
         provisoire += ".pagesmith-site-tmp";
         return provisoire;
     }
-    return dossierProvisoire / std::to_string(++provisoiresFaits);
+    thread_local const unsigned tiroir = filsProvisoires++ % tiroirsProvisoires;
+    return tiroirProvisoire(tiroir) / std::to_string(++provisoiresFaits);
 }
 
 void noteErreurDEcriture(int numero) {

@@ -5,7 +5,12 @@
 #include "processus.h"
 #include "rapport.h"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <map>
+#include <mutex>
+#include <thread>
 
 std::size_t pagesDe(const Guide& g) {
     std::size_t pages = 0;
@@ -90,34 +95,72 @@ static bool conclusDeLaConversion(const fs::path& sortie, Guide& g, int code,
     arrete(g.source + ": " + g.raison);
     return false;
 }
-std::size_t convertitLesGuides(const fs::path& sortie, const std::string& sortieTelleQuelle,
-                               unsigned travaux, const std::vector<std::uint32_t>& plan,
-                               std::vector<Guide>& guides, Journal& journal,
-                               std::chrono::steady_clock::time_point debut) {
-    // The conversions, travaux at once.
+// Starts the conversion of a guide, its log and records in its folder.
+static bool lanceLaConversion(const fs::path& sortie, const std::string& sortieTelleQuelle,
+                              const Guide& g, Processus& p, std::string& raison) {
+    const std::string prefixe =
+        sortieTelleQuelle + (sortieTelleQuelle.back() == '/' ? "" : "/") + g.sortie + "/";
+    return lanceConversion(g.fichier, prefixe, sous(sortie, g.sortie) / "pagesmith.log",
+                           cheminDuReleve(sortie, g.sortie), p, raison);
+}
+
+// What the runner does as each conversion ends, or could not start, and
+// what it shows meanwhile: one thread's work, in the order the ends come.
+class Conclusions {
+  public:
+    Conclusions(const fs::path& sortie, std::vector<Guide>& guides, Journal& journal,
+                std::chrono::steady_clock::time_point debut, std::size_t nombre)
+        : sortie_(sortie), guides_(guides), journal_(journal), progression_(debut, nombre) {
+        progression_.affiche(finis_, pagesFaites_);
+    }
+    // The guide's conversion could not start: it failed, for a reason
+    // outside the guide.
+    void nonLancee(std::uint32_t gi, const std::string& raison) {
+        Guide& g = guides_[gi];
+        g.aEteConverti = true;
+        g.raison = raison;
+        signale("pagesmith-site: failed: " + g.source + ": " + raison);
+        ++finis_;
+    }
+    void finie(std::uint32_t gi, int code, const std::string& raison) {
+        Guide& g = guides_[gi];
+        ++finis_;
+        if (conclusDeLaConversion(sortie_, g, code, raison)) {
+            std::string pourquoi;
+            if (!journal_.note(g, pourquoi)) {
+                arrete(pourquoi);
+            }
+        }
+        pagesFaites_ += pagesDe(g);
+        progression_.affiche(finis_, pagesFaites_);
+    }
+
+  private:
+    const fs::path& sortie_;
+    std::vector<Guide>& guides_;
+    Journal& journal_;
+    Progression progression_;
+    std::size_t finis_ = 0;
+    std::size_t pagesFaites_ = 0;
+};
+
+// The conversions started and waited for by the calling thread, travaux at
+// once; returns how many of the plan's guides were started.
+static std::size_t convertisDUnFil(const fs::path& sortie, const std::string& sortieTelleQuelle,
+                                   unsigned travaux, const std::vector<std::uint32_t>& plan,
+                                   std::vector<Guide>& guides, Conclusions& conclusions) {
     std::map<long long, std::uint32_t> enCours;
     std::size_t suivant = 0;
-    std::size_t finis = 0;
-    std::size_t pagesFaites = 0;
-    Progression progression(debut, plan.size());
-    progression.affiche(finis, pagesFaites);
     while (suivant < plan.size() || !enCours.empty()) {
         while (!interrompu() && !estArrete() && suivant < plan.size() && enCours.size() < travaux) {
-            Guide& g = guides[plan[suivant++]];
-            const fs::path dossier = sous(sortie, g.sortie);
-            const std::string prefixe =
-                sortieTelleQuelle + (sortieTelleQuelle.back() == '/' ? "" : "/") + g.sortie + "/";
+            const std::uint32_t gi = plan[suivant++];
             Processus p;
             std::string raison;
-            if (!lanceConversion(g.fichier, prefixe, dossier / "pagesmith.log",
-                                 cheminDuReleve(sortie, g.sortie), p, raison)) {
-                g.aEteConverti = true; // and failed, for a reason outside the guide
-                g.raison = raison;
-                signale("pagesmith-site: failed: " + g.source + ": " + raison);
-                ++finis;
+            if (!lanceLaConversion(sortie, sortieTelleQuelle, guides[gi], p, raison)) {
+                conclusions.nonLancee(gi, raison);
                 continue;
             }
-            enCours.emplace(p.identifiant, plan[suivant - 1]);
+            enCours.emplace(p.identifiant, gi);
         }
         if (enCours.empty()) {
             break;
@@ -132,18 +175,103 @@ std::size_t convertitLesGuides(const fs::path& sortie, const std::string& sortie
         if (place == enCours.end()) {
             continue;
         }
-        Guide& g = guides[place->second];
+        const std::uint32_t gi = place->second;
         enCours.erase(place);
-        ++finis;
-        if (conclusDeLaConversion(sortie, g, code, raison)) {
-            std::string pourquoi;
-            if (!journal.note(g, pourquoi)) {
-                arrete(pourquoi);
-            }
-        }
-        pagesFaites += pagesDe(g);
-        progression.affiche(finis, pagesFaites);
+        conclusions.finie(gi, code, raison);
     }
+    return suivant;
+}
+
+// The same, each of travaux threads starting a conversion and waiting for
+// it, so that the system's cost of starting a process is not paid by one
+// thread for all of them; the calling thread concludes each in turn, and a
+// thread starts its next one only once its last is concluded (so that a
+// run that stops starts nothing more, as with one thread).
+static std::size_t convertisSurLesFils(const fs::path& sortie, const std::string& sortieTelleQuelle,
+                                       unsigned travaux, const std::vector<std::uint32_t>& plan,
+                                       std::vector<Guide>& guides, Conclusions& conclusions) {
+    struct Fin {
+        std::size_t fil = 0;
+        std::uint32_t guide = 0;
+        bool lancee = false;
+        bool attendue = false; // whether the wait told how it ended
+        int code = 0;
+        std::string raison;
+    };
+    std::mutex verrou;
+    std::condition_variable finsVenues; // for the calling thread
+    std::size_t suivant = 0;
+    bool plusRien = estArrete(); // no conversion is to start: the run stops
+    std::deque<Fin> fins;
+    const std::size_t nombre = std::min<std::size_t>(travaux, plan.size());
+    std::vector<char> conclue(nombre, 1);
+    std::vector<std::condition_variable> conclusionsVenues(nombre); // one for each thread
+    std::size_t actifs = nombre;
+    const auto travaille = [&](std::size_t fil) {
+        std::unique_lock<std::mutex> garde(verrou);
+        for (;;) {
+            conclusionsVenues[fil].wait(garde, [&] { return conclue[fil] != 0; });
+            if (plusRien || interrompu() || suivant >= plan.size()) {
+                break;
+            }
+            Fin fin;
+            fin.fil = fil;
+            fin.guide = plan[suivant++];
+            garde.unlock();
+            Processus p;
+            fin.lancee =
+                lanceLaConversion(sortie, sortieTelleQuelle, guides[fin.guide], p, fin.raison);
+            fin.attendue = fin.lancee && attendsLaConversion(p, fin.code, fin.raison);
+            garde.lock();
+            conclue[fil] = 0;
+            fins.push_back(std::move(fin));
+            finsVenues.notify_one();
+        }
+        --actifs;
+        finsVenues.notify_one();
+    };
+    std::vector<std::thread> fils;
+    fils.reserve(nombre);
+    for (std::size_t k = 0; k < nombre; ++k) {
+        fils.emplace_back(travaille, k);
+    }
+    {
+        std::unique_lock<std::mutex> garde(verrou);
+        for (;;) {
+            finsVenues.wait(garde, [&] { return !fins.empty() || actifs == 0; });
+            if (fins.empty()) {
+                break;
+            }
+            Fin fin = std::move(fins.front());
+            fins.pop_front();
+            garde.unlock();
+            if (!fin.lancee) {
+                conclusions.nonLancee(fin.guide, fin.raison);
+            } else if (fin.attendue) {
+                conclusions.finie(fin.guide, fin.code, fin.raison);
+            }
+            const bool arreter = estArrete() || (fin.lancee && !fin.attendue);
+            garde.lock();
+            plusRien = plusRien || arreter;
+            conclue[fin.fil] = 1;
+            conclusionsVenues[fin.fil].notify_one();
+        }
+    }
+    for (std::thread& t : fils) {
+        t.join();
+    }
+    return suivant;
+}
+
+std::size_t convertitLesGuides(const fs::path& sortie, const std::string& sortieTelleQuelle,
+                               unsigned travaux, const std::vector<std::uint32_t>& plan,
+                               std::vector<Guide>& guides, Journal& journal,
+                               std::chrono::steady_clock::time_point debut) {
+    Conclusions conclusions(sortie, guides, journal, debut, plan.size());
+    const std::size_t suivant =
+        lancementsSimultanes() && filsPossibles(travaux) > 1 && plan.size() > 1
+            ? convertisSurLesFils(sortie, sortieTelleQuelle, travaux, plan, guides, conclusions)
+            : convertisDUnFil(sortie, sortieTelleQuelle, travaux, plan, guides, conclusions);
     Progression::efface();
     std::size_t interrompus = 0; // the guides that the run did not reach
     for (std::size_t k = suivant; k < plan.size(); ++k) {

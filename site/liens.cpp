@@ -49,25 +49,41 @@ static std::string cle(std::string_view nom) {
 
 // A path's components applied to a folder: "" (a leading or doubled "/")
 // and ".." climb, "." stays. False when it would climb above the top.
-static bool applique(std::vector<std::string> dossier, const std::vector<std::string>& composants,
-                     CheminRelatif& resultat) {
+static bool applique(const std::vector<std::string>& dossier,
+                     const std::vector<std::string>& composants, CheminRelatif& resultat) {
+    // The folder's components that stay, then those of the path that stay.
+    std::size_t gardes = dossier.size();
+    std::vector<const std::string*> ajoutes;
+    ajoutes.reserve(composants.size());
     for (std::size_t i = 0; i < composants.size(); ++i) {
         const std::string& c = composants[i];
         if (c == "." || (c.empty() && i + 1 == composants.size())) {
             continue;
         }
         if (c.empty() || c == "..") {
-            if (dossier.empty()) {
+            if (!ajoutes.empty()) {
+                ajoutes.pop_back();
+            } else if (gardes > 0) {
+                --gardes;
+            } else {
                 return false;
             }
-            dossier.pop_back();
             continue;
         }
-        dossier.push_back(c);
+        ajoutes.push_back(&c);
     }
     resultat.clear();
-    for (const std::string& c : dossier) {
-        resultat += resultat.empty() ? c : "/" + c;
+    const auto ajoute = [&](const std::string& c) {
+        if (!resultat.empty()) {
+            resultat += '/';
+        }
+        resultat += c;
+    };
+    for (std::size_t i = 0; i < gardes; ++i) {
+        ajoute(dossier[i]);
+    }
+    for (const std::string* c : ajoutes) {
+        ajoute(*c);
     }
     return !resultat.empty();
 }
@@ -117,6 +133,23 @@ static std::string cleDeFin(const std::vector<std::string>& composants, std::siz
     return texte;
 }
 
+// A file name's letters and digits as a number: its ASCII bytes, in lower
+// case, and nothing of the others, which the ISO-8859-1 reading and the
+// lower case of cle() change; so that two names that cle() or that reading
+// makes one have the same number.
+static std::uint64_t empreinteDuNom(std::string_view nom) {
+    std::uint64_t empreinte = 14695981039346656037u;
+    for (const char c : nom) {
+        const auto octet = static_cast<unsigned char>(c);
+        if (octet >= 0x80) {
+            continue;
+        }
+        empreinte ^= octet >= 'A' && octet <= 'Z' ? octet + 0x20u : octet;
+        empreinte *= 1099511628211u;
+    }
+    return empreinte;
+}
+
 IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine)
     : guides_(guides), racine_(std::move(racine)) {
     noeuds_.resize(guides.size());
@@ -130,6 +163,7 @@ IndexDesGuides::IndexDesGuides(const std::vector<Guide>& guides, fs::path racine
         parSourceEnMinuscules_.emplace(cle(guide.source), g);
         // Every tail of its path, from its file name to the whole.
         const std::vector<std::string> composants = decoupe(guide.source);
+        nomsDesGuides_.insert(empreinteDuNom(composants.back()));
         for (std::size_t debut = composants.size(); debut-- > 0;) {
             Fin& fin = parFin_[cleDeFin(composants, debut)];
             fin.guide = fin.nombre == 0 ? g : fin.guide;
@@ -162,16 +196,23 @@ void IndexDesGuides::noteLesDossiersDesGuides() {
     }
 }
 
+bool IndexDesGuides::peutEtreUnGuide(const std::vector<std::string>& composants) const {
+    const std::string& dernier = composants.back();
+    // A path that ends in a climb ends in a name that is not its last one.
+    return dernier.empty() || dernier == "." || dernier == ".." ||
+           nomsDesGuides_.count(empreinteDuNom(dernier)) != 0;
+}
+
 bool IndexDesGuides::trouveGuide(const CheminRelatif& chemin, std::uint32_t& guide) const {
     // The guide's bytes as they stand, and as the ISO-8859-1 characters that
     // they are, which a file name in UTF-8 holds.
-    for (const CheminRelatif& nom :
-         {chemin, estDeLUtf8(chemin) ? CheminRelatif() : depuisLatin1(chemin)}) {
-        auto exact = parSource_.find(nom);
-        if (exact != parSource_.end()) {
-            guide = exact->second;
-            return true;
-        }
+    auto exact = parSource_.find(chemin);
+    if (exact == parSource_.end() && !estDeLUtf8(chemin)) {
+        exact = parSource_.find(depuisLatin1(chemin));
+    }
+    if (exact != parSource_.end()) {
+        guide = exact->second;
+        return true;
     }
     auto minuscules = parSourceEnMinuscules_.find(cle(chemin));
     if (minuscules != parSourceEnMinuscules_.end()) {
@@ -418,12 +459,16 @@ Destination IndexDesGuides::resous(std::uint32_t guide, const Lien& lien) const 
         }
         return vivant;
     };
+    // A reading whose guide's file name no guide of the collection has is
+    // tried from no folder.
+    const bool guideDuNoeud = versUnNoeud && peutEtreUnGuide(sansLeDernier);
+    const bool guideEntier = toutUnGuide && peutEtreUnGuide(composants);
     for (const std::vector<std::string>& base : bases) {
         CheminRelatif chemin;
         std::uint32_t g = 0;
-        if ((versUnNoeud && applique(base, sansLeDernier, chemin) && trouveGuide(chemin, g) &&
+        if ((guideDuNoeud && applique(base, sansLeDernier, chemin) && trouveGuide(chemin, g) &&
              essaie(g, true)) ||
-            (toutUnGuide && applique(base, composants, chemin) && trouveGuide(chemin, g) &&
+            (guideEntier && applique(base, composants, chemin) && trouveGuide(chemin, g) &&
              essaie(g, false))) {
             return retenue;
         }

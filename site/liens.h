@@ -36,8 +36,8 @@ class IndexDesGuides {
   private:
     const std::vector<Guide>& guides_;
     fs::path racine_;
-    std::map<std::string, std::uint32_t> parSource_;
-    std::map<std::string, std::uint32_t> parSourceEnMinuscules_;
+    std::unordered_map<std::string, std::uint32_t> parSource_;
+    std::unordered_map<std::string, std::uint32_t> parSourceEnMinuscules_;
     // The guides by each tail of their path (its last component, its last
     // two ... the whole), in lower case: how many have it, and the first.
     struct Fin {
@@ -45,6 +45,11 @@ class IndexDesGuides {
         std::uint32_t guide = 0;
     };
     std::unordered_map<std::string, Fin> parFin_;
+    // The guides' file names, as empreinteDuNom counts them.
+    std::unordered_set<std::uint64_t> nomsDesGuides_;
+    // False when no guide of the collection can be the one that the path
+    // names (by its last component): the path is then not looked up.
+    bool peutEtreUnGuide(const std::vector<std::string>& composants) const;
     // For each guide, its nodes by name, exact and in lower case.
     std::vector<std::map<std::string, std::uint32_t>> noeuds_;
     std::vector<std::map<std::string, std::uint32_t>> noeudsEnMinuscules_;

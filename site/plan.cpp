@@ -4,9 +4,11 @@
 #include "adresses.h"
 #include "processus.h"
 #include "rapport.h"
+#include "travaux.h"
 
 #include <algorithm>
 #include <map>
+#include <unordered_map>
 
 // Removes what the program wrote of a guide that the previous run left: its
 // pages (those its records name, and those its conversion was about to
@@ -65,20 +67,31 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
 // The folders missing on the way to the guide's folder, noted as the
 // program's own: they are made once the state names them.
 static void noteDossiers(const fs::path& sortie, const CheminRelatif& relatif,
-                         std::set<CheminRelatif>& dossiers, std::vector<CheminRelatif>& aFaire) {
+                         std::set<CheminRelatif>& dossiers, std::vector<CheminRelatif>& aFaire,
+                         std::unordered_map<CheminRelatif, bool>& vus) {
     std::size_t debut = 0;
+    bool auDessusAbsent = false; // the folder above is not there: nor is this one
     while (debut <= relatif.size()) {
         std::size_t barre = relatif.find('/', debut);
         if (barre == std::string::npos) {
             barre = relatif.size();
         }
-        const CheminRelatif chemin = relatif.substr(0, barre);
+        CheminRelatif chemin = relatif.substr(0, barre);
+        debut = barre + 1;
+        // A folder above several guides is asked of the disk once.
+        const auto vu = vus.find(chemin);
+        if (vu != vus.end()) {
+            auDessusAbsent = !vu->second;
+            continue;
+        }
         std::error_code erreur;
-        if (!fs::is_directory(sous(sortie, chemin), erreur)) {
+        const bool present = !auDessusAbsent && fs::is_directory(sous(sortie, chemin), erreur);
+        if (!present) {
             dossiers.insert(chemin);
             aFaire.push_back(chemin);
         }
-        debut = barre + 1;
+        auDessusAbsent = !present;
+        vus.emplace(std::move(chemin), present);
     }
 }
 
@@ -182,6 +195,7 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
     Plan plan;
     std::vector<std::uint32_t>& aConvertir = plan.aConvertir;
     std::vector<CheminRelatif>& dossiersAFaire = plan.dossiersAFaire;
+    std::unordered_map<CheminRelatif, bool> dossiersVus; // by noteDossiers: whether each is there
     for (std::uint32_t i = 0; i < guides.size(); ++i) {
         Guide& g = guides[i];
         if (g.etat == EtatDuGuide::refuse || sousUnIllisible(g.source)) {
@@ -235,7 +249,7 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
         g.etat = EtatDuGuide::aConvertir;
         g.pageIndex =
             restants.count(g.sortie.empty() ? "index.html" : g.sortie + "/index.html") != 0;
-        noteDossiers(sortie, g.sortie, dossiers, dossiersAFaire);
+        noteDossiers(sortie, g.sortie, dossiers, dossiersAFaire, dossiersVus);
         aConvertir.push_back(i);
     }
     // The largest first, so that the last to end is a short one.
@@ -245,24 +259,40 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
     return plan;
 }
 
-void creeLesDossiers(const fs::path& sortie, Plan& plan, std::vector<Guide>& guides) {
-    std::error_code erreur;
-    std::vector<std::uint32_t>& aConvertir = plan.aConvertir;
+void creeLesDossiers(const fs::path& sortie, Plan& plan, std::vector<Guide>& guides,
+                     unsigned travaux) {
+    // Each depth's folders at once, over the threads, once those above them
+    // are made.
+    std::vector<std::vector<const CheminRelatif*>> parProfondeur;
     for (const CheminRelatif& d : plan.dossiersAFaire) {
-        fs::create_directory(sous(sortie, d), erreur);
-    }
-    {
-        std::vector<std::uint32_t> prets;
-        for (const std::uint32_t i : aConvertir) {
-            Guide& g = guides[i];
-            if (!fs::is_directory(sous(sortie, g.sortie), erreur)) {
-                g.raison = "cannot create the folder " + depuisChemin(sous(sortie, g.sortie));
-                g.aEteConverti = true;
-                signale("pagesmith-site: failed: " + g.source + ": " + g.raison);
-                continue;
-            }
-            prets.push_back(i);
+        const auto profondeur = static_cast<std::size_t>(std::count(d.begin(), d.end(), '/'));
+        if (parProfondeur.size() <= profondeur) {
+            parProfondeur.resize(profondeur + 1);
         }
-        aConvertir = std::move(prets);
+        parProfondeur[profondeur].push_back(&d);
     }
+    for (const std::vector<const CheminRelatif*>& niveau : parProfondeur) {
+        repartis(travaux, niveau.size(), [&](std::size_t k) {
+            std::error_code erreur;
+            fs::create_directory(sous(sortie, *niveau[k]), erreur);
+        });
+    }
+    std::vector<std::uint32_t>& aConvertir = plan.aConvertir;
+    std::vector<char> prets(aConvertir.size(), 0);
+    repartis(travaux, aConvertir.size(), [&](std::size_t k) {
+        std::error_code erreur;
+        prets[k] = fs::is_directory(sous(sortie, guides[aConvertir[k]].sortie), erreur) ? 1 : 0;
+    });
+    std::vector<std::uint32_t> restent;
+    for (std::size_t k = 0; k < aConvertir.size(); ++k) {
+        Guide& g = guides[aConvertir[k]];
+        if (prets[k] == 0) {
+            g.raison = "cannot create the folder " + depuisChemin(sous(sortie, g.sortie));
+            g.aEteConverti = true;
+            signale("pagesmith-site: failed: " + g.source + ": " + g.raison);
+            continue;
+        }
+        restent.push_back(aConvertir[k]);
+    }
+    aConvertir = std::move(restent);
 }

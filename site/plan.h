@@ -19,6 +19,7 @@ Plan planifie(const fs::path& sortie, bool force, const Parcours& parcours,
               const EtatPrecedent& precedent, std::vector<Guide>& guides,
               std::set<CheminRelatif>& dossiers);
 
-// The folders of the plan made, once the state names them; a guide whose
-// folder cannot be made fails, and leaves the plan.
-void creeLesDossiers(const fs::path& sortie, Plan& plan, std::vector<Guide>& guides);
+// The folders of the plan made, once the state names them, over travaux
+// threads; a guide whose folder cannot be made fails, and leaves the plan.
+void creeLesDossiers(const fs::path& sortie, Plan& plan, std::vector<Guide>& guides,
+                     unsigned travaux);

@@ -243,7 +243,7 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    creeLesDossiers(r.sortie, plan, guides);
+    creeLesDossiers(r.sortie, plan, guides, r.travaux);
 
     const std::size_t interrompus = convertitLesGuides(r.sortie, r.sortieTelleQuelle, r.travaux,
                                                        plan.aConvertir, guides, journal, debut);
@@ -282,13 +282,14 @@ int main(int argc, char** argv) {
     std::set<std::string> ecrits;
     // The report written as it is composed: its links may be millions.
     const ParcoursDesMorts morts = [&](const VisiteDUnMort& v) { bilan.parcoursLesMorts(v); };
+    const std::size_t textesLies = textes.pages().size();
     const auto rapport = [&](bool html) {
         return [&, html](const fs::path& chemin, std::string& raison) {
             return ecritFichierEnFlux(
                 chemin,
                 [&](std::ostream& flux) {
-                    ecritRapport(guides, morts, bilan.morts, textes.pages().size(),
-                                 html ? &flux : nullptr, html ? nullptr : &flux);
+                    ecritRapport(guides, morts, bilan.morts, textesLies, html ? &flux : nullptr,
+                                 html ? nullptr : &flux);
                 },
                 raison);
         };
@@ -329,18 +330,29 @@ int main(int argc, char** argv) {
             arrete(raison);
         }
     }
+    // The report, written as it is composed, on threads of their own beside
+    // the guides' entries, the text pages and the search, which need nothing
+    // of it; the index, made whole in memory, once those are done; what came
+    // of each said in order.
+    const bool entreesAEcrire = !estArrete();
+    const auto ecritLEntree = [&](std::size_t k) {
+        if (!etrangere[k]) {
+            ecrite[k] = entrees[k].second(r.sortie / entrees[k].first, raisons[k]);
+        }
+    };
+    TacheAPart ecritureDuRapport(r.travaux, [&] {
+        if (entreesAEcrire) {
+            repartis(r.travaux, nombreDEntrees - 1, [&](std::size_t k) { ecritLEntree(k + 1); });
+        }
+    });
     ecritLesEntreesDesGuides(r.sortie, guides, r.travaux);
     if (!estArrete()) {
         textes.ecris(fichiers, fichiersPrecedents, r.travaux);
         ecritLaRecherche(r.sortie, guides, textes.pages(), fichiers, rechercheAvant, r.travaux);
     }
-    // Written at once, on the threads; what came of each said in order.
+    ecritureDuRapport.attends();
     if (!estArrete()) {
-        repartis(r.travaux, nombreDEntrees, [&](std::size_t k) {
-            if (!etrangere[k]) {
-                ecrite[k] = entrees[k].second(r.sortie / entrees[k].first, raisons[k]);
-            }
-        });
+        ecritLEntree(0);
     }
     for (std::size_t k = 0; k < nombreDEntrees && !estArrete(); ++k) {
         const char* nom = entrees[k].first;

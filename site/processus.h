@@ -32,6 +32,11 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
 // Waits for one of the conversions started to end: which, and how (status,
 // or the signal that ended it as a text in raison). False when none runs.
 bool attendsUneConversion(Processus& fini, int& statut, std::string& raison);
+// Waits for that conversion to end, and tells how, as attendsUneConversion
+// does; for the systems whose conversions may be started and waited for
+// by several threads at once, each thread its own (lancementsSimultanes).
+bool attendsLaConversion(const Processus& processus, int& statut, std::string& raison);
+bool lancementsSimultanes();
 
 // One run at a time in OUTPUT: a lock on a file of its state's folder,
 // which the system frees when the run ends, however it ends. False when

@@ -82,6 +82,19 @@ bool lanceConversion(const std::filesystem::path& guide, const std::string& pref
     return true;
 }
 
+// How a conversion's process ended, from what waitpid told of it.
+static void litLaFin(int etat, int& statut, std::string& raison) {
+    raison.clear();
+    if (WIFEXITED(etat)) {
+        statut = WEXITSTATUS(etat);
+    } else {
+        statut = -1;
+        const int signal = WIFSIGNALED(etat) ? WTERMSIG(etat) : 0;
+        raison = std::string("killed by signal ") + std::to_string(signal) + " (" +
+                 strsignal(signal) + ")";
+    }
+}
+
 bool attendsUneConversion(Processus& fini, int& statut, std::string& raison) {
     int etat = 0;
     pid_t pid;
@@ -92,15 +105,27 @@ bool attendsUneConversion(Processus& fini, int& statut, std::string& raison) {
         return false;
     }
     fini.identifiant = pid;
-    raison.clear();
-    if (WIFEXITED(etat)) {
-        statut = WEXITSTATUS(etat);
-    } else {
-        statut = -1;
-        const int signal = WIFSIGNALED(etat) ? WTERMSIG(etat) : 0;
-        raison = std::string("killed by signal ") + std::to_string(signal) + " (" +
-                 strsignal(signal) + ")";
+    litLaFin(etat, statut, raison);
+    return true;
+}
+
+bool attendsLaConversion(const Processus& processus, int& statut, std::string& raison) {
+    int etat = 0;
+    pid_t pid;
+    do {
+        pid = waitpid(static_cast<pid_t>(processus.identifiant), &etat, 0);
+    } while (pid < 0 && errno == EINTR);
+    if (pid < 0) {
+        return false;
     }
+    litLaFin(etat, statut, raison);
+    return true;
+}
+
+// posix_spawn and waitpid on a given process may be called by many threads
+// at once (each conversion ending with the thread that started it, which
+// Linux's parent-death signal asks).
+bool lancementsSimultanes() {
     return true;
 }
 

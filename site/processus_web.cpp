@@ -48,6 +48,15 @@ bool attendsUneConversion(Processus& fini, int& statut, std::string& raison) {
     return true;
 }
 
+bool attendsLaConversion(const Processus& /*processus*/, int& /*statut*/, std::string& raison) {
+    raison = "the page runs one conversion at a time";
+    return false;
+}
+
+bool lancementsSimultanes() {
+    return false;
+}
+
 void prepareInterruption() {}
 
 // The page runs one conversion of a set at a time, in a file system of its

@@ -150,6 +150,17 @@ bool attendsUneConversion(Processus& fini, int& statut, std::string& raison) {
     return true;
 }
 
+// The conversions are started and waited for by the one thread: the
+// environment variable that names the records is the process's own.
+bool attendsLaConversion(const Processus& /*processus*/, int& /*statut*/, std::string& raison) {
+    raison = "conversions are waited for by one thread";
+    return false;
+}
+
+bool lancementsSimultanes() {
+    return false;
+}
+
 static volatile std::sig_atomic_t interruption = 0;
 
 static void noteInterruption(int /*signal*/) {

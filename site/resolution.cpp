@@ -57,6 +57,9 @@ void MortsDUnGuide::ajoute(LienMort mort) {
 }
 
 bool MortsDUnGuide::termine(std::string& raison) {
+    // Held until the report is written, beside every other guide's: none
+    // of the room that the vector grew into is kept.
+    tenus_.shrink_to_fit();
     if (ecrivain_ == nullptr) {
         return true;
     }

@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <thread>
+#include <utility>
 #include <vector>
 
 void repartis(unsigned travaux, std::size_t nombre, const std::function<void(std::size_t)>& tache) {
@@ -31,5 +32,24 @@ void repartis(unsigned travaux, std::size_t nombre, const std::function<void(std
     travaille();
     for (std::thread& t : autres) {
         t.join();
+    }
+}
+
+TacheAPart::TacheAPart(unsigned travaux, std::function<void()> tache) : tache_(std::move(tache)) {
+    if (filsPossibles(travaux) > 1) {
+        fil_ = std::thread(std::exchange(tache_, nullptr));
+    }
+}
+
+TacheAPart::~TacheAPart() {
+    attends();
+}
+
+void TacheAPart::attends() {
+    if (fil_.joinable()) {
+        fil_.join();
+    }
+    if (tache_) {
+        std::exchange(tache_, nullptr)();
     }
 }

@@ -100,8 +100,8 @@ TEST_F(SiteLinks, NoLinkOpensTheWrongPage) {
 
 // What the links read as before: a volume's guide found by its path's tail
 // alone, the whole target naming a guide, a path from the guide's folder,
-// a bare name of its folder, letter case and ISO-8859-1 names; a tail that
-// two guides have finds nothing.
+// a bare name of its folder, letter case and ISO-8859-1 names (in a path
+// too); a tail that two guides have finds nothing.
 TEST_F(SiteLinks, KeepsWhatLinksMeant) {
     const LinkCase cases[] = {
         {"a volume's guide that one guide of the collection is",
@@ -129,6 +129,20 @@ TEST_F(SiteLinks, KeepsWhatLinksMeant) {
          "m/n/Here.guide/Main.html",
          {"../../Up.guide/Two.html", "../../Up.guide/Main.html", "../sub/Down.guide/Main.html",
           "../Side/Main.html", "../%C3%9Cber/Main.html"}},
+        {"a path in ISO-8859-1 and in other letters' case, to a guide named in UTF-8 (whose "
+         "tail another guide has too)",
+         {{"src/m/Here.guide", linking({"sub/\xdc"
+                                        "BER.GUIDE/Two",
+                                        "V:m/SUB/\xdc"
+                                        "ber.guide"})},
+          {"src/m/sub/\xc3\x9c"
+           "ber.guide",
+           guideOf("@node Main\nU\n@endnode\n@node Two\nT\n@endnode\n")},
+          {"src/z/sub/\xc3\x9c"
+           "ber.guide",
+           guideOf("@node Main\nZ\n@endnode\n@node Two\nT\n@endnode\n")}},
+         "m/Here.guide/Main.html",
+         {"../sub/%C3%9Cber.guide/Two.html", "../sub/%C3%9Cber.guide/Main.html"}},
         {"a tail that two guides have",
          {{"src/a/Start.guide", linking({"V:docs/Help.guide/Main"})},
           {"src/b/docs/Help.guide", guideOf("@node Main\nB\n@endnode\n")},
