@@ -234,7 +234,7 @@ std::string raisonDEcriture(const fs::path& chemin) {
 }
 
 // Whether two files hold the same bytes, read a block at a time.
-static bool memesOctets(const fs::path& a, const fs::path& b) {
+bool memesOctets(const fs::path& a, const fs::path& b) {
     std::error_code erreur;
     const std::uintmax_t taille = fs::file_size(a, erreur);
     if (erreur || fs::file_size(b, erreur) != taille || erreur) {

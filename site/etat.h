@@ -144,3 +144,5 @@ bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::s
 bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,
                         std::string& raison);
 bool litFichierEntier(const fs::path& chemin, std::string& contenu);
+// Whether two files hold the same bytes.
+bool memesOctets(const fs::path& a, const fs::path& b);

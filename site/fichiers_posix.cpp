@@ -57,7 +57,15 @@ std::FILE* ouvreLeReleve() {
 }
 
 std::FILE* ouvreLeTexteDuReleve() {
+    return ouvreAPresDuReleve(suffixeDuTexte);
+}
+
+std::string nomDuReleve() {
     const char* chemin = std::getenv(variableDuReleve);
-    return chemin == nullptr ? nullptr
-                             : std::fopen((std::string(chemin) + suffixeDuTexte).c_str(), "wb");
+    return chemin == nullptr ? std::string() : std::filesystem::path(chemin).filename().string();
+}
+
+std::FILE* ouvreAPresDuReleve(const char* suffixe) {
+    const char* chemin = std::getenv(variableDuReleve);
+    return chemin == nullptr ? nullptr : std::fopen((std::string(chemin) + suffixe).c_str(), "wb");
 }

@@ -1,6 +1,8 @@
 // What a run converts, from the walk and the last run's state.
 #include "plan.h"
 
+#include "recherche.h"
+
 #include "adresses.h"
 #include "processus.h"
 #include "rapport.h"
@@ -52,6 +54,9 @@ static void retireLeGuide(const fs::path& sortie, const GuidePrecedent& preceden
     if (toutRetire) {
         fs::remove(cheminDuReleve(sortie, ancien.sortie), erreur);
         fs::remove(cheminDuTexte(sortie, ancien.sortie), erreur);
+        for (const char* suffixe : {suffixeDesMots, suffixeDesTextes}) {
+            fs::remove(fs::path(cheminDuReleve(sortie, ancien.sortie)) += suffixe, erreur);
+        }
     }
     // Its folder, and those above it that the program made, where they are
     // left empty.

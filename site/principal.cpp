@@ -174,6 +174,9 @@ static bool veutUneEntree(const fs::path& sortie, const Guide& g) {
 int main(int argc, char** argv) {
     if (std::getenv(variableDuReleve) != nullptr) {
         lieALaVieDuParent();
+        if (argc > 2) {
+            prepareLesTextesCherches(argv[2]);
+        }
         commenceLeReleve();
         return lancePagesmith(argc, argv);
     }

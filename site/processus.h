@@ -83,6 +83,12 @@ std::FILE* commenceLeReleve();
 // name with suffixeDuTexte.
 std::FILE* ouvreLeTexteDuReleve();
 constexpr const char* suffixeDuTexte = ".text";
+// Where the words of this conversion's pages go, folded: beside the
+// records, their name with the suffix given.
+std::FILE* ouvreAPresDuReleve(const char* suffixe);
+// The name of this conversion's records file, without its folder; empty
+// when the process is none of the program's conversions.
+std::string nomDuReleve();
 
 // The number of conversions that may run at once by default: the cores.
 unsigned nombreDeCoeurs();

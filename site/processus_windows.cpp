@@ -271,10 +271,18 @@ std::FILE* ouvreLeReleve() {
 }
 
 std::FILE* ouvreLeTexteDuReleve() {
+    return ouvreAPresDuReleve(suffixeDuTexte);
+}
+
+std::string nomDuReleve() {
     const wchar_t* chemin = _wgetenv(enLarge(variableDuReleve).c_str());
-    return chemin == nullptr
-               ? nullptr
-               : _wfopen((std::wstring(chemin) + enLarge(suffixeDuTexte)).c_str(), L"wb");
+    return chemin == nullptr ? std::string() : std::filesystem::path(chemin).filename().string();
+}
+
+std::FILE* ouvreAPresDuReleve(const char* suffixe) {
+    const wchar_t* chemin = _wgetenv(enLarge(variableDuReleve).c_str());
+    return chemin == nullptr ? nullptr
+                             : _wfopen((std::wstring(chemin) + enLarge(suffixe)).c_str(), L"wb");
 }
 
 void montreLeRefusDUnGuide(const std::string& /*guide*/, const std::string& /*raison*/) {}

@@ -23,6 +23,7 @@
 #include "adresses.h"
 #include "entrees.h"
 #include "etat.h"
+#include "execution.h"
 #include "processus.h"
 #include "travaux.h"
 
@@ -191,17 +192,6 @@ struct PageCherchee {
     std::string_view texte;
 };
 
-// What a guide's pages bring to one word: the first page that holds it and
-// its value there (see ajouteNombre's use below), then the rest of the
-// word's pages in the guide, already written, for they depend on the guide
-// alone.
-struct MotDUnEnsemble {
-    std::string mot;
-    std::uint32_t page = 0;
-    std::uint32_t valeur = 0;
-    std::string suite;
-};
-
 // A guide (or a text page) as the threads read it: its name, its texts'
 // file, its number of pages, its words, and what came of writing its texts'
 // file.
@@ -209,7 +199,7 @@ struct EnsembleLu {
     std::string nom;
     std::string id;
     std::size_t nombreDePages = 0;
-    std::vector<MotDUnEnsemble> mots;
+    std::vector<MotPlie> mots;
     bool tente = false;
     bool ecrit = false;
     std::string raison;
@@ -221,7 +211,7 @@ struct PagesDUnMot {
     std::string code;
     std::int64_t ensemblePrecedent = -1;
 
-    void ajoute(std::uint32_t ensemble, const MotDUnEnsemble& m) {
+    void ajoute(std::uint32_t ensemble, const MotPlie& m) {
         const std::uint64_t avecLaValeur = m.valeur != 2 ? 1 : 0;
         const auto distance = static_cast<std::uint64_t>(ensemble - ensemblePrecedent);
         ajouteNombre(code, ((distance * 2 - 1) << 1) | avecLaValeur);
@@ -310,12 +300,11 @@ static void ajouteChaineLatin1(std::string& vers, std::string_view texte) {
 
 // The texts' file of a guide, written a page at a time: its pages' titles,
 // addresses and texts.
-static void commenceLesTextes(std::ostream& flux, const std::string& id) {
-    const std::string js = "pagesmithRecherche.textes(\"" + id + "\",[\n";
-    flux.write(js.data(), static_cast<std::streamsize>(js.size()));
+std::string debutDesTextes(const std::string& id) {
+    return "pagesmithRecherche.textes(\"" + id + "\",[\n";
 }
 
-static void ecritUnTexte(std::ostream& flux, const PageCherchee& p) {
+static std::string texteDeLaPage(const PageCherchee& p) {
     std::string js = "[";
     ajouteChaineLatin1(js, p.titre);
     js += ',';
@@ -323,11 +312,40 @@ static void ecritUnTexte(std::ostream& flux, const PageCherchee& p) {
     js += ',';
     ajouteChaineLatin1(js, p.texte);
     js += "],\n";
+    return js;
+}
+
+std::string texteDeLaPage(std::string_view titre, const CheminRelatif& page,
+                          std::string_view texte) {
+    return texteDeLaPage(PageCherchee{std::string(titre), enUrl(page), texte});
+}
+
+static void commenceLesTextes(std::ostream& flux, const std::string& id) {
+    const std::string js = debutDesTextes(id);
+    flux.write(js.data(), static_cast<std::streamsize>(js.size()));
+}
+
+static void ecritUnTexte(std::ostream& flux, const PageCherchee& p) {
+    const std::string js = texteDeLaPage(p);
     flux.write(js.data(), static_cast<std::streamsize>(js.size()));
 }
 
 static void termineLesTextes(std::ostream& flux) {
-    flux.write("]);\n", 4);
+    flux.write(finDesTextes.data(), static_cast<std::streamsize>(finDesTextes.size()));
+}
+
+// Whether a guide's texts' file, as its conversion wrote it, is whole.
+static bool textesEntiers(const fs::path& chemin) {
+    std::ifstream flux(chemin, std::ios::binary | std::ios::ate);
+    const auto taille = static_cast<std::streamoff>(flux.tellg());
+    const auto fin = static_cast<std::streamoff>(finDesTextes.size());
+    if (!flux || taille < fin) {
+        return false;
+    }
+    std::string dernier(finDesTextes.size(), '\0');
+    flux.seekg(taille - fin);
+    flux.read(dernier.data(), fin);
+    return flux && dernier == finDesTextes;
 }
 
 using Partie = std::pair<std::string, std::pair<std::size_t, std::size_t>>;
@@ -411,6 +429,9 @@ static std::string empreinteDesSources(const std::vector<Guide>& guides,
 constexpr std::uintmax_t octetsDUnLot = std::uintmax_t{8} * 1024 * 1024;
 constexpr std::size_t guidesDUnLot = 2048;
 
+// The largest text page whose texts' file is made in memory.
+constexpr std::size_t tailleDUnTexteEnMemoire = std::size_t{64} * 1024;
+
 namespace {
 
 // What one of the search's guides is made from: a guide, or a text page.
@@ -421,70 +442,121 @@ struct Source {
 
 } // namespace
 
-namespace {
-
-// A guide's words, each with its pages, into an ensemble, a page at a time.
-class PlieurDeMots {
-  public:
-    explicit PlieurDeMots(EnsembleLu& e) : mots_(e.mots) {}
-
-    void ajoute(const PageCherchee& p) {
-        const std::uint32_t page = pages_++;
-        dansLaPage_.clear();
-        pourChaqueMot(p.texte,
-                      [&](const std::string& mot) { dansLaPage_.push_back(numero(mot) << 1); });
-        pourChaqueMot(p.titre, [&](const std::string& mot) {
-            dansLaPage_.push_back((numero(mot) << 1) | 1);
-        });
-        std::sort(dansLaPage_.begin(), dansLaPage_.end());
-        for (std::size_t i = 0; i < dansLaPage_.size();) {
-            const std::uint64_t n = dansLaPage_[i] >> 1;
-            std::uint32_t compte = 0;
-            std::uint32_t titre = 0;
-            for (; i < dansLaPage_.size() && dansLaPage_[i] >> 1 == n; ++i) {
-                if ((dansLaPage_[i] & 1) != 0) {
-                    titre = 1;
-                } else {
-                    ++compte;
-                }
-            }
-            const std::uint32_t valeur = std::min<std::uint32_t>(compte, 1U << 20) * 2 + titre;
-            MotDUnEnsemble& m = mots_[n];
-            if (pagesPrecedentes_[n] < 0) {
-                m.page = page;
-                m.valeur = valeur;
+void PlieurDeMots::ajoute(std::string_view texte, std::string_view titre) {
+    const std::uint32_t page = pages_++;
+    dansLaPage_.clear();
+    pourChaqueMot(texte, [&](const std::string& mot) { dansLaPage_.push_back(numero(mot) << 1); });
+    pourChaqueMot(titre,
+                  [&](const std::string& mot) { dansLaPage_.push_back((numero(mot) << 1) | 1); });
+    std::sort(dansLaPage_.begin(), dansLaPage_.end());
+    for (std::size_t i = 0; i < dansLaPage_.size();) {
+        const std::uint64_t n = dansLaPage_[i] >> 1;
+        std::uint32_t compte = 0;
+        std::uint32_t dansLeTitre = 0;
+        for (; i < dansLaPage_.size() && dansLaPage_[i] >> 1 == n; ++i) {
+            if ((dansLaPage_[i] & 1) != 0) {
+                dansLeTitre = 1;
             } else {
-                const std::uint64_t avecLaValeur = valeur != 2 ? 1 : 0;
-                const auto ecart = static_cast<std::uint64_t>(page - pagesPrecedentes_[n]);
-                ajouteNombre(m.suite, ((ecart * 2) << 1) | avecLaValeur);
-                if (avecLaValeur != 0) {
-                    ajouteNombre(m.suite, valeur);
-                }
+                ++compte;
             }
-            pagesPrecedentes_[n] = page;
         }
-    }
-    std::uint32_t pages() const { return pages_; }
-
-  private:
-    std::vector<MotDUnEnsemble>& mots_;
-    std::unordered_map<std::string, std::uint32_t> numeros_;
-    std::vector<std::int64_t> pagesPrecedentes_;
-    std::vector<std::uint64_t> dansLaPage_; // each word's number * 2 + in the title
-    std::uint32_t pages_ = 0;
-
-    std::uint64_t numero(const std::string& mot) {
-        auto connu = numeros_.find(mot);
-        if (connu == numeros_.end()) {
-            connu = numeros_.emplace(mot, static_cast<std::uint32_t>(mots_.size())).first;
-            mots_.push_back({mot, 0, 0, {}});
-            pagesPrecedentes_.push_back(-1);
+        const std::uint32_t valeur = std::min<std::uint32_t>(compte, 1U << 20) * 2 + dansLeTitre;
+        MotPlie& m = mots_[n];
+        if (pagesPrecedentes_[n] < 0) {
+            m.page = page;
+            m.valeur = valeur;
+        } else {
+            const std::uint64_t avecLaValeur = valeur != 2 ? 1 : 0;
+            const auto ecart = static_cast<std::uint64_t>(page - pagesPrecedentes_[n]);
+            ajouteNombre(m.suite, ((ecart * 2) << 1) | avecLaValeur);
+            if (avecLaValeur != 0) {
+                ajouteNombre(m.suite, valeur);
+            }
         }
-        return connu->second;
+        pagesPrecedentes_[n] = page;
     }
-};
+}
 
-} // namespace
+std::uint64_t PlieurDeMots::numero(const std::string& mot) {
+    auto connu = numeros_.find(mot);
+    if (connu == numeros_.end()) {
+        connu = numeros_.emplace(mot, static_cast<std::uint32_t>(mots_.size())).first;
+        mots_.push_back({mot, 0, 0, {}});
+        pagesPrecedentes_.push_back(-1);
+    }
+    return connu->second;
+}
+
+// A guide's words file: a line a word (the word, its first page, its value
+// there and the rest of its pages, between spaces: none of them holds one),
+// then the number of pages after an equals sign, which says the file is
+// whole.
+bool ecritLesMots(std::FILE* fichier, const PlieurDeMots& plieur) {
+    std::string ligne;
+    for (const MotPlie& m : plieur.mots()) {
+        ligne = m.mot;
+        ligne += ' ';
+        ligne += std::to_string(m.page);
+        ligne += ' ';
+        ligne += std::to_string(m.valeur);
+        ligne += ' ';
+        ligne += m.suite;
+        ligne += '\n';
+        std::fwrite(ligne.data(), 1, ligne.size(), fichier);
+    }
+    std::fprintf(fichier, "=%u\n", static_cast<unsigned>(plieur.pages()));
+    return std::fflush(fichier) == 0 && std::ferror(fichier) == 0;
+}
+
+// A number of a words file's line, up to the space or line feed after it.
+static bool litNombre(std::string_view& reste, std::uint32_t& n, char apres) {
+    const std::size_t fin = reste.find(apres);
+    if (fin == 0 || fin == std::string_view::npos || fin > 9) {
+        return false;
+    }
+    n = 0;
+    for (std::size_t i = 0; i < fin; ++i) {
+        if (reste[i] < '0' || reste[i] > '9') {
+            return false;
+        }
+        n = n * 10 + static_cast<std::uint32_t>(reste[i] - '0');
+    }
+    reste.remove_prefix(fin + 1);
+    return true;
+}
+
+bool litLesMots(const fs::path& chemin, std::vector<MotPlie>& mots, std::uint32_t& pages) {
+    mots.clear();
+    std::string octets;
+    if (!litFichierEntier(chemin, octets)) {
+        return false;
+    }
+    std::string_view reste = octets;
+    while (!reste.empty() && reste.front() != '=') {
+        const std::size_t espace = reste.find(' ');
+        if (espace == 0 || espace == std::string_view::npos || espace > longueurMaximaleDUnMot) {
+            return false;
+        }
+        MotPlie m;
+        m.mot.assign(reste.data(), espace);
+        reste.remove_prefix(espace + 1);
+        if (!litNombre(reste, m.page, ' ') || !litNombre(reste, m.valeur, ' ')) {
+            return false;
+        }
+        const std::size_t fin = reste.find('\n');
+        if (fin == std::string_view::npos) {
+            return false;
+        }
+        m.suite.assign(reste.data(), fin);
+        reste.remove_prefix(fin + 1);
+        mots.push_back(std::move(m));
+    }
+    if (reste.empty()) {
+        return false;
+    }
+    reste.remove_prefix(1);
+    return litNombre(reste, pages, '\n') && reste.empty();
+}
 
 // Reads a guide's texts a page at a time (or takes a text page's), folds
 // its words and writes its texts' file, unless the guide was not converted
@@ -528,7 +600,24 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
             }
         }
     };
-    PlieurDeMots plieur(e);
+    // A guide's words as its conversion folded them, where their file is
+    // whole and holds as many pages as its records; else folded here.
+    PlieurDeMots plieur;
+    std::uint32_t pagesPliees = 0;
+    bool dejaPlie = false;
+    if (source.guide != nullptr) {
+        fs::path chemin = cheminDuReleve(sortie, source.guide->sortie);
+        chemin += suffixeDesMots;
+        dejaPlie = litLesMots(chemin, e.mots, pagesPliees) && pagesPliees == pagesDe(*source.guide);
+        if (!dejaPlie) {
+            e.mots.clear();
+        }
+    }
+    const auto plie = [&](const PageCherchee& p) {
+        if (!dejaPlie) {
+            plieur.ajoute(p.texte, p.titre);
+        }
+    };
     const CheminRelatif fichier = "search/t/" + e.id + ".js";
     std::error_code erreur;
     // The file of an earlier run stands as it is, unless the guide was
@@ -540,34 +629,87 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
         const auto db = fs::last_write_time(b, e2);
         return !e1 && !e2 && da >= db;
     };
-    if (!converti && precedents.count(fichier) != 0 &&
-        fs::is_regular_file(sous(sortie, fichier), erreur) &&
-        (source.guide == nullptr ||
-         plusRecent(sous(sortie, fichier), cheminDuTexte(sortie, source.guide->sortie)))) {
-        e.ecrit = true; // it stands as it is
-        parcours([&](const PageCherchee& p) { plieur.ajoute(p); });
-    } else if (!estArrete()) {
+    const auto placeLesTextes = [&] {
+        if (!converti && precedents.count(fichier) != 0 &&
+            fs::is_regular_file(sous(sortie, fichier), erreur) &&
+            (source.guide == nullptr ||
+             plusRecent(sous(sortie, fichier), cheminDuTexte(sortie, source.guide->sortie)))) {
+            e.ecrit = true; // it stands as it is
+            if (!dejaPlie) {
+                parcours(plie);
+            }
+            return;
+        }
+        if (estArrete()) {
+            return;
+        }
         e.tente = true;
         const fs::path chemin = sous(sortie, fichier);
         fs::create_directories(chemin.parent_path(), erreur);
-        bool plie = false;
-        e.ecrit = ecritFichierEnFlux(
-            chemin,
-            [&](std::ostream& flux) {
-                commenceLesTextes(flux, e.id);
-                parcours([&](const PageCherchee& p) {
-                    ecritUnTexte(flux, p);
-                    plieur.ajoute(p);
-                });
-                termineLesTextes(flux);
-                plie = true;
-            },
-            e.raison);
-        if (!plie) {
-            parcours([&](const PageCherchee& p) { plieur.ajoute(p); });
+        // The texts' file that the guide's conversion wrote, put in its place
+        // (or dropped where the place holds its bytes already).
+        fs::path deLaConversion;
+        if (source.guide != nullptr) {
+            deLaConversion = cheminDuReleve(sortie, source.guide->sortie);
+            deLaConversion += suffixeDesTextes;
         }
+        if (dejaPlie && !deLaConversion.empty() && textesEntiers(deLaConversion)) {
+            if (memesOctets(deLaConversion, chemin)) {
+                fs::remove(deLaConversion, erreur);
+                e.ecrit = true;
+                return;
+            }
+            fs::rename(deLaConversion, chemin, erreur);
+            if (!erreur) {
+                e.ecrit = true;
+                return;
+            }
+        }
+        if (!deLaConversion.empty()) {
+            fs::remove(deLaConversion, erreur); // made here instead
+        }
+        // A small text page's file, made whole in memory, is held against
+        // the one that stands before anything is written: most stand as
+        // they are when the search is made again.
+        if (source.texte != nullptr && source.texte->texte.size() <= tailleDUnTexteEnMemoire) {
+            std::string js = debutDesTextes(e.id);
+            parcours([&](const PageCherchee& p) {
+                js += texteDeLaPage(p);
+                plie(p);
+            });
+            js += finDesTextes;
+            std::string avant;
+            e.ecrit = (fs::file_size(chemin, erreur) == js.size() && !erreur &&
+                       litFichierEntier(chemin, avant) && avant == js) ||
+                      ecritFichierEntier(chemin, js, e.raison);
+            return;
+        }
+        {
+            bool parcouru = false;
+            e.ecrit = ecritFichierEnFlux(
+                chemin,
+                [&](std::ostream& flux) {
+                    commenceLesTextes(flux, e.id);
+                    parcours([&](const PageCherchee& p) {
+                        ecritUnTexte(flux, p);
+                        plie(p);
+                    });
+                    termineLesTextes(flux);
+                    parcouru = true;
+                },
+                e.raison);
+            if (!parcouru && !dejaPlie) {
+                parcours(plie);
+            }
+        }
+    };
+    placeLesTextes();
+    if (dejaPlie) {
+        e.nombreDePages = pagesPliees;
+    } else {
+        e.nombreDePages = plieur.pages();
+        e.mots = plieur.prendsLesMots();
     }
-    e.nombreDePages = plieur.pages();
 }
 
 std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
@@ -635,10 +777,10 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
         });
         for (std::size_t k = 0; k < lus.size(); ++k) {
             const auto ensemble = static_cast<std::uint32_t>(debut + k);
-            for (MotDUnEnsemble& m : lus[k].mots) {
+            for (MotPlie& m : lus[k].mots) {
                 index[std::move(m.mot)].ajoute(ensemble, m);
             }
-            lus[k].mots = std::vector<MotDUnEnsemble>();
+            lus[k].mots = std::vector<MotPlie>();
         }
         for (const EnsembleLu& e : lus) {
             const CheminRelatif fichier = "search/t/" + e.id + ".js";
@@ -655,15 +797,54 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     }
     lus = std::vector<EnsembleLu>();
 
-    // Each word's line, in the order of the words.
+    // Each word's line, in the order of the words: sorted by their first
+    // eight letters read as one number (a word holds no zero byte, so a
+    // shorter one comes first), then by the rest where those are alike.
     std::vector<std::pair<std::string, std::string>> lignes;
     lignes.reserve(index.size());
     for (auto& [mot, pages] : index) {
         lignes.emplace_back(mot, std::move(pages.code));
     }
     index = std::unordered_map<std::string, PagesDUnMot>();
-    std::sort(lignes.begin(), lignes.end(),
-              [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<std::pair<std::uint64_t, std::uint32_t>> ordre(lignes.size());
+    for (std::size_t i = 0; i < lignes.size(); ++i) {
+        std::uint64_t debutDuMot = 0;
+        const std::string& mot = lignes[i].first;
+        for (std::size_t k = 0; k < 8; ++k) {
+            debutDuMot =
+                (debutDuMot << 8) | (k < mot.size() ? static_cast<unsigned char>(mot[k]) : 0U);
+        }
+        ordre[i] = {debutDuMot, static_cast<std::uint32_t>(i)};
+    }
+    std::sort(ordre.begin(), ordre.end(), [&](const auto& a, const auto& b) {
+        if (a.first != b.first) {
+            return a.first < b.first;
+        }
+        const std::string_view ma = lignes[a.second].first;
+        const std::string_view mb = lignes[b.second].first;
+        return ma.substr(std::min<std::size_t>(8, ma.size())) <
+               mb.substr(std::min<std::size_t>(8, mb.size()));
+    });
+    // The lines moved into that order where they stand, a cycle at a time:
+    // the line at ordre[j].second goes to j.
+    std::vector<bool> places(lignes.size(), false);
+    for (std::size_t debutDuCycle = 0; debutDuCycle < lignes.size(); ++debutDuCycle) {
+        if (places[debutDuCycle]) {
+            continue;
+        }
+        std::pair<std::string, std::string> tenue = std::move(lignes[debutDuCycle]);
+        for (std::size_t j = debutDuCycle;;) {
+            const std::size_t k = ordre[j].second;
+            places[j] = true;
+            if (k == debutDuCycle) {
+                lignes[j] = std::move(tenue);
+                break;
+            }
+            lignes[j] = std::move(lignes[k]);
+            j = k;
+        }
+    }
+    ordre = std::vector<std::pair<std::uint64_t, std::uint32_t>>();
 
     const std::vector<Partie> parts = coupe(lignes);
     // The parts written on the threads, what came of each said in order.

@@ -16,16 +16,77 @@
 // Every file is made from the guides' records when what the search is made
 // from has changed since the last run (its digest, in the state), and
 // written only when its bytes differ; a guide's texts' file is kept while
-// the guide is not converted again.
+// the guide is not converted again. A guide's words and its texts' file are
+// made by its conversion, beside its records, as it writes its pages: the
+// run merges the words and puts the file in its place, and folds and writes
+// them itself only where they are missing.
 #pragma once
 
 #include "site.h"
 #include "textes.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <set>
+#include <string>
+#include <unordered_map>
 
 // The words of a text, folded, in order.
 std::vector<std::string> motsPlies(std::string_view texte);
+
+// What a guide's pages bring to one word: the first page that holds it and
+// its value there, then the rest of the word's pages in the guide, already
+// written as the index writes them, for they depend on the guide alone.
+struct MotPlie {
+    std::string mot;
+    std::uint32_t page = 0;
+    std::uint32_t valeur = 0;
+    std::string suite;
+};
+
+// A guide's words, each with its pages, folded a page at a time in the
+// order of the guide's pages (the conversion's process does it as each page
+// ends, the run itself for a guide whose words file is missing).
+class PlieurDeMots {
+  public:
+    void ajoute(std::string_view texte, std::string_view titre);
+    std::uint32_t pages() const { return pages_; }
+    const std::vector<MotPlie>& mots() const { return mots_; }
+    std::vector<MotPlie> prendsLesMots() { return std::move(mots_); }
+
+  private:
+    std::vector<MotPlie> mots_;
+    std::unordered_map<std::string, std::uint32_t> numeros_;
+    std::vector<std::int64_t> pagesPrecedentes_;
+    std::vector<std::uint64_t> dansLaPage_; // each word's number * 2 + in the title
+    std::uint32_t pages_ = 0;
+
+    std::uint64_t numero(const std::string& mot);
+};
+
+// A guide's folded words, kept beside its records (their name with
+// suffixeDesMots) by the conversion that made its pages, so that the run
+// merges them without folding its pages' text again. False where the file
+// could not be written, or is not whole.
+constexpr const char* suffixeDesMots = ".words";
+bool ecritLesMots(std::FILE* fichier, const PlieurDeMots& plieur);
+bool litLesMots(const fs::path& chemin, std::vector<MotPlie>& mots, std::uint32_t& pages);
+
+// A guide's texts' file (search/t/ID.js), as its conversion writes it
+// beside its records (their name with suffixeDesTextes) a page at a time:
+// its beginning, each page's line (its title and text as the guide writes
+// them, its page's path from OUTPUT), and its end, by which the run knows
+// it whole before it puts it in its place.
+constexpr const char* suffixeDesTextes = ".js";
+constexpr std::string_view finDesTextes = "]);\n";
+std::string debutDesTextes(const std::string& id);
+std::string texteDeLaPage(std::string_view titre, const CheminRelatif& page,
+                          std::string_view texte);
+
+// In a conversion's process, before the run: the prefix of its command
+// line, from which its guide's folder in OUTPUT is known (the one whose
+// records the environment names).
+void prepareLesTextesCherches(std::string_view prefixe);
 
 // Writes the search of the guides and text pages, noting each of its files
 // among the program's (fichiers), and removes those of the previous run

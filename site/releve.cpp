@@ -18,20 +18,68 @@
 // text is one field (its length, a colon, its bytes, a line feed), in the
 // order of the pages' N records, written when the next page begins or the
 // run ends.
+//
+// And beside both, for the search (recherche.h): the guide's texts' file,
+// a page's line as each page ends, and the words of its pages, folded as
+// the search folds them, once the run ends. Both files are emptied as the
+// conversion begins and made whole only as it ends, so that neither
+// outlives the pages it speaks of.
 #include "releve.h"
 
+#include "etat.h"
 #include "processus.h"
+#include "recherche.h"
 
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
+#include <set>
 #include <string>
 #include <string_view>
 
 static std::FILE* fichierOuvert = nullptr;
+static std::FILE* fichierDesMots = nullptr;
+static std::FILE* fichierDesTextes = nullptr;
+// The command line's prefix, and the guide's folder in OUTPUT that it ends
+// with, its pages' paths beginning with it.
+static std::string prefixeDuGuide;
+static std::string debutDesPages;
 
-// The end of the run's records, as the process ends.
+void prepareLesTextesCherches(std::string_view prefixe) {
+    prefixeDuGuide = prefixe;
+}
+
+// The folder whose records the environment names is the one that ends the
+// prefix, after one of its slashes; the texts' file is left empty (and the
+// run writes it) where none is.
+static std::FILE* ouvreLesTextesCherches() {
+    std::FILE* fichier = ouvreAPresDuReleve(suffixeDesTextes);
+    const std::string nom = nomDuReleve();
+    std::string_view avant = prefixeDuGuide;
+    if (fichier == nullptr || avant.empty() || avant.back() != '/') {
+        return fichier;
+    }
+    avant.remove_suffix(1);
+    for (std::size_t barre = avant.rfind('/'); barre != std::string_view::npos;
+         barre = barre == 0 ? std::string_view::npos : avant.rfind('/', barre - 1)) {
+        const std::string dossier(avant.substr(barre + 1));
+        if (depuisChemin(cheminDuReleve(fs::path(), dossier).filename()) == nom) {
+            debutDesPages = dossier.empty() ? "" : dossier + "/";
+            const std::string debut = debutDesTextes(depuisChemin(fs::path(nom).stem()));
+            std::fwrite(debut.data(), 1, debut.size(), fichier);
+            return fichier;
+        }
+    }
+    std::fclose(fichier);
+    return nullptr;
+}
+
+static void termineLesMots();
+
+// The end of the run's records, as the process ends: the pages' words
+// first, so that a run whose records are whole has its words written.
 static void termineLeReleve() {
+    termineLesMots();
     if (std::ferror(fichierOuvert) == 0) {
         std::fputs("Z\n", fichierOuvert);
     }
@@ -42,6 +90,8 @@ std::FILE* commenceLeReleve() {
     static std::FILE* fichier = [] {
         fichierOuvert = ouvreLeReleve();
         if (fichierOuvert != nullptr) {
+            fichierDesMots = ouvreAPresDuReleve(suffixeDesMots);
+            fichierDesTextes = ouvreLesTextesCherches();
             std::atexit(termineLeReleve);
         }
         return fichierOuvert;
@@ -113,12 +163,21 @@ static std::string texteMontre(std::string_view html) {
     return texte;
 }
 
-// The bytes of the page being written, and whether a page was begun.
+// The bytes of the page being written, and whether a page was begun; its
+// node's name, page and title, for its words.
 struct PageEnCours {
     std::string octets;
     bool commencee = false;
     std::FILE* fichier = nullptr;
     bool ouvert = false;
+    std::string nom;
+    std::string page;
+    std::string titre;
+    PlieurDeMots plieur;
+    std::set<std::string> pagesVues;
+    // A page that a later node creates again, or a text not written: the
+    // words are left to the run, which folds them from the text it reads.
+    bool motsEnDefaut = false;
 
     void termine() {
         if (!commencee) {
@@ -129,10 +188,21 @@ struct PageEnCours {
             ouvert = true;
             fichier = ouvreLeTexteDuReleve();
         }
+        const std::string texte = texteMontre(octets);
         if (fichier != nullptr) {
-            ecritChamp(fichier, texteMontre(octets));
+            ecritChamp(fichier, texte);
             std::fputc('\n', fichier);
             std::fflush(fichier);
+        }
+        motsEnDefaut = motsEnDefaut || fichier == nullptr || std::ferror(fichier) != 0;
+        if (!page.empty() && !motsEnDefaut) {
+            motsEnDefaut = !pagesVues.insert(page).second;
+            const std::string& montre = titre.empty() ? nom : titre;
+            plieur.ajoute(texte, montre);
+            if (fichierDesTextes != nullptr) {
+                const std::string js = texteDeLaPage(montre, debutDesPages + page + ".html", texte);
+                std::fwrite(js.data(), 1, js.size(), fichierDesTextes);
+            }
         }
         octets.clear();
     }
@@ -154,6 +224,34 @@ static void termineLeTexte() {
     }
 }
 
+// The words, and the end of the texts' file; a texts' file that cannot be
+// whole is left empty.
+static void termineLesMots() {
+    const PageEnCours& page = pageEnCours();
+    if (fichierDesTextes != nullptr) {
+        bool entier = !page.motsEnDefaut;
+        if (entier) {
+            std::fwrite(finDesTextes.data(), 1, finDesTextes.size(), fichierDesTextes);
+        }
+        entier = entier && std::fflush(fichierDesTextes) == 0 && std::ferror(fichierDesTextes) == 0;
+        entier = std::fclose(fichierDesTextes) == 0 && entier;
+        fichierDesTextes = nullptr;
+        if (!entier) {
+            if (std::FILE* vide = ouvreAPresDuReleve(suffixeDesTextes)) {
+                std::fclose(vide);
+            }
+        }
+    }
+    if (fichierDesMots == nullptr) {
+        return;
+    }
+    if (!page.motsEnDefaut) {
+        ecritLesMots(fichierDesMots, page.plieur);
+    }
+    std::fclose(fichierDesMots);
+    fichierDesMots = nullptr;
+}
+
 void releveOctetsDePage(const char* octets, std::size_t longueur) {
     PageEnCours& page = pageEnCours();
     if (page.commencee) {
@@ -168,6 +266,9 @@ void releveNoeud(std::string_view nomDuNoeud, std::string_view nomDePage) {
         PageEnCours& page = pageEnCours();
         page.termine();
         page.commencee = true;
+        page.nom = nomDuNoeud;
+        page.page = nomDePage;
+        page.titre.clear();
     }
     if (std::FILE* fichier = commenceLeReleve()) {
         std::fputc('N', fichier);
@@ -179,6 +280,7 @@ void releveNoeud(std::string_view nomDuNoeud, std::string_view nomDePage) {
 
 void releveTitre(std::string_view titre) {
     if (std::FILE* fichier = commenceLeReleve()) {
+        pageEnCours().titre = titre;
         std::fputc('T', fichier);
         ecritChamp(fichier, titre);
         std::fputc('\n', fichier);

@@ -3,6 +3,8 @@
 #include "site_harness.h"
 
 #include <algorithm>
+#include <ctime>
+#include <fcntl.h>
 #include <map>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -340,6 +342,78 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
     EXPECT_NE(console(older).find("2 guides converted (1 in this run)"), std::string::npos)
         << older.out;
     EXPECT_EQ(fileIn(older, "out/search/w/_a.js"), fileIn(o, "out/search/w/_a.js"));
+    removeTree(root);
+}
+
+// Each conversion folds its own pages' words and writes its texts' file
+// beside its records; the run folds them itself where those are missing.
+// Both ways must give the same search, byte for byte, whatever the guide:
+// a node that comes again (its first page dropped), titles, ISO-8859-1
+// letters, no node at all, a guide in a folder of its own (and a text
+// page, whose words the run always folds).
+TEST_F(Site, TheSearchIsTheSameWhetherTheConversionsFoldedItsWordsOrNot) {
+    const std::string root = tree({
+        {"src/again.guide", "@node Main\nfirst words\n@endnode\n@node Other\nmiddle\n@endnode\n"
+                            "@node Main\nsecond words\n@endnode\n"},
+        {"src/titles.guide", "@node Main \"Title of Main\"\nbody\n@endnode\n"
+                             "@node Two\n@title \"Late title\"\nbody body two\n@endnode\n"},
+        {"src/latin.guide", "@node \xc9t\xe9 \"\xc9t\xe9 d'\xe0 c\xf4t\xe9\"\n\xc6ther "
+                            "Stra\xdf"
+                            "e \xfe\xff\n@endnode\n"},
+        {"src/empty.guide", "@database empty\n"},
+        {"src/deep/er/d.guide",
+         "@node Main\nwords & <more> @{\"notes\" link //notes.txt/main}\n@endnode\n"},
+        {"src/notes.txt", "plain \xe9t\xe9 notes\r\n"},
+        {"src/long.guide", "@node Main\ninternationally internationalisation international "
+                           "interna internationalise\n@endnode\n"},
+    });
+    const Outcome folded = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(folded.status, 0) << folded.out;
+    const std::vector<std::string> files = pathsUnder(folded, "out/search/");
+    EXPECT_EQ(pathsUnder(folded, "out/search/t/").size(), 7U) << folded.out;
+    // Words that share their first eight letters, in order all the same.
+    EXPECT_EQ(fileIn(folded, "out/search/w/_i.js"),
+              "pagesmithRecherche.partie(\"i\",\"0interna cP\\n7tional cP\\ndisation cP\\nfe "
+              "cP\\ndly cP\");\n");
+    EXPECT_EQ(fileIn(folded, "out/search/t/8da8ae394bf168e6.js"),
+              "pagesmithRecherche.textes(\"8da8ae394bf168e6\",[\n"
+              "[\"Main\",\"deep/er/d.guide/Main.html\",\"words & <more>  notes\\n\"],\n]);\n");
+    EXPECT_EQ(
+        fileIn(folded, "out/search/t/f07fd621453ca01b.js"),
+        "pagesmithRecherche.textes(\"f07fd621453ca01b\",[\n"
+        "[\"notes.txt\",\"notes.txt.html\",\"plain \xc3\xa9t\xc3\xa9 notes\\u000d\\n\"],\n]);\n");
+    // Nothing that a conversion wrote for the search is left beside the
+    // records but the words.
+    for (const std::string& f : pathsUnder(folded, "out/.pagesmith-site/")) {
+        EXPECT_NE(f.substr(f.size() - 3), ".js") << f;
+    }
+
+    // Without the conversions' words, their texts newer than the texts'
+    // files and a search to make again, the run folds every page and writes
+    // every texts' file itself, and finds every file as it stands.
+    std::map<std::string, ino_t> inodes;
+    for (const std::string& f : files) {
+        inodes[f] = inodeOf(root + "/" + f);
+    }
+    const auto endsWith = [](const std::string& f, const std::string& end) {
+        return f.size() > end.size() && f.compare(f.size() - end.size(), end.size(), end) == 0;
+    };
+    for (const std::string& f : pathsUnder(folded, "out/.pagesmith-site/")) {
+        if (endsWith(f, ".words")) {
+            EXPECT_EQ(unlink((root + "/" + f).c_str()), 0) << f;
+        } else if (endsWith(f, ".text")) {
+            const struct timespec later[2] = {{time(nullptr) + 100, 0}, {time(nullptr) + 100, 0}};
+            EXPECT_EQ(utimensat(AT_FDCWD, (root + "/" + f).c_str(), later, 0), 0) << f;
+        }
+    }
+    EXPECT_EQ(unlink((root + "/out/.pagesmith-site/search.digest").c_str()), 0);
+    const Outcome itself = runIn(root, {"src", "out"}, site());
+    EXPECT_EQ(itself.status, 0) << itself.out;
+    EXPECT_EQ(pathsUnder(itself, "out/search/"), files);
+    for (const std::string& f : files) {
+        EXPECT_EQ(fileIn(itself, f), fileIn(folded, f)) << f;
+        EXPECT_EQ(inodeOf(root + "/" + f), inodes[f]) << f << " was written again";
+    }
     removeTree(root);
 }
 
