@@ -9,10 +9,10 @@
 
 #include "html.h"
 #include "noms.h"
+#include "processus.h"
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
 #include <memory>
 
 // A component of a file's path, by the converter's rule for the bytes of an
@@ -118,13 +118,26 @@ std::string adresseEntre(const Guide& de, const Noeud& depuis, const Guide& cibl
 class CopieDePage {
   public:
     CopieDePage(const fs::path& page, const fs::path& copie)
-        : lu_(page, std::ios::binary), ecrit_(copie, std::ios::binary | std::ios::trunc),
-          bloc_(new char[tailleDuBloc]) {}
-    bool ouverte() const { return lu_.is_open(); }
-    bool ecrite() { return ecrit_.flush().good(); }
+        : lu_(page, FichierSysteme::Sens::lecture), ecrit_(copie, FichierSysteme::Sens::ecriture),
+          bloc_(new char[tailleDuBloc]) {
+        if (!ecrit_.ouvert()) {
+            erreur_ = errno;
+        }
+    }
+    bool ouverte() const { return lu_.ouvert(); }
+    // Whether every byte of the copy is written and the copy closed; errno
+    // says why not.
+    bool ecrite() {
+        vide();
+        if (erreur_ == 0 && !ecrit_.ferme()) {
+            erreur_ = errno;
+        }
+        errno = erreur_;
+        return erreur_ == 0;
+    }
     void ferme() {
-        lu_.close();
-        ecrit_.close();
+        lu_.ferme();
+        ecrit_.ferme();
     }
     // Copies the bytes up to the motif and the motif itself; false, with
     // every byte left copied, when the page has no more.
@@ -169,13 +182,18 @@ class CopieDePage {
         } while (remplit());
     }
     void ecrit(std::string_view octets) {
-        ecrit_.write(octets.data(), static_cast<std::streamsize>(octets.size()));
+        sortie_.append(octets);
+        if (sortie_.size() >= tailleDuBloc) {
+            vide();
+        }
     }
 
   private:
     static constexpr std::size_t tailleDuBloc = std::size_t{64} * 1024;
-    std::ifstream lu_;
-    std::ofstream ecrit_;
+    FichierSysteme lu_;
+    FichierSysteme ecrit_;
+    std::string sortie_; // the copy's bytes not yet written
+    int erreur_ = 0;     // why the copy stopped being written
     // Each block read here first, so that no byte of the block is set
     // before it is read: most pages are a tenth of a block.
     std::unique_ptr<char[]> bloc_;
@@ -186,11 +204,17 @@ class CopieDePage {
         ecrit(std::string_view(tampon_).substr(debut_, jusqua - debut_));
         debut_ = jusqua;
     }
+    // Writes out what the copy holds; after a failed write, nothing more.
+    void vide() {
+        if (erreur_ == 0 && !sortie_.empty() && !ecrit_.ecrit(sortie_.data(), sortie_.size())) {
+            erreur_ = errno;
+        }
+        sortie_.clear();
+    }
     bool remplit() {
         tampon_.erase(0, debut_);
         debut_ = 0;
-        lu_.read(bloc_.get(), static_cast<std::streamsize>(tailleDuBloc));
-        const auto lus = static_cast<std::size_t>(lu_.gcount());
+        const std::size_t lus = lu_.lit(bloc_.get(), tailleDuBloc);
         tampon_.append(bloc_.get(), lus);
         return lus > 0;
     }

@@ -47,6 +47,48 @@ bool litLeDebut(const std::filesystem::path& chemin, char* octets, std::size_t t
     return true;
 }
 
+FichierSysteme::FichierSysteme(const std::filesystem::path& chemin, Sens sens)
+    : descripteur_(sens == Sens::lecture
+                       ? open(chemin.c_str(), O_RDONLY | O_CLOEXEC)
+                       : open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
+
+std::size_t FichierSysteme::lit(char* octets, std::size_t taille) {
+    for (;;) {
+        const ssize_t n = read(descripteur_, octets, taille);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        return n < 0 ? 0 : static_cast<std::size_t>(n);
+    }
+}
+
+bool FichierSysteme::ecrit(const char* octets, std::size_t taille) {
+    while (taille > 0) {
+        const ssize_t n = write(descripteur_, octets, taille);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        octets += n;
+        taille -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FichierSysteme::ferme() {
+    if (descripteur_ < 0) {
+        return true;
+    }
+    const int d = descripteur_;
+    descripteur_ = -1;
+    return close(d) == 0;
+}
+
 bool sansCasse() {
     return false;
 }

@@ -70,6 +70,29 @@ bool estUnLienVersUnDossier(const std::filesystem::directory_entry& entree);
 bool litLeDebut(const std::filesystem::path& chemin, char* octets, std::size_t taille,
                 std::size_t& lus);
 
+// A file read, or created and written, through the system's own calls, for
+// the threads that open and close many files at once (the pages' rewrites):
+// the C library's streams wait for each other on one lock as each opens and
+// closes. Closed as it ends.
+class FichierSysteme {
+  public:
+    enum class Sens { lecture, ecriture };
+    FichierSysteme(const std::filesystem::path& chemin, Sens sens);
+    FichierSysteme(const FichierSysteme&) = delete;
+    FichierSysteme& operator=(const FichierSysteme&) = delete;
+    ~FichierSysteme() { ferme(); }
+    bool ouvert() const { return descripteur_ >= 0; }
+    // Reads up to taille bytes: their number, 0 at the end or on a failure.
+    std::size_t lit(char* octets, std::size_t taille);
+    // Writes every byte; false, errno set, when the system refused one.
+    bool ecrit(const char* octets, std::size_t taille);
+    // Closes the file; false, errno set, when the system could not.
+    bool ferme();
+
+  private:
+    int descripteur_ = -1;
+};
+
 // Whether the system takes names that differ by letter case alone for one.
 bool sansCasse();
 

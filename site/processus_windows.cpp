@@ -3,6 +3,7 @@
 // line, its console handles given to the log.
 #include "processus.h"
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fstream>
@@ -13,6 +14,7 @@
 
 #include <fcntl.h>
 #include <io.h>
+#include <sys/stat.h>
 #include <windows.h>
 
 // A text in UTF-8 as UTF-16.
@@ -258,6 +260,42 @@ bool litLeDebut(const std::filesystem::path& chemin, char* octets, std::size_t t
     flux.read(octets, static_cast<std::streamsize>(taille));
     lus = static_cast<std::size_t>(flux.gcount());
     return true;
+}
+
+FichierSysteme::FichierSysteme(const std::filesystem::path& chemin, Sens sens)
+    : descripteur_(sens == Sens::lecture
+                       ? _wopen(chemin.c_str(), _O_RDONLY | _O_BINARY | _O_NOINHERIT)
+                       : _wopen(chemin.c_str(),
+                                _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
+                                _S_IREAD | _S_IWRITE)) {}
+
+std::size_t FichierSysteme::lit(char* octets, std::size_t taille) {
+    const int n = _read(descripteur_, octets, static_cast<unsigned>(taille));
+    return n < 0 ? 0 : static_cast<std::size_t>(n);
+}
+
+bool FichierSysteme::ecrit(const char* octets, std::size_t taille) {
+    while (taille > 0) {
+        const int n = _write(descripteur_, octets, static_cast<unsigned>(taille));
+        if (n <= 0) {
+            if (n == 0) {
+                errno = ENOSPC;
+            }
+            return false;
+        }
+        octets += n;
+        taille -= static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool FichierSysteme::ferme() {
+    if (descripteur_ < 0) {
+        return true;
+    }
+    const int d = descripteur_;
+    descripteur_ = -1;
+    return _close(d) == 0;
 }
 
 bool sansCasse() {
