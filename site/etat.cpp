@@ -513,6 +513,14 @@ bool LecteurDeReleve::ouvert() const {
 
 // A record's word: its length, a colon, its bytes. Read from the stream's
 // buffer itself: the stream's own reads cost more than the records.
+LongueurDeMot longueurDeMot(std::size_t longueurDuMot) {
+    LongueurDeMot l{};
+    char* fin = std::to_chars(l.octets, l.octets + sizeof l.octets - 1, longueurDuMot).ptr;
+    *fin++ = ':';
+    l.longueur = static_cast<std::size_t>(fin - l.octets);
+    return l;
+}
+
 bool LecteurDeReleve::litMot(std::string& mot) {
     std::streambuf& tampon = *flux_.rdbuf();
     std::size_t longueur = 0;
@@ -596,10 +604,8 @@ void EcrivainDeReleve::ecrit(const Enregistrement& e) {
     };
     bool bon = ecritTout(&e.sorte, 1);
     for (std::size_t i = 0; bon && i < e.nombre; ++i) {
-        char longueur[24];
-        char* fin = std::to_chars(longueur, longueur + sizeof longueur - 1, e.mots[i].size()).ptr;
-        *fin++ = ':';
-        bon = ecritTout(longueur, static_cast<std::size_t>(fin - longueur)) &&
+        const LongueurDeMot longueur = longueurDeMot(e.mots[i].size());
+        bon = ecritTout(longueur.octets, longueur.longueur) &&
               ecritTout(e.mots[i].data(), e.mots[i].size());
     }
     if (!bon || tampon.sputc('\n') == std::char_traits<char>::eof()) {

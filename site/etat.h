@@ -79,6 +79,15 @@ struct Enregistrement {
     std::size_t nombre = 0;
 };
 
+// A word of a record is its length in decimal, a colon, then its bytes: the
+// length and the colon, for the two writers of records (the conversion's
+// recorder and the parent's rewrite of them, EcrivainDeReleve).
+struct LongueurDeMot {
+    char octets[24];
+    std::size_t longueur;
+};
+LongueurDeMot longueurDeMot(std::size_t longueurDuMot);
+
 // The records read one at a time, so that a guide of a million links costs
 // no more memory than one.
 class LecteurDeReleve {

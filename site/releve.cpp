@@ -30,7 +30,6 @@
 #include "processus.h"
 #include "recherche.h"
 
-#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <set>
@@ -100,10 +99,8 @@ std::FILE* commenceLeReleve() {
 }
 
 static void ecritChamp(std::FILE* fichier, std::string_view champ) {
-    char longueur[24];
-    char* fin = std::to_chars(longueur, longueur + sizeof longueur - 1, champ.size()).ptr;
-    *fin++ = ':';
-    std::fwrite(longueur, 1, static_cast<std::size_t>(fin - longueur), fichier);
+    const LongueurDeMot longueur = longueurDeMot(champ.size());
+    std::fwrite(longueur.octets, 1, longueur.longueur, fichier);
     if (!champ.empty()) {
         std::fwrite(champ.data(), 1, champ.size(), fichier);
     }
