@@ -125,6 +125,9 @@ class CopieDePage {
         }
     }
     bool ouverte() const { return lu_.ouvert(); }
+    // Whether the page was read to its end: a copy of a page that could not
+    // be read whole never takes its place.
+    bool lueEnEntier() const { return luEnEntier_; }
     // Whether every byte of the copy is written and the copy closed; errno
     // says why not.
     bool ecrite() {
@@ -192,8 +195,9 @@ class CopieDePage {
     static constexpr std::size_t tailleDuBloc = std::size_t{64} * 1024;
     FichierSysteme lu_;
     FichierSysteme ecrit_;
-    std::string sortie_; // the copy's bytes not yet written
-    int erreur_ = 0;     // why the copy stopped being written
+    std::string sortie_;     // the copy's bytes not yet written
+    int erreur_ = 0;         // why the copy stopped being written
+    bool luEnEntier_ = true; // false once a read of the page failed
     // Each block read here first, so that no byte of the block is set
     // before it is read: most pages are a tenth of a block.
     std::unique_ptr<char[]> bloc_;
@@ -214,7 +218,10 @@ class CopieDePage {
     bool remplit() {
         tampon_.erase(0, debut_);
         debut_ = 0;
-        const std::size_t lus = lu_.lit(bloc_.get(), tailleDuBloc);
+        std::size_t lus = 0;
+        if (!lu_.lit(bloc_.get(), tailleDuBloc, lus)) {
+            luEnEntier_ = false;
+        }
         tampon_.append(bloc_.get(), lus);
         return lus > 0;
     }
@@ -253,6 +260,11 @@ bool recritLesAncres(const fs::path& page, const std::function<bool(std::string&
     copie.ferme();
     if (!ecrite) {
         noteErreurDEcriture(errno);
+    }
+    if (!copie.lueEnEntier()) {
+        fs::remove(provisoire, erreur);
+        raison = "cannot read " + depuisChemin(page);
+        return false;
     }
     if (!change) {
         fs::remove(provisoire, erreur);

@@ -52,13 +52,14 @@ FichierSysteme::FichierSysteme(const std::filesystem::path& chemin, Sens sens)
                        ? open(chemin.c_str(), O_RDONLY | O_CLOEXEC)
                        : open(chemin.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666)) {}
 
-std::size_t FichierSysteme::lit(char* octets, std::size_t taille) {
+bool FichierSysteme::lit(char* octets, std::size_t taille, std::size_t& lus) {
     for (;;) {
         const ssize_t n = read(descripteur_, octets, taille);
         if (n < 0 && errno == EINTR) {
             continue;
         }
-        return n < 0 ? 0 : static_cast<std::size_t>(n);
+        lus = n < 0 ? 0 : static_cast<std::size_t>(n);
+        return n >= 0;
     }
 }
 

@@ -82,8 +82,9 @@ class FichierSysteme {
     FichierSysteme& operator=(const FichierSysteme&) = delete;
     ~FichierSysteme() { ferme(); }
     bool ouvert() const { return descripteur_ >= 0; }
-    // Reads up to taille bytes: their number, 0 at the end or on a failure.
-    std::size_t lit(char* octets, std::size_t taille);
+    // Reads up to taille bytes, their number in lus (0 at the end); false,
+    // errno set, when the system could not read.
+    bool lit(char* octets, std::size_t taille, std::size_t& lus);
     // Writes every byte; false, errno set, when the system refused one.
     bool ecrit(const char* octets, std::size_t taille);
     // Closes the file; false, errno set, when the system could not.

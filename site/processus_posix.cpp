@@ -1,6 +1,8 @@
 // What POSIX systems do for the collection's program.
 #include "processus.h"
 
+#include <atomic>
+
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
@@ -129,10 +131,13 @@ bool lancementsSimultanes() {
     return true;
 }
 
-static volatile std::sig_atomic_t interruption = 0;
+// Set by the handler, read by the runner's threads: a lock-free atomic, which
+// a handler may set.
+static std::atomic<int> interruption{0};
+static_assert(std::atomic<int>::is_always_lock_free);
 
 static void noteInterruption(int /*signal*/) {
-    interruption = 1;
+    interruption.store(1);
 }
 
 void prepareInterruption() {
@@ -182,7 +187,7 @@ void lieALaVieDuParent() {
 }
 
 bool interrompu() {
-    return interruption != 0;
+    return interruption.load() != 0;
 }
 
 bool erreurEstUnTerminal() {

@@ -269,9 +269,10 @@ FichierSysteme::FichierSysteme(const std::filesystem::path& chemin, Sens sens)
                                 _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY | _O_NOINHERIT,
                                 _S_IREAD | _S_IWRITE)) {}
 
-std::size_t FichierSysteme::lit(char* octets, std::size_t taille) {
+bool FichierSysteme::lit(char* octets, std::size_t taille, std::size_t& lus) {
     const int n = _read(descripteur_, octets, static_cast<unsigned>(taille));
-    return n < 0 ? 0 : static_cast<std::size_t>(n);
+    lus = n < 0 ? 0 : static_cast<std::size_t>(n);
+    return n >= 0;
 }
 
 bool FichierSysteme::ecrit(const char* octets, std::size_t taille) {

@@ -712,10 +712,12 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
     }
 }
 
-std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
-                             const std::vector<const PageDeTexte*>& textes,
-                             std::set<CheminRelatif>& fichiers,
-                             const std::set<CheminRelatif>& precedents, unsigned travaux) {
+static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
+                                                 const std::vector<Guide>& guides,
+                                                 const std::vector<const PageDeTexte*>& textes,
+                                                 std::set<CheminRelatif>& fichiers,
+                                                 const std::set<CheminRelatif>& precedents,
+                                                 unsigned travaux) {
     std::error_code erreur;
     for (const Guide& g : guides) {
         if (g.sortie == "search" || g.sortie.compare(0, 7, "search/") == 0) {
@@ -905,4 +907,23 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
         }
     }
     return lignes.size();
+}
+
+std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& guides,
+                             const std::vector<const PageDeTexte*>& textes,
+                             std::set<CheminRelatif>& fichiers,
+                             const std::set<CheminRelatif>& precedents, unsigned travaux) {
+    const std::size_t ecrits =
+        ecritLesFichiersDeLaRecherche(sortie, guides, textes, fichiers, precedents, travaux);
+    // The texts' files that conversions wrote beside their records and that
+    // the search did not put in place (a search that stands as it was, a site
+    // without one, a run stopped on the way, or one killed before): none
+    // stays.
+    std::error_code erreur;
+    for (const Guide& g : guides) {
+        fs::path laisse = cheminDuReleve(sortie, g.sortie);
+        laisse += suffixeDesTextes;
+        fs::remove(laisse, erreur);
+    }
+    return ecrits;
 }

@@ -414,6 +414,13 @@ TEST_F(Site, TheSearchIsTheSameWhetherTheConversionsFoldedItsWordsOrNot) {
         EXPECT_EQ(fileIn(itself, f), fileIn(folded, f)) << f;
         EXPECT_EQ(inodeOf(root + "/" + f), inodes[f]) << f << " was written again";
     }
+    // Converted again where the search stands as it was (--force), the
+    // conversions' texts' files are not left beside their records.
+    const Outcome forced = runIn(root, {"--force", "src", "out"}, site());
+    EXPECT_EQ(forced.status, 0) << forced.out;
+    for (const std::string& f : pathsUnder(forced, "out/.pagesmith-site/")) {
+        EXPECT_FALSE(endsWith(f, ".js")) << f;
+    }
     removeTree(root);
 }
 
