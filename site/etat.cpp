@@ -257,17 +257,18 @@ bool memesOctets(const fs::path& a, const fs::path& b) {
     return fa.eof() && fb.eof();
 }
 
-bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison) {
+bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison,
+                        Precedent precedent) {
     return ecritFichierEnFlux(
         chemin,
         [&](std::ostream& fichier) {
             fichier.write(contenu.data(), static_cast<std::streamsize>(contenu.size()));
         },
-        raison);
+        raison, precedent);
 }
 
 bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,
-                        std::string& raison) {
+                        std::string& raison, Precedent precedent) {
     const fs::path provisoire = cheminProvisoire(chemin);
     {
         errno = 0;
@@ -285,7 +286,7 @@ bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::os
         }
     }
     std::error_code erreur;
-    if (memesOctets(provisoire, chemin)) {
+    if (precedent == Precedent::possible && memesOctets(provisoire, chemin)) {
         fs::remove(provisoire, erreur); // the file stays as it is
         return true;
     }

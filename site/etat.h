@@ -146,12 +146,23 @@ bool disqueEstPlein();
 // Why a file could not be written: "cannot write PATH", or the disk full.
 std::string raisonDEcriture(const fs::path& chemin);
 
+// What may stand where a file is to be written: a file that an earlier run
+// wrote, or nothing of the program's. Only the first is compared with the
+// new bytes; the second is replaced unasked (a run that ended on the way
+// may have left one), since asking the system for a name that is not there
+// costs more than the write when many threads ask at once.
+enum class Precedent { possible, aucun };
+inline Precedent precedentDans(const std::set<CheminRelatif>& precedents,
+                               const CheminRelatif& fichier) {
+    return precedents.count(fichier) != 0 ? Precedent::possible : Precedent::aucun;
+}
 // A file written in the state's tmp folder, then renamed over its place,
 // unless it already holds those bytes.
-bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison);
+bool ecritFichierEntier(const fs::path& chemin, std::string_view contenu, std::string& raison,
+                        Precedent precedent = Precedent::possible);
 // The same, the file's bytes written to the stream by ecrit as they come.
 bool ecritFichierEnFlux(const fs::path& chemin, const std::function<void(std::ostream&)>& ecrit,
-                        std::string& raison);
+                        std::string& raison, Precedent precedent = Precedent::possible);
 bool litFichierEntier(const fs::path& chemin, std::string& contenu);
 // Whether two files hold the same bytes.
 bool memesOctets(const fs::path& a, const fs::path& b);

@@ -258,11 +258,12 @@ struct Ecriture {
 
     // Writes a file and says nothing: safe on any thread.
     static bool ecritSous(const fs::path& sortie, const CheminRelatif& relatif,
-                          const std::string& contenu, std::string& raison) {
+                          const std::string& contenu, std::string& raison,
+                          Precedent precedent = Precedent::possible) {
         const fs::path chemin = sous(sortie, relatif);
         std::error_code erreur;
         fs::create_directories(chemin.parent_path(), erreur);
-        return ecritFichierEntier(chemin, contenu, raison);
+        return ecritFichierEntier(chemin, contenu, raison, precedent);
     }
 };
 
@@ -654,7 +655,8 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
             deLaConversion += suffixeDesTextes;
         }
         if (dejaPlie && !deLaConversion.empty() && textesEntiers(deLaConversion)) {
-            if (memesOctets(deLaConversion, chemin)) {
+            if (precedentDans(precedents, fichier) == Precedent::possible &&
+                memesOctets(deLaConversion, chemin)) {
                 fs::remove(deLaConversion, erreur);
                 e.ecrit = true;
                 return;
@@ -679,9 +681,11 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
             });
             js += finDesTextes;
             std::string avant;
-            e.ecrit = (fs::file_size(chemin, erreur) == js.size() && !erreur &&
-                       litFichierEntier(chemin, avant) && avant == js) ||
-                      ecritFichierEntier(chemin, js, e.raison);
+            const Precedent precedent = precedentDans(precedents, fichier);
+            e.ecrit =
+                (precedent == Precedent::possible && fs::file_size(chemin, erreur) == js.size() &&
+                 !erreur && litFichierEntier(chemin, avant) && avant == js) ||
+                ecritFichierEntier(chemin, js, e.raison, precedent);
             return;
         }
         {
@@ -697,7 +701,7 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
                     termineLesTextes(flux);
                     parcouru = true;
                 },
-                e.raison);
+                e.raison, precedentDans(precedents, fichier));
             if (!parcouru && !dejaPlie) {
                 parcours(plie);
             }
@@ -875,8 +879,11 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
             js += i + 1 < bornes.second ? "\\n" : "";
         }
         js += "\");\n";
+        const CheminRelatif fichier = "search/w/_" + cle + ".js";
         ecrites[n] =
-            Ecriture::ecritSous(sortie, "search/w/_" + cle + ".js", js, raisons[n]) ? 1 : 2;
+            Ecriture::ecritSous(sortie, fichier, js, raisons[n], precedentDans(precedents, fichier))
+                ? 1
+                : 2;
     });
     manifeste += "],parties:\"";
     bool premiere = true;

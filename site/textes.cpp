@@ -145,7 +145,10 @@ void TextesLies::ecris(std::set<CheminRelatif>& fichiers, const std::set<CheminR
         std::error_code ignore;
         fs::create_directories(ou.parent_path(), ignore);
         if (!estArrete()) {
-            ecrites[k] = ecritFichierEntier(ou, pageDuTexte(*liste[k]), raisons[k]) ? 1 : 2;
+            ecrites[k] = ecritFichierEntier(ou, pageDuTexte(*liste[k]), raisons[k],
+                                            precedentDans(precedents, liste[k]->page))
+                             ? 1
+                             : 2;
         }
     });
     for (std::size_t k = 0; k < liste.size(); ++k) {
