@@ -765,8 +765,8 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
         sources.push_back({nullptr, t});
     }
     // The guides a batch at a time: each read, folded and its texts' file
-    // written on the threads, then its words added to the index on this
-    // one, the guides in order.
+    // written on the threads, its words added to the index on this one, the
+    // guides in order, while the threads read the next.
     std::unordered_map<std::string, PagesDUnMot> index;
     std::vector<EnsembleLu> lus;
     for (std::size_t debut = 0, fin = 0; debut < sources.size(); debut = fin) {
@@ -778,16 +778,16 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
                                                     : sources[fin].texte->texte.size();
         }
         lus.assign(fin - debut, EnsembleLu());
-        repartis(travaux, fin - debut, [&](std::size_t k) {
-            litLEnsemble(sortie, sources[debut + k], precedents, lus[k]);
-        });
-        for (std::size_t k = 0; k < lus.size(); ++k) {
-            const auto ensemble = static_cast<std::uint32_t>(debut + k);
-            for (MotPlie& m : lus[k].mots) {
-                index[std::move(m.mot)].ajoute(ensemble, m);
-            }
-            lus[k].mots = std::vector<MotPlie>();
-        }
+        repartisEtSuis(
+            travaux, fin - debut,
+            [&](std::size_t k) { litLEnsemble(sortie, sources[debut + k], precedents, lus[k]); },
+            [&](std::size_t k) {
+                const auto ensemble = static_cast<std::uint32_t>(debut + k);
+                for (MotPlie& m : lus[k].mots) {
+                    index[std::move(m.mot)].ajoute(ensemble, m);
+                }
+                lus[k].mots = std::vector<MotPlie>();
+            });
         for (const EnsembleLu& e : lus) {
             const CheminRelatif fichier = "search/t/" + e.id + ".js";
             if (e.tente) {
