@@ -3,8 +3,10 @@
 // kernel's accounting of the finished process and of all the processes it
 // waited for) of A and of B in seconds and the ratio of the two medians; the
 // same for wall time; and the peak resident memory of A in KiB (the largest
-// over its runs). The commands' standard output goes to /dev/null.
-//   mesure RUNS A [ARG ...] --vs B [ARG ...]
+// over its runs). The commands' standard output goes to /dev/null. A
+// command given after --before runs, untimed, before each run of A and of B
+// (to empty their output folders, say).
+//   mesure RUNS A [ARG ...] --vs B [ARG ...] [--before C [ARG ...]]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -61,22 +63,34 @@ double mediane(std::vector<double> v) {
 int main(int argc, char** argv) {
     std::vector<char*> a;
     std::vector<char*> b;
+    std::vector<char*> avant;
     std::vector<char*>* courante = &a;
     for (int i = 2; i < argc; ++i) {
         if (std::strcmp(argv[i], "--vs") == 0) {
             courante = &b;
+        } else if (std::strcmp(argv[i], "--before") == 0) {
+            courante = &avant;
         } else {
             courante->push_back(argv[i]);
         }
     }
     const int tours = argc > 1 ? std::atoi(argv[1]) : 0;
     if (tours < 1 || a.empty() || b.empty()) {
-        std::fputs("usage: mesure RUNS A [ARG ...] --vs B [ARG ...]\n", stderr);
+        std::fputs("usage: mesure RUNS A [ARG ...] --vs B [ARG ...] [--before C [ARG ...]]\n",
+                   stderr);
         return 2;
     }
     a.push_back(nullptr);
     b.push_back(nullptr);
+    avant.push_back(nullptr);
+    const auto prepare = [&] {
+        if (avant.size() > 1) {
+            lance(avant);
+        }
+    };
+    prepare();
     lance(a);
+    prepare();
     lance(b);
     std::vector<double> tempsA;
     std::vector<double> tempsB;
@@ -84,10 +98,12 @@ int main(int argc, char** argv) {
     std::vector<double> processeurB;
     long memoire = 0;
     for (int i = 0; i < tours; ++i) {
+        prepare();
         const Mesure m = lance(a);
         tempsA.push_back(m.secondes);
         processeurA.push_back(m.processeur);
         memoire = std::max(memoire, m.memoireKio);
+        prepare();
         const Mesure n = lance(b);
         tempsB.push_back(n.secondes);
         processeurB.push_back(n.processeur);
