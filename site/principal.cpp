@@ -129,10 +129,10 @@ static bool litLaLigneDeCommande(int argc, char** argv, Reglages& r, int& statut
 }
 
 // Writes the entry of each guide's folder, which opens its first page, where
-// it is the program's own and would change: on the threads, what came of
-// each said in order.
+// it is the program's own and would change (entreeDuProgramme: where an
+// earlier run wrote one): on the threads, what came of each said in order.
 static void ecritLesEntreesDesGuides(const fs::path& sortie, const std::vector<Guide>& guides,
-                                     unsigned travaux) {
+                                     const std::vector<char>& entreeDuProgramme, unsigned travaux) {
     std::vector<std::string> raisons(guides.size());
     std::vector<char> echecs(guides.size(), 0);
     repartis(travaux, guides.size(), [&](std::size_t k) {
@@ -142,7 +142,11 @@ static void ecritLesEntreesDesGuides(const fs::path& sortie, const std::vector<G
             return;
         }
         const fs::path entree = sous(sortie, g.sortie) / "index.html";
-        echecs[k] = ecritFichierEntier(entree, pageDEntreeDuGuide(g), raisons[k]) ? 0 : 1;
+        echecs[k] =
+            ecritFichierEntier(entree, pageDEntreeDuGuide(g), raisons[k],
+                               entreeDuProgramme[k] != 0 ? Precedent::possible : Precedent::aucun)
+                ? 0
+                : 1;
     });
     for (std::size_t k = 0; k < guides.size() && !estArrete(); ++k) {
         if (echecs[k] == 0) {
@@ -270,10 +274,13 @@ int main(int argc, char** argv) {
     std::size_t avertissements = 0;
     std::size_t convertis = 0;
     std::size_t echoues = 0;
-    for (Guide& g : guides) {
+    std::vector<char> entreeDuProgramme(guides.size(), 0);
+    for (std::size_t k = 0; k < guides.size(); ++k) {
+        Guide& g = guides[k];
         if (g.etat == EtatDuGuide::converti || g.etat == EtatDuGuide::echoue) {
             pages += pagesDe(g);
             avertissements += static_cast<std::size_t>(g.avertissements);
+            entreeDuProgramme[k] = g.pageIndex ? 1 : 0;
             g.pageIndex = veutUneEntree(r.sortie, g);
         }
         if (g.etat == EtatDuGuide::converti) {
@@ -348,7 +355,7 @@ int main(int argc, char** argv) {
             repartis(r.travaux, nombreDEntrees - 1, [&](std::size_t k) { ecritLEntree(k + 1); });
         }
     });
-    ecritLesEntreesDesGuides(r.sortie, guides, r.travaux);
+    ecritLesEntreesDesGuides(r.sortie, guides, entreeDuProgramme, r.travaux);
     if (!estArrete()) {
         textes.ecris(fichiers, fichiersPrecedents, r.travaux);
         ecritLaRecherche(r.sortie, guides, textes.pages(), fichiers, rechercheAvant, r.travaux);

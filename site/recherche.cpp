@@ -926,11 +926,11 @@ std::size_t ecritLaRecherche(const fs::path& sortie, const std::vector<Guide>& g
     // the search did not put in place (a search that stands as it was, a site
     // without one, a run stopped on the way, or one killed before): none
     // stays.
-    std::error_code erreur;
-    for (const Guide& g : guides) {
-        fs::path laisse = cheminDuReleve(sortie, g.sortie);
+    repartis(travaux, guides.size(), [&](std::size_t k) {
+        fs::path laisse = cheminDuReleve(sortie, guides[k].sortie);
         laisse += suffixeDesTextes;
+        std::error_code erreur;
         fs::remove(laisse, erreur);
-    }
+    });
     return ecrits;
 }
