@@ -803,54 +803,33 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
     }
     lus = std::vector<EnsembleLu>();
 
-    // Each word's line, in the order of the words: sorted by their first
-    // eight letters read as one number (a word holds no zero byte, so a
-    // shorter one comes first), then by the rest where those are alike.
-    std::vector<std::pair<std::string, std::string>> lignes;
-    lignes.reserve(index.size());
-    for (auto& [mot, pages] : index) {
-        lignes.emplace_back(mot, std::move(pages.code));
+    // Each word's line, in the order of the words' bytes: the lines put in
+    // the stretch of their first letter, then each stretch sorted on the
+    // threads.
+    constexpr std::size_t lettres = 256;
+    const auto lettreDe = [](const std::string& mot) {
+        return mot.empty() ? std::size_t{0} : static_cast<unsigned char>(mot[0]);
+    };
+    std::vector<std::size_t> debutsDesLettres(lettres + 1, 0);
+    for (const auto& [mot, pages] : index) {
+        ++debutsDesLettres[lettreDe(mot) + 1];
+    }
+    for (std::size_t l = 0; l < lettres; ++l) {
+        debutsDesLettres[l + 1] += debutsDesLettres[l];
+    }
+    std::vector<std::pair<std::string, std::string>> lignes(index.size());
+    {
+        std::vector<std::size_t> places(debutsDesLettres.begin(), debutsDesLettres.end() - 1);
+        for (auto& [mot, pages] : index) {
+            lignes[places[lettreDe(mot)]++] = {mot, std::move(pages.code)};
+        }
     }
     index = std::unordered_map<std::string, PagesDUnMot>();
-    std::vector<std::pair<std::uint64_t, std::uint32_t>> ordre(lignes.size());
-    for (std::size_t i = 0; i < lignes.size(); ++i) {
-        std::uint64_t debutDuMot = 0;
-        const std::string& mot = lignes[i].first;
-        for (std::size_t k = 0; k < 8; ++k) {
-            debutDuMot =
-                (debutDuMot << 8) | (k < mot.size() ? static_cast<unsigned char>(mot[k]) : 0U);
-        }
-        ordre[i] = {debutDuMot, static_cast<std::uint32_t>(i)};
-    }
-    std::sort(ordre.begin(), ordre.end(), [&](const auto& a, const auto& b) {
-        if (a.first != b.first) {
-            return a.first < b.first;
-        }
-        const std::string_view ma = lignes[a.second].first;
-        const std::string_view mb = lignes[b.second].first;
-        return ma.substr(std::min<std::size_t>(8, ma.size())) <
-               mb.substr(std::min<std::size_t>(8, mb.size()));
+    repartis(travaux, lettres, [&](std::size_t l) {
+        std::sort(lignes.begin() + static_cast<std::ptrdiff_t>(debutsDesLettres[l]),
+                  lignes.begin() + static_cast<std::ptrdiff_t>(debutsDesLettres[l + 1]),
+                  [](const auto& a, const auto& b) { return a.first < b.first; });
     });
-    // The lines moved into that order where they stand, a cycle at a time:
-    // the line at ordre[j].second goes to j.
-    std::vector<bool> places(lignes.size(), false);
-    for (std::size_t debutDuCycle = 0; debutDuCycle < lignes.size(); ++debutDuCycle) {
-        if (places[debutDuCycle]) {
-            continue;
-        }
-        std::pair<std::string, std::string> tenue = std::move(lignes[debutDuCycle]);
-        for (std::size_t j = debutDuCycle;;) {
-            const std::size_t k = ordre[j].second;
-            places[j] = true;
-            if (k == debutDuCycle) {
-                lignes[j] = std::move(tenue);
-                break;
-            }
-            lignes[j] = std::move(lignes[k]);
-            j = k;
-        }
-    }
-    ordre = std::vector<std::pair<std::uint64_t, std::uint32_t>>();
 
     const std::vector<Partie> parts = coupe(lignes);
     // The parts written on the threads, what came of each said in order.
