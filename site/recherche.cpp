@@ -445,23 +445,27 @@ struct Source {
 
 void PlieurDeMots::ajoute(std::string_view texte, std::string_view titre) {
     const std::uint32_t page = pages_++;
+    constexpr std::uint32_t compteMaximal = 1U << 20;
     dansLaPage_.clear();
-    pourChaqueMot(texte, [&](const std::string& mot) { dansLaPage_.push_back(numero(mot) << 1); });
-    pourChaqueMot(titre,
-                  [&](const std::string& mot) { dansLaPage_.push_back((numero(mot) << 1) | 1); });
-    std::sort(dansLaPage_.begin(), dansLaPage_.end());
-    for (std::size_t i = 0; i < dansLaPage_.size();) {
-        const std::uint64_t n = dansLaPage_[i] >> 1;
-        std::uint32_t compte = 0;
-        std::uint32_t dansLeTitre = 0;
-        for (; i < dansLaPage_.size() && dansLaPage_[i] >> 1 == n; ++i) {
-            if ((dansLaPage_[i] & 1) != 0) {
-                dansLeTitre = 1;
-            } else {
-                ++compte;
-            }
+    const auto note = [&](const std::string& mot, bool titreDeLaPage) {
+        const std::uint32_t n = numero(mot);
+        if (vuALaPage_[n] != page + 1) {
+            vuALaPage_[n] = page + 1;
+            comptes_[n] = 0;
+            dansLeTitre_[n] = 0;
+            dansLaPage_.push_back(n);
         }
-        const std::uint32_t valeur = std::min<std::uint32_t>(compte, 1U << 20) * 2 + dansLeTitre;
+        if (titreDeLaPage) {
+            dansLeTitre_[n] = 1;
+        } else if (comptes_[n] < compteMaximal) {
+            ++comptes_[n];
+        }
+    };
+    pourChaqueMot(texte, [&](const std::string& mot) { note(mot, false); });
+    pourChaqueMot(titre, [&](const std::string& mot) { note(mot, true); });
+    // Each word of the page on its own: their order does not matter.
+    for (const std::uint32_t n : dansLaPage_) {
+        const std::uint32_t valeur = comptes_[n] * 2 + (dansLeTitre_[n] != 0 ? 1 : 0);
         MotPlie& m = mots_[n];
         if (pagesPrecedentes_[n] < 0) {
             m.page = page;
@@ -478,12 +482,15 @@ void PlieurDeMots::ajoute(std::string_view texte, std::string_view titre) {
     }
 }
 
-std::uint64_t PlieurDeMots::numero(const std::string& mot) {
+std::uint32_t PlieurDeMots::numero(const std::string& mot) {
     auto connu = numeros_.find(mot);
     if (connu == numeros_.end()) {
         connu = numeros_.emplace(mot, static_cast<std::uint32_t>(mots_.size())).first;
         mots_.push_back({mot, 0, 0, {}});
         pagesPrecedentes_.push_back(-1);
+        vuALaPage_.push_back(0);
+        comptes_.push_back(0);
+        dansLeTitre_.push_back(0);
     }
     return connu->second;
 }

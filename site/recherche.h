@@ -58,10 +58,16 @@ class PlieurDeMots {
     std::vector<MotPlie> mots_;
     std::unordered_map<std::string, std::uint32_t> numeros_;
     std::vector<std::int64_t> pagesPrecedentes_;
-    std::vector<std::uint64_t> dansLaPage_; // each word's number * 2 + in the title
+    // The page being folded: its words' numbers, once each, and by word
+    // number, the last page that held it (plus one), its count in that
+    // page's text and whether its title holds it.
+    std::vector<std::uint32_t> dansLaPage_;
+    std::vector<std::uint32_t> vuALaPage_;
+    std::vector<std::uint32_t> comptes_;
+    std::vector<char> dansLeTitre_;
     std::uint32_t pages_ = 0;
 
-    std::uint64_t numero(const std::string& mot);
+    std::uint32_t numero(const std::string& mot);
 };
 
 // A guide's folded words, kept beside its records (their name with
