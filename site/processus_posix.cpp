@@ -12,7 +12,6 @@
 
 #include <fcntl.h>
 #include <spawn.h>
-#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #ifdef __linux__
@@ -157,7 +156,14 @@ bool verrouilleLaSortie(const std::filesystem::path& dossierDEtat, std::string& 
         autre = std::string("cannot open ") + chemin.string() + ": " + std::strerror(errno);
         return false;
     }
-    if (flock(descripteur, LOCK_EX | LOCK_NB) != 0) {
+    // A record lock, which belongs to this process alone: a conversion being
+    // started holds a copy of the descriptor until its program runs, and a
+    // lock of the open file (flock) would stay with that copy for a moment
+    // after this process is killed, refusing the next run.
+    struct flock verrou = {};
+    verrou.l_type = F_WRLCK;
+    verrou.l_whence = SEEK_SET;
+    if (fcntl(descripteur, F_SETLK, &verrou) != 0) {
         char texte[32] = {};
         const ssize_t lu = pread(descripteur, texte, sizeof texte - 1, 0);
         const std::string pid = lu > 0 ? std::string(texte, static_cast<std::size_t>(lu)) : "";
