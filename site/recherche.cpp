@@ -449,8 +449,8 @@ void PlieurDeMots::ajoute(std::string_view texte, std::string_view titre) {
     dansLaPage_.clear();
     const auto note = [&](const std::string& mot, bool titreDeLaPage) {
         const std::uint32_t n = numero(mot);
-        if (vuALaPage_[n] != page + 1) {
-            vuALaPage_[n] = page + 1;
+        if (vuALaPage_[n] != std::uint64_t{page} + 1) {
+            vuALaPage_[n] = std::uint64_t{page} + 1;
             comptes_[n] = 0;
             dansLeTitre_[n] = 0;
             dansLaPage_.push_back(n);

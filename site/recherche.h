@@ -62,7 +62,7 @@ class PlieurDeMots {
     // number, the last page that held it (plus one), its count in that
     // page's text and whether its title holds it.
     std::vector<std::uint32_t> dansLaPage_;
-    std::vector<std::uint32_t> vuALaPage_;
+    std::vector<std::uint64_t> vuALaPage_;
     std::vector<std::uint32_t> comptes_;
     std::vector<char> dansLeTitre_;
     std::uint32_t pages_ = 0;
