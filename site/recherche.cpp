@@ -627,6 +627,8 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
         }
     };
     const CheminRelatif fichier = "search/t/" + e.id + ".js";
+    // Whether an earlier run wrote it: only then is it compared.
+    const Precedent precedent = precedentDans(precedents, fichier);
     std::error_code erreur;
     // The file of an earlier run stands as it is, unless the guide was
     // converted since it was written (by a run that ended before its search).
@@ -638,7 +640,7 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
         return !e1 && !e2 && da >= db;
     };
     const auto placeLesTextes = [&] {
-        if (!converti && precedents.count(fichier) != 0 &&
+        if (!converti && precedent == Precedent::possible &&
             fs::is_regular_file(sous(sortie, fichier), erreur) &&
             (source.guide == nullptr ||
              plusRecent(sous(sortie, fichier), cheminDuTexte(sortie, source.guide->sortie)))) {
@@ -662,8 +664,7 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
             deLaConversion += suffixeDesTextes;
         }
         if (dejaPlie && !deLaConversion.empty() && textesEntiers(deLaConversion)) {
-            if (precedentDans(precedents, fichier) == Precedent::possible &&
-                memesOctets(deLaConversion, chemin)) {
+            if (precedent == Precedent::possible && memesOctets(deLaConversion, chemin)) {
                 fs::remove(deLaConversion, erreur);
                 e.ecrit = true;
                 return;
@@ -688,7 +689,6 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
             });
             js += finDesTextes;
             std::string avant;
-            const Precedent precedent = precedentDans(precedents, fichier);
             e.ecrit =
                 (precedent == Precedent::possible && fs::file_size(chemin, erreur) == js.size() &&
                  !erreur && litFichierEntier(chemin, avant) && avant == js) ||
@@ -708,7 +708,7 @@ static void litLEnsemble(const fs::path& sortie, const Source& source,
                     termineLesTextes(flux);
                     parcouru = true;
                 },
-                e.raison, precedentDans(precedents, fichier));
+                e.raison, precedent);
             if (!parcouru && !dejaPlie) {
                 parcours(plie);
             }
