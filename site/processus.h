@@ -121,6 +121,12 @@ unsigned nombreDeCoeurs();
 // module runs on its own thread alone.
 unsigned filsPossibles(unsigned voulus);
 
+// Gives the system back the memory that the run has freed but still holds,
+// before a step that grows its data on many threads at once: each thread
+// takes from a heap of its own, which cannot reuse what the others freed
+// (the C library's own trimming where it has one; nothing elsewhere).
+void rendsLaMemoireLibre();
+
 // What the web page shows of each guide's links, told to it as they are
 // resolved (nothing elsewhere): the guide's path in SOURCE, how many links
 // its pages hold, and how many of them open a page of each other guide, by

@@ -17,6 +17,9 @@
 #ifdef __linux__
 #include <sys/prctl.h>
 #endif
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 // The variable through which a conversion learns the run that started it.
 constexpr const char* variableDuParent = "PAGESMITH_SITE_PARENT";
@@ -207,6 +210,12 @@ unsigned nombreDeCoeurs() {
 
 unsigned filsPossibles(unsigned voulus) {
     return voulus;
+}
+
+void rendsLaMemoireLibre() {
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
 }
 
 void prepareSortieStandard() {}

@@ -83,6 +83,8 @@ unsigned filsPossibles(unsigned /*voulus*/) {
     return 1;
 }
 
+void rendsLaMemoireLibre() {}
+
 void prepareSortieStandard() {}
 
 // The page's site worker takes each guide's links, then each guide they lead

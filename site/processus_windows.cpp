@@ -235,6 +235,8 @@ unsigned filsPossibles(unsigned voulus) {
     return voulus;
 }
 
+void rendsLaMemoireLibre() {}
+
 void prepareSortieStandard() {
     _setmode(_fileno(stdout), _O_BINARY);
 }

@@ -200,6 +200,10 @@ struct EnsembleLu {
     std::string id;
     std::size_t nombreDePages = 0;
     std::vector<MotPlie> mots;
+    // The words in the order of their first letter: for each letter that
+    // begins one, the letter and the place of its first word.
+    std::vector<std::pair<std::uint32_t, std::uint32_t>> parLettre;
+    std::vector<std::uint32_t> ordre; // the words' places in that order
     bool tente = false;
     bool ecrit = false;
     std::string raison;
@@ -429,6 +433,32 @@ static std::string empreinteDesSources(const std::vector<Guide>& guides,
 // batch's words are held until they join the index.
 constexpr std::uintmax_t octetsDUnLot = std::uintmax_t{8} * 1024 * 1024;
 constexpr std::size_t guidesDUnLot = 2048;
+
+// The index is cut into slices by the words' first byte, so that the slices
+// in order hold the words in order, and each is joined on its own thread.
+constexpr std::size_t lettres = 256;
+static std::size_t lettreDe(const std::string& mot) {
+    return mot.empty() ? std::size_t{0} : static_cast<unsigned char>(mot[0]);
+}
+
+// A guide's words in the order of their first letter (a guide holds each
+// word once: their order is free), and where each letter's begin.
+static void rangeParLettre(EnsembleLu& e) {
+    std::vector<std::uint32_t> debuts(lettres + 1, 0);
+    for (const MotPlie& m : e.mots) {
+        ++debuts[lettreDe(m.mot) + 1];
+    }
+    for (std::size_t l = 0; l < lettres; ++l) {
+        if (debuts[l + 1] != 0) {
+            e.parLettre.emplace_back(static_cast<std::uint32_t>(l), debuts[l]);
+        }
+        debuts[l + 1] += debuts[l];
+    }
+    e.ordre.resize(e.mots.size());
+    for (std::size_t i = 0; i < e.mots.size(); ++i) {
+        e.ordre[debuts[lettreDe(e.mots[i].mot)]++] = static_cast<std::uint32_t>(i);
+    }
+}
 
 // The largest text page whose texts' file is made in memory.
 constexpr std::size_t tailleDUnTexteEnMemoire = std::size_t{64} * 1024;
@@ -772,9 +802,11 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
         sources.push_back({nullptr, t});
     }
     // The guides a batch at a time: each read, folded and its texts' file
-    // written on the threads, its words added to the index on this one, the
-    // guides in order, while the threads read the next.
-    std::unordered_map<std::string, PagesDUnMot> index;
+    // written on the threads; then the batch's words joined to the index's
+    // slices on the threads, a slice taking its words from each guide in
+    // order.
+    std::vector<std::unordered_map<std::string, PagesDUnMot>> tranches(lettres);
+    rendsLaMemoireLibre();
     std::vector<EnsembleLu> lus;
     for (std::size_t debut = 0, fin = 0; debut < sources.size(); debut = fin) {
         std::uintmax_t octets = 0;
@@ -785,16 +817,34 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
                                                     : sources[fin].texte->texte.size();
         }
         lus.assign(fin - debut, EnsembleLu());
-        repartisEtSuis(
-            travaux, fin - debut,
-            [&](std::size_t k) { litLEnsemble(sortie, sources[debut + k], precedents, lus[k]); },
-            [&](std::size_t k) {
-                const auto ensemble = static_cast<std::uint32_t>(debut + k);
-                for (MotPlie& m : lus[k].mots) {
-                    index[std::move(m.mot)].ajoute(ensemble, m);
+        repartis(travaux, fin - debut, [&](std::size_t k) {
+            litLEnsemble(sortie, sources[debut + k], precedents, lus[k]);
+            rangeParLettre(lus[k]);
+        });
+        repartis(travaux, lettres, [&](std::size_t l) {
+            for (std::size_t k = 0; k < lus.size(); ++k) {
+                const auto& debuts = lus[k].parLettre;
+                const auto place = std::lower_bound(
+                    debuts.begin(), debuts.end(), l,
+                    [](const auto& d, std::size_t lettre) { return d.first < lettre; });
+                if (place == debuts.end() || place->first != l) {
+                    continue;
                 }
-                lus[k].mots = std::vector<MotPlie>();
-            });
+                std::vector<MotPlie>& mots = lus[k].mots;
+                const std::size_t finDeLaLettre =
+                    place + 1 == debuts.end() ? mots.size() : (place + 1)->second;
+                const auto ensemble = static_cast<std::uint32_t>(debut + k);
+                for (std::size_t i = place->second; i < finDeLaLettre; ++i) {
+                    MotPlie& m = mots[lus[k].ordre[i]];
+                    tranches[l][std::move(m.mot)].ajoute(ensemble, m);
+                }
+            }
+        });
+        repartis(travaux, lus.size(), [&](std::size_t k) {
+            lus[k].mots = std::vector<MotPlie>();
+            lus[k].parLettre = {};
+            lus[k].ordre = {};
+        });
         for (const EnsembleLu& e : lus) {
             const CheminRelatif fichier = "search/t/" + e.id + ".js";
             if (e.tente) {
@@ -810,29 +860,19 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
     }
     lus = std::vector<EnsembleLu>();
 
-    // Each word's line, in the order of the words' bytes: the lines put in
-    // the stretch of their first letter, then each stretch sorted on the
-    // threads.
-    constexpr std::size_t lettres = 256;
-    const auto lettreDe = [](const std::string& mot) {
-        return mot.empty() ? std::size_t{0} : static_cast<unsigned char>(mot[0]);
-    };
+    // Each word's line, in the order of the words' bytes: each slice's lines
+    // moved to their stretch and sorted there, on the threads.
     std::vector<std::size_t> debutsDesLettres(lettres + 1, 0);
-    for (const auto& [mot, pages] : index) {
-        ++debutsDesLettres[lettreDe(mot) + 1];
-    }
     for (std::size_t l = 0; l < lettres; ++l) {
-        debutsDesLettres[l + 1] += debutsDesLettres[l];
+        debutsDesLettres[l + 1] = debutsDesLettres[l] + tranches[l].size();
     }
-    std::vector<std::pair<std::string, std::string>> lignes(index.size());
-    {
-        std::vector<std::size_t> places(debutsDesLettres.begin(), debutsDesLettres.end() - 1);
-        for (auto& [mot, pages] : index) {
-            lignes[places[lettreDe(mot)]++] = {mot, std::move(pages.code)};
-        }
-    }
-    index = std::unordered_map<std::string, PagesDUnMot>();
+    std::vector<std::pair<std::string, std::string>> lignes(debutsDesLettres[lettres]);
     repartis(travaux, lettres, [&](std::size_t l) {
+        std::size_t place = debutsDesLettres[l];
+        for (auto& [mot, pages] : tranches[l]) {
+            lignes[place++] = {mot, std::move(pages.code)};
+        }
+        tranches[l] = std::unordered_map<std::string, PagesDUnMot>();
         std::sort(lignes.begin() + static_cast<std::ptrdiff_t>(debutsDesLettres[l]),
                   lignes.begin() + static_cast<std::ptrdiff_t>(debutsDesLettres[l + 1]),
                   [](const auto& a, const auto& b) { return a.first < b.first; });

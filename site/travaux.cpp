@@ -106,40 +106,6 @@ void repartis(unsigned travaux, std::size_t nombre, const std::function<void(std
     Reserve::celle().repartis(t, fils - 1);
 }
 
-void repartisEtSuis(unsigned travaux, std::size_t nombre,
-                    const std::function<void(std::size_t)>& tache,
-                    const std::function<void(std::size_t)>& suite) {
-    if (filsPossibles(travaux) <= 1 || nombre <= 1) {
-        for (std::size_t i = 0; i < nombre; ++i) {
-            tache(i);
-            suite(i);
-        }
-        return;
-    }
-    std::mutex verrou;
-    std::condition_variable finie;
-    std::vector<char> finies(nombre, 0);
-    // The calling thread takes the sequels: one thread fewer for the tasks.
-    TacheAPart taches(travaux, [&] {
-        repartis(travaux - 1, nombre, [&](std::size_t i) {
-            tache(i);
-            {
-                const std::lock_guard<std::mutex> garde(verrou);
-                finies[i] = 1;
-            }
-            finie.notify_one();
-        });
-    });
-    for (std::size_t i = 0; i < nombre; ++i) {
-        {
-            std::unique_lock<std::mutex> garde(verrou);
-            finie.wait(garde, [&] { return finies[i] != 0; });
-        }
-        suite(i);
-    }
-    taches.attends();
-}
-
 TacheAPart::TacheAPart(unsigned travaux, std::function<void()> tache) : tache_(std::move(tache)) {
     if (filsPossibles(travaux) > 1) {
         fil_ = std::thread(std::exchange(tache_, nullptr));

@@ -13,14 +13,6 @@
 // has no threads, on the calling thread in order.
 void repartis(unsigned travaux, std::size_t nombre, const std::function<void(std::size_t)>& tache);
 
-// Runs tache(0) ... tache(nombre - 1) on the threads as repartis does, and
-// suite(0) ... suite(nombre - 1) on the calling thread in order, each once
-// its item's task has ended, while the threads go on with the next items;
-// with one thread, each item's task then its sequel, in order.
-void repartisEtSuis(unsigned travaux, std::size_t nombre,
-                    const std::function<void(std::size_t)>& tache,
-                    const std::function<void(std::size_t)>& suite);
-
 // A task run beside the caller's own work: on a thread of its own where the
 // run may have more than one, else on the calling thread when it is waited
 // for. It is waited for at the latest when it goes.
