@@ -21,6 +21,41 @@
 // collection hold little.
 constexpr std::size_t mortsTenus = 64;
 
+// A held link packed into a string: its kind, its page, then each of its
+// words after its length, each number seven bits to a byte, the last byte
+// of a number below 128. A link held this way takes about a third of the
+// room of one held whole, which holds five strings.
+static void empaqueteNombre(std::string& vers, std::uint64_t n) {
+    for (; n >= 0x80; n >>= 7) {
+        vers += static_cast<char>(0x80 | (n & 0x7F));
+    }
+    vers += static_cast<char>(n);
+}
+
+static void empaqueteMot(std::string& vers, const std::string& mot) {
+    empaqueteNombre(vers, mot.size());
+    vers += mot;
+}
+
+static std::uint64_t depaqueteNombre(std::string_view& reste) {
+    std::uint64_t n = 0;
+    for (unsigned decalage = 0; !reste.empty(); decalage += 7) {
+        const auto octet = static_cast<unsigned char>(reste.front());
+        reste.remove_prefix(1);
+        n |= std::uint64_t{octet & 0x7FU} << decalage;
+        if (octet < 0x80) {
+            break;
+        }
+    }
+    return n;
+}
+
+static void depaqueteMot(std::string_view& reste, std::string& mot) {
+    const std::size_t longueur = std::min<std::uint64_t>(depaqueteNombre(reste), reste.size());
+    mot.assign(reste.data(), longueur);
+    reste.remove_prefix(longueur);
+}
+
 MortsDUnGuide::~MortsDUnGuide() {
     if (ecrivain_ != nullptr) {
         ecrivain_->abandonne();
@@ -34,9 +69,15 @@ MortsDUnGuide::~MortsDUnGuide() {
 void MortsDUnGuide::ajoute(LienMort mort) {
     ++nombre_;
     ++parSorte_[static_cast<std::size_t>(mort.sorte)];
-    if (tenus_.size() < mortsTenus) {
+    if (nombreTenus_ < mortsTenus) {
         guide_ = mort.guide;
-        tenus_.push_back(std::move(mort));
+        ++nombreTenus_;
+        empaqueteNombre(tenus_, static_cast<std::uint64_t>(mort.sorte));
+        empaqueteNombre(tenus_, mort.page);
+        for (const std::string* mot :
+             {&mort.libelle, &mort.commande, &mort.cible, &mort.adresse, &mort.ancre}) {
+            empaqueteMot(tenus_, *mot);
+        }
         return;
     }
     if (ecrivain_ == nullptr) {
@@ -58,7 +99,7 @@ void MortsDUnGuide::ajoute(LienMort mort) {
 
 bool MortsDUnGuide::termine(std::string& raison) {
     // Held until the report is written, beside every other guide's: none
-    // of the room that the vector grew into is kept.
+    // of the room that the string grew into is kept.
     tenus_.shrink_to_fit();
     if (ecrivain_ == nullptr) {
         return true;
@@ -69,7 +110,14 @@ bool MortsDUnGuide::termine(std::string& raison) {
 }
 
 void MortsDUnGuide::parcours(const VisiteDUnMort& visite) const {
-    for (const LienMort& m : tenus_) {
+    LienMort m{guide_, 0, SorteDeLien::noeudManquant, {}, {}, {}, {}, {}};
+    std::string_view reste = tenus_;
+    for (std::size_t k = 0; k < nombreTenus_; ++k) {
+        m.sorte = static_cast<SorteDeLien>(depaqueteNombre(reste));
+        m.page = static_cast<std::uint32_t>(depaqueteNombre(reste));
+        for (std::string* mot : {&m.libelle, &m.commande, &m.cible, &m.adresse, &m.ancre}) {
+            depaqueteMot(reste, *mot);
+        }
         visite(m);
     }
     if (!deverses_) {
@@ -77,7 +125,6 @@ void MortsDUnGuide::parcours(const VisiteDUnMort& visite) const {
     }
     LecteurDeReleve lecteur(deversoir_);
     Enregistrement e;
-    LienMort m{guide_, 0, SorteDeLien::noeudManquant, {}, {}, {}, {}, {}};
     while (lecteur.suivant(e)) {
         m.sorte = static_cast<SorteDeLien>(std::stoi(e.mots[0]));
         m.page = static_cast<std::uint32_t>(std::stoul(e.mots[1]));

@@ -40,7 +40,8 @@ class MortsDUnGuide {
   private:
     fs::path deversoir_;
     std::uint32_t guide_ = 0;
-    std::vector<LienMort> tenus_;
+    std::string tenus_; // the links held, packed one after the other
+    std::size_t nombreTenus_ = 0;
     std::unique_ptr<EcrivainDeReleve> ecrivain_;
     std::size_t nombre_ = 0;
     std::array<std::size_t, 5> parSorte_{}; // by SorteDeLien
