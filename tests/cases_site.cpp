@@ -234,6 +234,33 @@ TEST_F(Site, ADeadLinkOpensItsRowOfTheReport) {
     removeTree(root);
 }
 
+// The report holds a guide's dead links in the order of its pages, their
+// words whole, however long, for the first links that the run keeps in
+// memory as for those it sets aside in a file.
+TEST_F(Site, EveryDeadLinkOfAGuideIsReportedWhole) {
+    constexpr int links = 70;
+    const auto label = [](int k) { return "L" + std::to_string(k) + std::string(150, 'x'); };
+    const auto target = [](int k) { return "N" + std::to_string(k) + std::string(140, 'y'); };
+    std::string guide = "@node Main \"M\"\n";
+    for (int k = 1; k <= links; ++k) {
+        guide += "@{\"" + label(k) + "\" link \"" + target(k) + "\"}\n";
+    }
+    guide += "@endnode\n";
+    const std::string root = tree({{"src/a.guide", guide}});
+    const Outcome o = runIn(root, {"src", "out"}, site());
+    const std::string report = fileIn(o, "out/links.html");
+    for (int k = 1; k <= links; ++k) {
+        const std::string id = "<tr id=\"d084df8ce-" + std::to_string(k) + "\">";
+        const std::size_t at = report.find(id);
+        ASSERT_NE(at, std::string::npos) << k;
+        const std::string row = report.substr(at, report.find("</tr>", at) - at);
+        EXPECT_NE(row.find("<td data-l=\"Label\">" + label(k) + "</td>"), std::string::npos) << row;
+        EXPECT_NE(row.find("<code>link &quot;" + target(k) + "&quot;</code>"), std::string::npos)
+            << row;
+    }
+    removeTree(root);
+}
+
 // A linked file that is text opens as a page of the site that shows it; a
 // picture stays a file that is not a guide.
 TEST_F(Site, ALinkedTextFileOpensAsAPage) {
