@@ -372,6 +372,41 @@ TEST_F(Site, TheSearchIndexHoldsEveryPagesWordsAndChangesOnlyWhereGuidesDo) {
     removeTree(root);
 }
 
+// A word's pages in the search come guide after guide in the collection's
+// order, whichever guides the word is in and whatever guides without words
+// stand between them; and the same where the guides before are so large that
+// the run reads the collection in more than one batch.
+TEST_F(Site, TheSearchHoldsAWordsGuidesInTheirOrder) {
+    const std::string large =
+        "@node Main\ncommon\n" + std::string(8 * 1024 * 1024, 'k') + "\n@endnode\n";
+    const struct {
+        const char* name;
+        std::vector<File> guides;
+        std::vector<std::pair<std::string, std::string>> parts;
+    } cases[] = {
+        {"one batch",
+         {{"src/a.guide", "@node Main\ncommon zebra alpha\n@endnode\n"},
+          {"src/b.guide", "@node Main\nalpha common\n@endnode\n"},
+          {"src/c.guide", "@node Main\n@endnode\n"},
+          {"src/d.guide", "@node Main\nzebra common\n@endnode\n"}},
+         {{"a", "pagesmithRecherche.partie(\"a\",\"0alpha RPRP\");\n"},
+          {"c", "pagesmithRecherche.partie(\"c\",\"0common RPRPVP\");\n"},
+          {"z", "pagesmithRecherche.partie(\"z\",\"0zebra RPZP\");\n"}}},
+        {"two batches",
+         {{"src/a.guide", large}, {"src/b.guide", "@node Main\ncommon\n@endnode\n"}},
+         {{"c", "pagesmithRecherche.partie(\"c\",\"0common RPRP\");\n"}}},
+    };
+    for (const auto& c : cases) {
+        const std::string root = tree(c.guides);
+        const Outcome o = runIn(root, {"src", "out"}, site());
+        EXPECT_EQ(o.status, 0) << c.name << o.out;
+        for (const auto& [key, part] : c.parts) {
+            EXPECT_EQ(fileIn(o, "out/search/w/_" + key + ".js"), part) << c.name;
+        }
+        removeTree(root);
+    }
+}
+
 // Each conversion folds its own pages' words and writes its texts' file
 // beside its records; the run folds them itself where those are missing.
 // Both ways must give the same search, byte for byte, whatever the guide:
