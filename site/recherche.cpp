@@ -460,6 +460,17 @@ static void rangeParLettre(EnsembleLu& e) {
     }
 }
 
+// Where the guide's words of a letter stand in that order: [first, end).
+static std::pair<std::size_t, std::size_t> bornesDeLaLettre(const EnsembleLu& e,
+                                                            std::size_t lettre) {
+    const auto place = std::lower_bound(e.parLettre.begin(), e.parLettre.end(), lettre,
+                                        [](const auto& d, std::size_t l) { return d.first < l; });
+    if (place == e.parLettre.end() || place->first != lettre) {
+        return {0, 0};
+    }
+    return {place->second, place + 1 == e.parLettre.end() ? e.ordre.size() : (place + 1)->second};
+}
+
 // The largest text page whose texts' file is made in memory.
 constexpr std::size_t tailleDUnTexteEnMemoire = std::size_t{64} * 1024;
 
@@ -823,23 +834,15 @@ static std::size_t ecritLesFichiersDeLaRecherche(const fs::path& sortie,
         });
         repartis(travaux, lettres, [&](std::size_t l) {
             for (std::size_t k = 0; k < lus.size(); ++k) {
-                const auto& debuts = lus[k].parLettre;
-                const auto place = std::lower_bound(
-                    debuts.begin(), debuts.end(), l,
-                    [](const auto& d, std::size_t lettre) { return d.first < lettre; });
-                if (place == debuts.end() || place->first != l) {
-                    continue;
-                }
-                std::vector<MotPlie>& mots = lus[k].mots;
-                const std::size_t finDeLaLettre =
-                    place + 1 == debuts.end() ? mots.size() : (place + 1)->second;
                 const auto ensemble = static_cast<std::uint32_t>(debut + k);
-                for (std::size_t i = place->second; i < finDeLaLettre; ++i) {
-                    MotPlie& m = mots[lus[k].ordre[i]];
+                const auto [premier, finDeLaLettre] = bornesDeLaLettre(lus[k], l);
+                for (std::size_t i = premier; i < finDeLaLettre; ++i) {
+                    MotPlie& m = lus[k].mots[lus[k].ordre[i]];
                     tranches[l][std::move(m.mot)].ajoute(ensemble, m);
                 }
             }
         });
+        // The batch's words go, freed on the threads.
         repartis(travaux, lus.size(), [&](std::size_t k) {
             lus[k].mots = std::vector<MotPlie>();
             lus[k].parLettre = {};
